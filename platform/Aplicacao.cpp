@@ -1,0 +1,25 @@
+#include "Aplicacao.h"
+
+#include "AplicacaoQt.h"
+
+namespace korva {
+
+namespace {
+std::unique_ptr<Aplicacao> &instalada() {
+    static std::unique_ptr<Aplicacao> aplicacao;
+    return aplicacao;
+}
+} // namespace
+
+Aplicacao::~Aplicacao() = default;
+
+Aplicacao &Application() {
+    auto &aplicacao = instalada();
+    if (!aplicacao)
+        aplicacao = std::make_unique<AplicacaoQt>();
+    return *aplicacao;
+}
+
+void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) { instalada() = std::move(aplicacao); }
+
+} // namespace korva

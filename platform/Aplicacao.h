@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace korva {
+
+// Windows message-box style flags: a button set plus an icon.
+enum EstiloMensagem : unsigned {
+    MB_OK = 0x00,
+    MB_OKCANCEL = 0x01,
+    MB_ABORTRETRYIGNORE = 0x02,
+    MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04,
+    MB_RETRYCANCEL = 0x05,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+
+// Windows dialog answers.
+enum RespostaMensagem : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+enum class Cursor { Padrao, Ampulheta, Ajuda };
+
+// The process-wide application object: every message box, pause, pass of the message pump,
+// modal show, cursor change, shell request and clipboard access of the system goes through it.
+// The program installs the Qt implementation; tests install a recorder that answers at once.
+class Aplicacao {
+public:
+    virtual ~Aplicacao();
+
+    // Message box with a caption, a text and Windows style flags; answers an ID* code.
+    virtual int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) = 0;
+    // Shows an error that escaped an event handler: the standard error box.
+    virtual void MostraErro(const QString &mensagem) = 0;
+    // One pass of the message pump: pending events are handled, pending paints done.
+    virtual void ProcessMessages() = 0;
+    // Blocking pause of the user-interface thread.
+    virtual void Sleep(int milissegundos) = 0;
+    // Shows a window modally and returns when it is hidden; answers its result code
+    // (QDialog::result() for dialogs, 0 otherwise).
+    virtual int ShowModal(QWidget &janela) = 0;
+
+    virtual Cursor cursor() const = 0;
+    virtual void setCursor(Cursor cursor) = 0;
+
+    // Shell "open" of a host path or a web address; answers whether the request was taken.
+    virtual bool AbreNoShell(const QString &caminhoOuEndereco) = 0;
+
+    virtual void setTextoAreaTransferencia(const QString &texto) = 0;
+    virtual QString textoAreaTransferencia() const = 0;
+
+    // Ends the program once control returns to the message loop.
+    virtual void Terminate() = 0;
+};
+
+// The installed application object. Installing replaces (and frees) the previous one.
+Aplicacao &Application();
+void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao);
+
+} // namespace korva

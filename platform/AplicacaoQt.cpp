@@ -1,0 +1,156 @@
+#include "AplicacaoQt.h"
+
+#include "Erro.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+
+namespace korva {
+
+namespace {
+
+QMessageBox::Icon iconeDoEstilo(unsigned estilo) {
+    switch (estilo & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct BotaoPadrao {
+    const char *texto;
+    int resposta;
+    QMessageBox::ButtonRole papel;
+};
+
+QList<BotaoPadrao> botoesDoEstilo(unsigned estilo) {
+    switch (estilo & 0x0F) {
+    case MB_OKCANCEL:
+        return {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"&Anular", IDABORT, QMessageBox::RejectRole},
+                {"&Repetir", IDRETRY, QMessageBox::AcceptRole},
+                {"&Ignorar", IDIGNORE, QMessageBox::AcceptRole}};
+    case MB_YESNOCANCEL:
+        return {{"&Sim", IDYES, QMessageBox::YesRole},
+                {"&Não", IDNO, QMessageBox::NoRole},
+                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
+    case MB_YESNO:
+        return {{"&Sim", IDYES, QMessageBox::YesRole}, {"&Não", IDNO, QMessageBox::NoRole}};
+    case MB_RETRYCANCEL:
+        return {{"&Repetir", IDRETRY, QMessageBox::AcceptRole},
+                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
+    default:
+        return {{"OK", IDOK, QMessageBox::AcceptRole}};
+    }
+}
+
+Qt::CursorShape formaDoCursor(Cursor cursor) {
+    switch (cursor) {
+    case Cursor::Ampulheta:
+        return Qt::WaitCursor;
+    case Cursor::Ajuda:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigned estilo) {
+    QMessageBox caixa(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton,
+                      QApplication::activeWindow());
+    QHash<QAbstractButton *, int> respostas;
+    for (const BotaoPadrao &b : botoesDoEstilo(estilo))
+        respostas.insert(caixa.addButton(QString::fromUtf8(b.texto), b.papel), b.resposta);
+    caixa.exec();
+    return respostas.value(caixa.clickedButton(), IDCANCEL);
+}
+
+void AplicacaoQt::MostraErro(const QString &mensagem) {
+    QString texto = mensagem;
+    if (!texto.isEmpty() && !texto.endsWith('.'))
+        texto += '.';
+    MessageBox(texto, QApplication::applicationName(), MB_OK | MB_ICONERROR);
+}
+
+void AplicacaoQt::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AplicacaoQt::Sleep(int milissegundos) {
+    if (milissegundos > 0)
+        QThread::msleep(static_cast<unsigned long>(milissegundos));
+}
+
+int AplicacaoQt::ShowModal(QWidget &janela) {
+    if (auto *dialogo = qobject_cast<QDialog *>(&janela))
+        return dialogo->exec();
+    QPointer<QWidget> guarda(&janela);
+    const Qt::WindowModality anterior = janela.windowModality();
+    janela.setWindowModality(Qt::ApplicationModal);
+    janela.show();
+    QEventLoop laco;
+    while (guarda && guarda->isVisible())
+        laco.processEvents(QEventLoop::WaitForMoreEvents);
+    if (guarda)
+        guarda->setWindowModality(anterior);
+    return 0;
+}
+
+Cursor AplicacaoQt::cursor() const { return cursorAtual; }
+
+void AplicacaoQt::setCursor(Cursor cursor) {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (cursor != Cursor::Padrao)
+        QApplication::setOverrideCursor(QCursor(formaDoCursor(cursor)));
+    cursorAtual = cursor;
+}
+
+bool AplicacaoQt::AbreNoShell(const QString &caminhoOuEndereco) {
+    const QUrl url = QFileInfo(caminhoOuEndereco).isAbsolute()
+                         ? QUrl::fromLocalFile(caminhoOuEndereco)
+                         : QUrl::fromUserInput(caminhoOuEndereco);
+    return QDesktopServices::openUrl(url);
+}
+
+void AplicacaoQt::setTextoAreaTransferencia(const QString &texto) {
+    QGuiApplication::clipboard()->setText(texto);
+}
+
+QString AplicacaoQt::textoAreaTransferencia() const { return QGuiApplication::clipboard()->text(); }
+
+void AplicacaoQt::Terminate() { QCoreApplication::exit(0); }
+
+QApplicationKorva::QApplicationKorva(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool QApplicationKorva::notify(QObject *receptor, QEvent *evento) {
+    try {
+        return QApplication::notify(receptor, evento);
+    } catch (const Erro &erro) {
+        Application().MostraErro(erro.mensagem());
+    } catch (const std::exception &erro) {
+        Application().MostraErro(QString::fromLocal8Bit(erro.what()));
+    }
+    return false;
+}
+
+} // namespace korva

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace korva {
+
+// An INI file with the semantics of the Windows profile API: section and key names compared
+// without regard to case; a value read is trimmed and loses one pair of matching surrounding
+// quotes; a missing key reads as the default. Writing replaces a key's value in place or adds
+// the key at the end of its section, adding the section at the end of the file when missing,
+// and creates the file when missing. Text on disk is Windows-1252 with CR LF line ends; every
+// rewrite goes to a temporary file that then replaces the original. Each call reads the file
+// afresh, as the profile API does. Paths are host paths.
+class ArquivoIni {
+public:
+    explicit ArquivoIni(QString caminhoHost);
+
+    const QString &caminho() const { return caminhoArquivo; }
+
+    QString LeTexto(const QString &secao, const QString &chave,
+                    const QString &padrao = QString()) const;
+    // Raises Erro when the file cannot be written.
+    void GravaTexto(const QString &secao, const QString &chave, const QString &valor);
+
+private:
+    QString caminhoArquivo;
+};
+
+} // namespace korva

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Erro.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace korva {
+
+// An extraction failed: damaged or truncated archive, write error, unsafe entry.
+class ErroCompactacao : public Erro {
+public:
+    using Erro::Erro;
+};
+
+// ZIP archiver over libzip, set up the way the system extracts: stored paths ignored (every
+// entry lands in the base folder under its last name, "/" and "\" both separators), existing
+// files always overwritten, entries chosen by a Windows wildcard mask ("*.*" matches every
+// name). Each entry is streamed to a temporary file beside its target and renamed into place,
+// so a failure never leaves a half-written file in place of a good one. Entries whose last
+// name is empty (folders) are passed over; entries named "." or "..", and links, are refused.
+// Host paths throughout.
+class Compactador {
+public:
+    Compactador(QString arquivo, QString pastaBase);
+    ~Compactador();
+    Compactador(const Compactador &) = delete;
+    Compactador &operator=(const Compactador &) = delete;
+
+    // Opens the archive for reading; raises ErroCompactacao when it cannot be opened.
+    void Abre();
+    // Extracts the entries that match the mask; raises ErroCompactacao at the first failure.
+    void ExtraiArquivos(const QString &mascara);
+    void Fecha();
+
+private:
+    struct Estado;
+    QString arquivo;
+    QString pastaBase;
+    std::unique_ptr<Estado> estado;
+};
+
+// Windows wildcard match of a file name ("*", "?", without regard to case; "*.*" matches
+// every name, also one without a dot).
+bool CasaMascara(const QString &nome, const QString &mascara);
+
+} // namespace korva

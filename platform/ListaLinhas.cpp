@@ -1,0 +1,1 @@
+#include "ListaLinhas.h"

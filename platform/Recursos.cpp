@@ -1,0 +1,1 @@
+#include "Recursos.h"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package needed to build, run and test KORVA.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+PACOTES=(
+  build-essential cmake pkg-config clang-format
+  qt6-base-dev libqt6opengl6-dev libgl-dev
+  libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  libgtest-dev libgmock-dev googletest
+  firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  python3-aiosmtpd
+  xvfb xauth imagemagick fonts-dejavu fonts-liberation
+  unzip zip openssl file binutils poppler-utils
+)
+
+faltando=()
+for p in "${PACOTES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+[ ${#faltando[@]} -eq 0 ] && exit 0
+
+como_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# The Firebird server asks for an administrator password on install: preseed it so nothing
+# is asked; the project's own scripts use the same value (KORVA_DB_SENHA overrides it).
+SENHA="${KORVA_DB_SENHA:-ortlesamp}"
+echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $SENHA" \
+  | como_root debconf-set-selections
+echo "firebird3.0-server shared/firebird/sysdba_password/first_install_again password $SENHA" \
+  | como_root debconf-set-selections
+
+export DEBIAN_FRONTEND=noninteractive
+como_root apt-get update -qq
+como_root env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${faltando[@]}"
