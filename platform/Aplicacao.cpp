@@ -20,6 +20,8 @@ Aplicacao &Application() {
     return *aplicacao;
 }
 
-void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) { instalada() = std::move(aplicacao); }
+void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) {
+    instalada() = std::move(aplicacao);
+}
 
 } // namespace korva

@@ -67,8 +67,8 @@ void AplicacaoGravadora::Sleep(int milissegundos) {
 }
 
 int AplicacaoGravadora::ShowModal(QWidget &janela) {
-    grava({Tipo::Modal, QString::fromLatin1(janela.metaObject()->className()),
-           janela.windowTitle(), 0, 0});
+    grava({Tipo::Modal, QString::fromLatin1(janela.metaObject()->className()), janela.windowTitle(),
+           0, 0});
     janela.show();
     if (!acoesModais.isEmpty())
         acoesModais.takeFirst()(janela);
@@ -78,7 +78,9 @@ int AplicacaoGravadora::ShowModal(QWidget &janela) {
     return 0;
 }
 
-Cursor AplicacaoGravadora::cursor() const { return cursorAtual; }
+Cursor AplicacaoGravadora::cursor() const {
+    return cursorAtual;
+}
 
 void AplicacaoGravadora::setCursor(Cursor cursor) {
     cursorAtual = cursor;
@@ -95,9 +97,13 @@ void AplicacaoGravadora::setTextoAreaTransferencia(const QString &texto) {
     grava({Tipo::AreaTransferencia, QString(), texto, 0, 0});
 }
 
-QString AplicacaoGravadora::textoAreaTransferencia() const { return areaTransferencia; }
+QString AplicacaoGravadora::textoAreaTransferencia() const {
+    return areaTransferencia;
+}
 
-void AplicacaoGravadora::Terminate() { grava({Tipo::Termino, QString(), QString(), 0, 0}); }
+void AplicacaoGravadora::Terminate() {
+    grava({Tipo::Termino, QString(), QString(), 0, 0});
+}
 
 AplicacaoGravadora &InstalaGravadora() {
     auto gravadora = std::make_unique<AplicacaoGravadora>();

@@ -41,7 +41,8 @@ struct BotaoPadrao {
 QList<BotaoPadrao> botoesDoEstilo(unsigned estilo) {
     switch (estilo & 0x0F) {
     case MB_OKCANCEL:
-        return {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
+        return {{"OK", IDOK, QMessageBox::AcceptRole},
+                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
     case MB_ABORTRETRYIGNORE:
         return {{"&Anular", IDABORT, QMessageBox::RejectRole},
                 {"&Repetir", IDRETRY, QMessageBox::AcceptRole},
@@ -115,7 +116,9 @@ int AplicacaoQt::ShowModal(QWidget &janela) {
     return 0;
 }
 
-Cursor AplicacaoQt::cursor() const { return cursorAtual; }
+Cursor AplicacaoQt::cursor() const {
+    return cursorAtual;
+}
 
 void AplicacaoQt::setCursor(Cursor cursor) {
     while (QApplication::overrideCursor())
@@ -136,9 +139,13 @@ void AplicacaoQt::setTextoAreaTransferencia(const QString &texto) {
     QGuiApplication::clipboard()->setText(texto);
 }
 
-QString AplicacaoQt::textoAreaTransferencia() const { return QGuiApplication::clipboard()->text(); }
+QString AplicacaoQt::textoAreaTransferencia() const {
+    return QGuiApplication::clipboard()->text();
+}
 
-void AplicacaoQt::Terminate() { QCoreApplication::exit(0); }
+void AplicacaoQt::Terminate() {
+    QCoreApplication::exit(0);
+}
 
 QApplicationKorva::QApplicationKorva(int &argc, char **argv) : QApplication(argc, argv) {}
 

@@ -1,1 +1,109 @@
 #include "ArquivoIni.h"
+
+#include "Cp1252.h"
+#include "Erro.h"
+#include "ListaLinhas.h"
+
+#include <QFileInfo>
+
+namespace korva {
+
+namespace {
+
+// "[name]" of a section line, trimmed; null when the line is not a section line.
+QString nomeSecao(const QString &linha) {
+    const QString limpa = linha.trimmed();
+    if (!limpa.startsWith('['))
+        return QString();
+    const qsizetype fim = limpa.indexOf(']');
+    return (fim < 0 ? limpa.mid(1) : limpa.mid(1, fim - 1)).trimmed();
+}
+
+// The key name of a "key=value" line, trimmed; null when the line has no "=".
+QString nomeChave(const QString &linha) {
+    const qsizetype igual = linha.indexOf('=');
+    return igual < 0 ? QString() : linha.left(igual).trimmed();
+}
+
+bool mesmoNome(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString valorLido(const QString &linha) {
+    QString valor = linha.mid(linha.indexOf('=') + 1).trimmed();
+    if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') &&
+        valor.back() == valor.front())
+        valor = valor.mid(1, valor.size() - 2);
+    return valor;
+}
+
+QList<QString> carregaTexto(const QString &caminho) {
+    QList<QString> linhas;
+    if (!QFileInfo::exists(caminho))
+        return linhas;
+    for (const QByteArray &bytes : CarregaLinhas(caminho))
+        linhas.append(DeCp1252(bytes));
+    return linhas;
+}
+
+void salva(const QString &caminho, const QList<QString> &linhas) {
+    QList<QByteArray> bytes;
+    bytes.reserve(linhas.size());
+    for (const QString &linha : linhas)
+        bytes.append(ParaCp1252(linha));
+    SalvaLinhas(caminho, bytes);
+}
+
+} // namespace
+
+ArquivoIni::ArquivoIni(QString caminhoHost) : caminhoArquivo(std::move(caminhoHost)) {}
+
+QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
+                            const QString &padrao) const {
+    QList<QString> linhas;
+    try {
+        linhas = carregaTexto(caminhoArquivo);
+    } catch (const Erro &) {
+        return padrao;
+    }
+    bool naSecao = false;
+    for (const QString &linha : linhas) {
+        const QString secaoLinha = nomeSecao(linha);
+        if (!secaoLinha.isNull())
+            naSecao = mesmoNome(secaoLinha, secao);
+        else if (naSecao && !nomeChave(linha).isNull() && mesmoNome(nomeChave(linha), chave))
+            return valorLido(linha);
+    }
+    return padrao;
+}
+
+void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
+    QList<QString> linhas = carregaTexto(caminhoArquivo);
+    const QString novaLinha = chave + '=' + valor;
+    qsizetype posicaoNova = -1; // a missing key goes after the last key of its section
+    bool naSecao = false;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString secaoLinha = nomeSecao(linhas[i]);
+        if (!secaoLinha.isNull()) {
+            if (naSecao)
+                break;
+            naSecao = mesmoNome(secaoLinha, secao);
+            if (naSecao)
+                posicaoNova = i + 1;
+        } else if (naSecao && !nomeChave(linhas[i]).isNull()) {
+            if (mesmoNome(nomeChave(linhas[i]), chave)) {
+                linhas[i] = novaLinha;
+                salva(caminhoArquivo, linhas);
+                return;
+            }
+            posicaoNova = i + 1;
+        }
+    }
+    if (posicaoNova < 0)
+        linhas << '[' + secao + ']' << novaLinha;
+    else
+        linhas.insert(posicaoNova, novaLinha);
+    salva(caminhoArquivo, linhas);
+}
+
+} // namespace korva

@@ -1,1 +1,85 @@
+#include "ArquivoIni.h"
+#include "Erro.h"
+
+#include "PastaTemporaria.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+using namespace korva;
+
+namespace {
+const QByteArray kConexoes = "[LOCAL - C]\r\n"
+                             "Servidor=LOCALHOST:C\r\n"
+                             "Tipo=Windows\r\n"
+                             "Aplica\xE7\xE3o=C:\\KORVA\\TONDERA\r\n"
+                             "Status=A\r\n";
+}
+
+TEST(ArquivoIni, LeituraComoAApiDePerfis) {
+    teste::PastaTemporaria pasta;
+    ArquivoIni ini(pasta.grava("a.ini", "[Um]\r\n"
+                                        "  Chave  =  valor com espa\xE7os  \r\n"
+                                        "Aspas=\"  entre aspas \"\r\n"
+                                        "Simples='x'\r\n"
+                                        "Misturadas=\"x'\r\n"
+                                        "Vazia=\r\n"
+                                        "[PAR\xC2METROS]\r\n"
+                                        "AJUDA=http://ajuda\r\n"));
+    EXPECT_EQ(ini.LeTexto("um", "CHAVE"), QString::fromUtf8("valor com espaços"));
+    EXPECT_EQ(ini.LeTexto("Um", "Aspas"), "  entre aspas ");
+    EXPECT_EQ(ini.LeTexto("Um", "Simples"), "x");
+    EXPECT_EQ(ini.LeTexto("Um", "Misturadas"), "\"x'");
+    EXPECT_EQ(ini.LeTexto("Um", "Vazia", "padrao"), "");
+    EXPECT_EQ(ini.LeTexto("Um", "Falta", "padrao"), "padrao");
+    EXPECT_EQ(ini.LeTexto("Dois", "Chave", "padrao"), "padrao");
+    EXPECT_EQ(ini.LeTexto(QString::fromUtf8("parâmetros"), "ajuda"), "http://ajuda");
+    EXPECT_EQ(ArquivoIni(pasta.arquivo("falta.ini")).LeTexto("a", "b", "d"), "d");
+}
+
+TEST(ArquivoIni, GravacaoSubstituiNoLugarOuAcrescentaNoFimDaSecao) {
+    teste::PastaTemporaria pasta;
+    ArquivoIni ini(pasta.grava("CONEXOES.INI", kConexoes + "[OUTRA]\r\nA=1\r\n"));
+    ini.GravaTexto("local - c", QString::fromUtf8("APLICAÇÃO"), "C:\\KORVA\\FALCIRA");
+    ini.GravaTexto("LOCAL - C", "Nova", "x");
+    ini.GravaTexto("Terceira", "B", "2");
+    EXPECT_EQ(pasta.le("CONEXOES.INI"), QByteArray("[LOCAL - C]\r\n"
+                                                   "Servidor=LOCALHOST:C\r\n"
+                                                   "Tipo=Windows\r\n"
+                                                   "APLICA\xC7\xC3O=C:\\KORVA\\FALCIRA\r\n"
+                                                   "Status=A\r\n"
+                                                   "Nova=x\r\n"
+                                                   "[OUTRA]\r\n"
+                                                   "A=1\r\n"
+                                                   "[Terceira]\r\n"
+                                                   "B=2\r\n"));
+}
+
+TEST(ArquivoIni, CriaOArquivoNaOrdemDasGravacoes) {
+    teste::PastaTemporaria pasta;
+    ArquivoIni ini(pasta.arquivo("KORVA_CLIENTE.INI"));
+    ini.GravaTexto("CLIENTE", "APELIDO", " Loja ");
+    ini.GravaTexto("CLIENTE", "SERVIDOR", "srv");
+    ini.GravaTexto("CLIENTE1", "APELIDO", " Loja ");
+    EXPECT_EQ(pasta.le("KORVA_CLIENTE.INI"),
+              QByteArray("[CLIENTE]\r\nAPELIDO= Loja \r\nSERVIDOR=srv\r\n[CLIENTE1]\r\nAPELIDO= "
+                         "Loja \r\n"));
+    EXPECT_EQ(ini.LeTexto("CLIENTE", "APELIDO"), "Loja");
+}
+
+TEST(ArquivoIni, FalhaDeGravacaoLevantaErroEPreservaOArquivo) {
+    teste::PastaTemporaria pasta;
+    ArquivoIni semPasta(pasta.arquivo("nao/existe.ini"));
+    EXPECT_THROW(semPasta.GravaTexto("A", "B", "C"), Erro);
+
+    const QString caminho = pasta.grava("ro/CONEXOES.INI", kConexoes);
+    QFile::setPermissions(pasta.arquivo("ro"), QFile::ReadOwner | QFile::ExeOwner);
+    ArquivoIni somenteLeitura(caminho);
+    if (QFile(pasta.arquivo("ro/teste")).open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_THROW(somenteLeitura.GravaTexto("LOCAL - C", "Status", "I"), Erro);
+    QFile::setPermissions(pasta.arquivo("ro"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(pasta.le("ro/CONEXOES.INI"), kConexoes);
+}

@@ -8,7 +8,9 @@ namespace korva::teste {
 
 PastaTemporaria::PastaTemporaria() : pasta(QDir::tempPath() + "/korva-XXXXXX") {}
 
-QString PastaTemporaria::arquivo(const QString &nome) const { return pasta.filePath(nome); }
+QString PastaTemporaria::arquivo(const QString &nome) const {
+    return pasta.filePath(nome);
+}
 
 QString PastaTemporaria::grava(const QString &nome, const QByteArray &conteudo) const {
     const QString caminhoArquivo = arquivo(nome);
