@@ -1,5 +1,324 @@
 #include "VersaoArquivo.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <string_view>
+#include <vector>
+
 namespace korva {
-std::optional<VersaoArquivo> LeVersaoArquivo(const QString &) { return std::nullopt; }
+
+namespace {
+
+// No single piece of the structures read here comes near this; a larger request means a
+// damaged header, answered like a truncated file instead of with a huge allocation.
+constexpr quint64 kMaiorLeitura = quint64(16) << 20;
+
+// Offsets beyond any real file; rejecting them keeps offset arithmetic free of overflow.
+constexpr quint64 kMaiorPosicao = quint64(1) << 62;
+
+constexpr quint32 kAssinaturaInfoFixa = 0xFEEF04BD;
+constexpr qsizetype kTamanhoInfoFixa = 13 * 4;
+
+// Reads pieces of a file at given offsets; a piece that is not wholly inside the file is
+// answered with nothing, so every offset taken from the file is checked before use.
+class Leitor {
+public:
+    explicit Leitor(const QString &caminho) : arquivo(caminho) {
+        // Only regular files: opening a FIFO would block and a device may never end.
+        if (QFileInfo(caminho).isFile() && arquivo.open(QIODevice::ReadOnly))
+            tamanho = quint64(arquivo.size());
+    }
+
+    std::optional<QByteArray> le(quint64 posicao, quint64 quantidade) {
+        if (quantidade > kMaiorLeitura || quantidade > tamanho || posicao > tamanho - quantidade)
+            return std::nullopt;
+        if (!arquivo.seek(qint64(posicao)))
+            return std::nullopt;
+        QByteArray dados = arquivo.read(qint64(quantidade));
+        if (quint64(dados.size()) != quantidade)
+            return std::nullopt;
+        return dados;
+    }
+
+private:
+    QFile arquivo;
+    quint64 tamanho = 0;
+};
+
+// Little-endian numbers inside a piece already read; callers read pieces of known size and
+// index within them.
+quint16 U16(const QByteArray &b, qsizetype p) {
+    return qFromLittleEndian<quint16>(b.constData() + p);
+}
+quint32 U32(const QByteArray &b, qsizetype p) {
+    return qFromLittleEndian<quint32>(b.constData() + p);
+}
+quint64 U64(const QByteArray &b, qsizetype p) {
+    return qFromLittleEndian<quint64>(b.constData() + p);
+}
+
+// VS_FIXEDFILEINFO at the start of the piece: signature, structure version, then the file
+// version as two 32-bit words (most significant first).
+std::optional<VersaoArquivo> InfoFixa(const QByteArray &info) {
+    if (info.size() < kTamanhoInfoFixa || U32(info, 0) != kAssinaturaInfoFixa)
+        return std::nullopt;
+    const quint32 ms = U32(info, 8);
+    const quint32 ls = U32(info, 12);
+    return VersaoArquivo{quint16(ms >> 16), quint16(ms & 0xFFFF), quint16(ls >> 16),
+                         quint16(ls & 0xFFFF)};
+}
+
+// ---- Windows PE: version resource -------------------------------------------------------
+
+struct SecaoPe {
+    quint32 enderecoVirtual;
+    quint32 tamanhoBruto;
+    quint32 posicaoBruta;
+};
+
+class ImagemPe {
+public:
+    explicit ImagemPe(Leitor &leitor) : leitor(leitor) {}
+
+    std::optional<VersaoArquivo> versao() {
+        if (!leCabecalhos())
+            return std::nullopt;
+        // Resource tree: type RT_VERSION, then its first name, then its first language.
+        constexpr quint32 kRtVersion = 16;
+        const auto nomes = subdiretorio(0, kRtVersion);
+        const auto idiomas = nomes ? subdiretorio(*nomes, std::nullopt) : std::nullopt;
+        const auto folha = idiomas ? primeiraEntrada(*idiomas) : std::nullopt;
+        if (!folha || (*folha & kSubdiretorio))
+            return std::nullopt;
+        const auto dados = leRva(quint64(rvaRecursos) + *folha, 16);
+        if (!dados)
+            return std::nullopt;
+        return versaoEmVsVersionInfo(U32(*dados, 0), U32(*dados, 4));
+    }
+
+private:
+    static constexpr quint32 kSubdiretorio = 0x80000000u;
+
+    bool leCabecalhos() {
+        const auto dos = leitor.le(0, 64);
+        if (!dos || U16(*dos, 0) != 0x5A4D) // "MZ"
+            return false;
+        const quint64 pe = U32(*dos, 0x3C);
+        const auto coff = leitor.le(pe, 24);
+        if (!coff || U32(*coff, 0) != 0x00004550) // "PE\0\0"
+            return false;
+        const quint16 quantasSecoes = U16(*coff, 6);
+        const quint16 tamanhoOpcional = U16(*coff, 20);
+        const auto opcional = leitor.le(pe + 24, tamanhoOpcional);
+        if (!opcional || opcional->size() < 2)
+            return false;
+        // The data directories follow the fixed part, whose size depends on PE32 / PE32+.
+        qsizetype posicaoQuantidade = 0;
+        switch (U16(*opcional, 0)) {
+        case 0x10B:
+            posicaoQuantidade = 92;
+            break;
+        case 0x20B:
+            posicaoQuantidade = 108;
+            break;
+        default:
+            return false;
+        }
+        constexpr quint32 kDiretorioRecursos = 2;
+        const qsizetype posicaoRecursos = posicaoQuantidade + 4 + kDiretorioRecursos * 8;
+        if (opcional->size() < posicaoRecursos + 8 ||
+            U32(*opcional, posicaoQuantidade) <= kDiretorioRecursos)
+            return false;
+        rvaRecursos = U32(*opcional, posicaoRecursos);
+        if (rvaRecursos == 0)
+            return false;
+        const auto tabela = leitor.le(pe + 24 + tamanhoOpcional, quint64(quantasSecoes) * 40);
+        if (!tabela)
+            return false;
+        for (qsizetype s = 0; s < quantasSecoes; ++s)
+            secoes.push_back(
+                {U32(*tabela, s * 40 + 12), U32(*tabela, s * 40 + 16), U32(*tabela, s * 40 + 20)});
+        return true;
+    }
+
+    // Bytes at a relative virtual address, found through the section whose file data holds
+    // them whole.
+    std::optional<QByteArray> leRva(quint64 rva, quint64 quantidade) {
+        for (const SecaoPe &s : secoes) {
+            if (rva >= s.enderecoVirtual && quantidade <= s.tamanhoBruto &&
+                rva - s.enderecoVirtual <= s.tamanhoBruto - quantidade)
+                return leitor.le(quint64(s.posicaoBruta) + (rva - s.enderecoVirtual), quantidade);
+        }
+        return std::nullopt;
+    }
+
+    // The entries (8 bytes each: name or id, then offset) of the resource directory at an
+    // offset inside the resource data.
+    std::optional<QByteArray> entradas(quint32 deslocamento) {
+        const auto cabecalho = leRva(quint64(rvaRecursos) + deslocamento, 16);
+        if (!cabecalho)
+            return std::nullopt;
+        const quint64 quantas = quint64(U16(*cabecalho, 12)) + U16(*cabecalho, 14);
+        return leRva(quint64(rvaRecursos) + deslocamento + 16, quantas * 8);
+    }
+
+    std::optional<quint32> primeiraEntrada(quint32 deslocamento) {
+        const auto lista = entradas(deslocamento);
+        if (!lista || lista->isEmpty())
+            return std::nullopt;
+        return U32(*lista, 4);
+    }
+
+    // The subdirectory of the first entry, or of the first entry with the numeric id asked.
+    std::optional<quint32> subdiretorio(quint32 deslocamento, std::optional<quint32> id) {
+        const auto lista = entradas(deslocamento);
+        if (!lista)
+            return std::nullopt;
+        for (qsizetype p = 0; p < lista->size(); p += 8) {
+            const quint32 nome = U32(*lista, p);
+            const quint32 destino = U32(*lista, p + 4);
+            if (id && ((nome & kSubdiretorio) || nome != *id))
+                continue;
+            if (!(destino & kSubdiretorio))
+                return std::nullopt;
+            return destino & ~kSubdiretorio;
+        }
+        return std::nullopt;
+    }
+
+    // VS_VERSIONINFO: length, value length, type, the key "VS_VERSION_INFO" in UTF-16 with
+    // its terminator, padding to 32 bits, then the VS_FIXEDFILEINFO value.
+    std::optional<VersaoArquivo> versaoEmVsVersionInfo(quint32 rva, quint32 tamanho) {
+        static const QByteArray chave = [] {
+            QByteArray utf16le;
+            for (const char c : std::string_view("VS_VERSION_INFO\0", 16))
+                utf16le.append(c).append('\0');
+            return utf16le;
+        }();
+        constexpr qsizetype kPosicaoChave = 6;
+        const qsizetype posicaoValor = (kPosicaoChave + chave.size() + 3) & ~qsizetype(3);
+        const qsizetype minimo = posicaoValor + kTamanhoInfoFixa;
+        if (tamanho < quint32(minimo))
+            return std::nullopt;
+        const auto bloco = leRva(rva, quint64(minimo));
+        if (!bloco || U16(*bloco, 0) < minimo || U16(*bloco, 2) < kTamanhoInfoFixa ||
+            bloco->mid(kPosicaoChave, chave.size()) != chave)
+            return std::nullopt;
+        return InfoFixa(bloco->mid(posicaoValor));
+    }
+
+    Leitor &leitor;
+    quint32 rvaRecursos = 0;
+    std::vector<SecaoPe> secoes;
+};
+
+// ---- ELF: the ".korva_versao" section that our build adds ---------------------------------
+
+class ImagemElf {
+public:
+    explicit ImagemElf(Leitor &leitor) : leitor(leitor) {}
+
+    std::optional<VersaoArquivo> versao() {
+        const auto ident = leitor.le(0, 16);
+        constexpr char kClasse32 = 1, kClasse64 = 2, kLittleEndian = 1;
+        if (!ident ||
+            !ident->startsWith("\x7F"
+                               "ELF") ||
+            ident->at(5) != kLittleEndian ||
+            (ident->at(4) != kClasse32 && ident->at(4) != kClasse64))
+            return std::nullopt;
+        e64 = ident->at(4) == kClasse64;
+        const auto cabecalho = leitor.le(0, e64 ? 64 : 52);
+        if (!cabecalho)
+            return std::nullopt;
+        const quint64 posicaoTabela = e64 ? U64(*cabecalho, 0x28) : U32(*cabecalho, 0x20);
+        tamanhoEntrada = U16(*cabecalho, e64 ? 0x3A : 0x2E);
+        quint64 quantas = U16(*cabecalho, e64 ? 0x3C : 0x30);
+        quint32 indiceNomes = U16(*cabecalho, e64 ? 0x3E : 0x32);
+        if (posicaoTabela == 0 || posicaoTabela > kMaiorPosicao || tamanhoEntrada < (e64 ? 64 : 40))
+            return std::nullopt;
+        // Extended numbering: the real count and name-table index live in section 0.
+        const auto zero = secao(posicaoTabela, 0);
+        if (!zero)
+            return std::nullopt;
+        if (quantas == 0)
+            quantas = zero->tamanho;
+        constexpr quint32 kSemIndice = 0xFFFF;
+        if (indiceNomes == kSemIndice)
+            indiceNomes = zero->ligacao;
+        if (indiceNomes >= quantas || quantas > kMaiorLeitura / tamanhoEntrada)
+            return std::nullopt;
+        const auto nomes = secao(posicaoTabela, indiceNomes);
+        if (!nomes)
+            return std::nullopt;
+        for (quint64 i = 1; i < quantas; ++i) {
+            const auto s = secao(posicaoTabela, i);
+            if (!s)
+                return std::nullopt;
+            if (temNome(*nomes, s->nome))
+                return conteudo(*s);
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Secao {
+        quint32 nome;
+        quint32 tipo;
+        quint64 posicao;
+        quint64 tamanho;
+        quint32 ligacao;
+    };
+
+    std::optional<Secao> secao(quint64 posicaoTabela, quint64 indice) {
+        const auto s = leitor.le(posicaoTabela + indice * tamanhoEntrada, tamanhoEntrada);
+        if (!s)
+            return std::nullopt;
+        const Secao lida =
+            e64 ? Secao{U32(*s, 0), U32(*s, 4), U64(*s, 24), U64(*s, 32), U32(*s, 40)}
+                : Secao{U32(*s, 0), U32(*s, 4), U32(*s, 16), U32(*s, 20), U32(*s, 24)};
+        if (lida.posicao > kMaiorPosicao)
+            return std::nullopt;
+        return lida;
+    }
+
+    bool temNome(const Secao &nomes, quint32 posicaoNome) {
+        static const QByteArray procurado = QByteArrayLiteral(".korva_versao");
+        const quint64 quantidade = quint64(procurado.size()) + 1; // with its terminator
+        if (posicaoNome > nomes.tamanho || nomes.tamanho - posicaoNome < quantidade)
+            return false;
+        const auto nome = leitor.le(nomes.posicao + posicaoNome, quantidade);
+        return nome && nome->startsWith(procurado) && nome->at(procurado.size()) == '\0';
+    }
+
+    std::optional<VersaoArquivo> conteudo(const Secao &s) {
+        constexpr quint32 kShtNobits = 8;
+        if (s.tipo == kShtNobits || s.tamanho < quint64(kTamanhoInfoFixa))
+            return std::nullopt;
+        const auto info = leitor.le(s.posicao, kTamanhoInfoFixa);
+        return info ? InfoFixa(*info) : std::nullopt;
+    }
+
+    Leitor &leitor;
+    bool e64 = false;
+    quint16 tamanhoEntrada = 0;
+};
+
+} // namespace
+
+std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost) {
+    Leitor leitor(caminhoHost);
+    const auto marca = leitor.le(0, 4);
+    if (!marca)
+        return std::nullopt;
+    if (marca->startsWith("MZ"))
+        return ImagemPe(leitor).versao();
+    if (marca->startsWith("\x7F"
+                          "ELF"))
+        return ImagemElf(leitor).versao();
+    return std::nullopt;
+}
+
 } // namespace korva
