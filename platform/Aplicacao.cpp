@@ -1,6 +1,7 @@
 #include "Aplicacao.h"
 
 #include "AplicacaoQt.h"
+#include "Erro.h"
 
 namespace korva {
 

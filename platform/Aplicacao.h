@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -70,5 +71,9 @@ public:
 // The installed application object. Installing replaces (and frees) the previous one.
 Aplicacao &Application();
 void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao);
+
+// Runs an event handler; an error escaping it is shown as the standard error box with the
+// error's own message, and the program goes on.
+void ExecutaEvento(const std::function<void()> &manipulador);
 
 } // namespace korva

@@ -1,6 +1,5 @@
 #include "AplicacaoQt.h"
 
-#include "Erro.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -150,14 +149,9 @@ void AplicacaoQt::Terminate() {
 QApplicationKorva::QApplicationKorva(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool QApplicationKorva::notify(QObject *receptor, QEvent *evento) {
-    try {
-        return QApplication::notify(receptor, evento);
-    } catch (const Erro &erro) {
-        Application().MostraErro(erro.mensagem());
-    } catch (const std::exception &erro) {
-        Application().MostraErro(QString::fromLocal8Bit(erro.what()));
-    }
-    return false;
+    bool tratado = false;
+    ExecutaEvento([&] { tratado = QApplication::notify(receptor, evento); });
+    return tratado;
 }
 
 } // namespace korva
