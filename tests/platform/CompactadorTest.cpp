@@ -1,1 +1,272 @@
+#include "Compactador.h"
+
+#include "PastaTemporaria.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <vector>
+
+using namespace korva;
+
+namespace {
+
+enum class Tipo { Arquivo, Pasta, Link };
+
+struct EntradaZip {
+    const char *nome;
+    QByteArray dados;
+    Tipo tipo = Tipo::Arquivo;
+    zip_uint32_t modoUnix = 0; // permission bits; 0 keeps libzip's default
+    bool armazenada = false;   // stored without compression
+    time_t modificacao = 0;
+};
+
+// Writes an archive with libzip; the entries' data come from buffers that live until the
+// archive is closed.
+void GravaZip(const QString &caminho, const std::vector<EntradaZip> &entradas) {
+    int erro = 0;
+    zip_t *zip = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    ASSERT_NE(zip, nullptr) << erro;
+    for (const EntradaZip &e : entradas) {
+        zip_int64_t indice = -1;
+        if (e.tipo == Tipo::Pasta) {
+            indice = zip_dir_add(zip, e.nome, ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t *fonte = zip_source_buffer(zip, e.dados.constData(), e.dados.size(), 0);
+            ASSERT_NE(fonte, nullptr);
+            indice = zip_file_add(zip, e.nome, fonte, ZIP_FL_ENC_UTF_8);
+        }
+        ASSERT_GE(indice, 0) << e.nome << ": " << zip_strerror(zip);
+        const zip_uint32_t tipoUnix = e.tipo == Tipo::Link    ? S_IFLNK
+                                      : e.tipo == Tipo::Pasta ? S_IFDIR
+                                                              : S_IFREG;
+        if (e.tipo == Tipo::Link || e.modoUnix)
+            zip_file_set_external_attributes(zip, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
+                                             (tipoUnix | (e.modoUnix ? e.modoUnix : 0777)) << 16);
+        if (e.armazenada)
+            zip_set_file_compression(zip, zip_uint64_t(indice), ZIP_CM_STORE, 0);
+        if (e.modificacao)
+            zip_file_set_mtime(zip, zip_uint64_t(indice), e.modificacao, 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
+}
+
+// Every name in a folder, hidden ones too (a left-over temporary file is hidden).
+QStringList Conteudo(const QString &pasta) {
+    return QDir(pasta).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Bytes that deflate does not shrink much, long enough to need several read blocks.
+QByteArray DadosGrandes(int tamanho) {
+    QByteArray dados(tamanho, Qt::Uninitialized);
+    quint32 estado = 12345;
+    for (char &c : dados) {
+        estado = estado * 1103515245u + 12345u;
+        c = char(estado >> 24);
+    }
+    return dados;
+}
+
+void Extrai(const QString &arquivo, const QString &base, const QString &mascara) {
+    Compactador compactador(arquivo, base);
+    compactador.Abre();
+    compactador.ExtraiArquivos(mascara);
+}
+
+class CompactadorTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(base); }
+
+    teste::PastaTemporaria pasta;
+    const QString arquivo = pasta.arquivo("teste.zip");
+    const QString base = pasta.arquivo("base");
+};
+
+} // namespace
+
+struct CasoMascara {
+    const char *nome;
+    const char *mascara;
+    bool casa;
+};
+
+void PrintTo(const CasoMascara &c, std::ostream *os) {
+    *os << c.nome << " ~ " << c.mascara;
+}
+
+class CasaMascaraTest : public ::testing::TestWithParam<CasoMascara> {};
+
+TEST_P(CasaMascaraTest, ComoNoWindows) {
+    const CasoMascara &c = GetParam();
+    EXPECT_EQ(CasaMascara(QString::fromUtf8(c.nome), QString::fromUtf8(c.mascara)), c.casa);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CasaMascaraTest,
+    ::testing::Values(
+        CasoMascara{"LEIAME.TXT", "*.*", true}, CasoMascara{"LEIAME", "*.*", true},
+        CasoMascara{".oculto", "*.*", true}, CasoMascara{"leiame.txt", "*.TXT", true},
+        CasoMascara{"leiame.txt.bak", "*.TXT", false}, CasoMascara{"PROG.EXE", "PROG.EXE", true},
+        CasoMascara{"prog.exe", "PROG.EXE", true}, CasoMascara{"PROG.EXE1", "PROG.EXE", false},
+        CasoMascara{"XPROG.EXE", "PROG.EXE", false}, CasoMascara{"PROG", "PROG.*", true},
+        CasoMascara{"PROGRAMA", "PROG.*", false}, CasoMascara{"a.txt", "?.txt", true},
+        CasoMascara{"ab.txt", "?.txt", false}, CasoMascara{".txt", "?.txt", false},
+        CasoMascara{"abxbc", "a*b*c", true}, CasoMascara{"acb", "a*b*c", false},
+        CasoMascara{"", "*", true}, CasoMascara{"a", "", false},
+        CasoMascara{"AÇÃO.TXT", "ação.*", true},
+        CasoMascara{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*b", false}));
+
+TEST_F(CompactadorTest, ExtraiNaPastaBaseIgnorandoOsCaminhosGuardados) {
+    const QByteArray grande = DadosGrandes(3 * 1024 * 1024 + 17);
+    GravaZip(arquivo, {{"LEIAME.TXT", "leia-me"},
+                       {"pasta/", {}, Tipo::Pasta},
+                       {"pasta/sub/DADOS.BIN", grande},
+                       {"win\\caminho\\PROG.EXE", "programa"},
+                       {"VAZIO.TXT", ""}});
+    Extrai(arquivo, base, "*.*");
+    EXPECT_EQ(Conteudo(base), QStringList({"DADOS.BIN", "LEIAME.TXT", "PROG.EXE", "VAZIO.TXT"}));
+    EXPECT_EQ(pasta.le("base/LEIAME.TXT"), "leia-me");
+    EXPECT_EQ(pasta.le("base/DADOS.BIN"), grande);
+    EXPECT_EQ(pasta.le("base/PROG.EXE"), "programa");
+    EXPECT_TRUE(QFileInfo(base + "/VAZIO.TXT").isFile());
+    EXPECT_EQ(Conteudo(pasta.caminho()), QStringList({"base", "teste.zip"}));
+}
+
+TEST_F(CompactadorTest, AMascaraEscolheAsEntradas) {
+    GravaZip(arquivo, {{"LEIAME.TXT", "a"}, {"bin/PROG.EXE", "b"}, {"outro.txt", "c"}});
+    Extrai(arquivo, base, "PROG.EXE");
+    EXPECT_EQ(Conteudo(base), QStringList({"PROG.EXE"}));
+    Extrai(arquivo, base, "*.txt");
+    EXPECT_EQ(Conteudo(base), QStringList({"LEIAME.TXT", "PROG.EXE", "outro.txt"}));
+}
+
+TEST_F(CompactadorTest, SubstituiArquivoExistenteComDataEPermissoesDaEntrada) {
+    const time_t modificacao = QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)).toSecsSinceEpoch();
+    GravaZip(arquivo, {{"LEIAME.TXT", "novo", Tipo::Arquivo, 0666, false, modificacao},
+                       {"EXECUTA", "#!/bin/sh\n", Tipo::Arquivo, 0755}});
+    pasta.grava("base/LEIAME.TXT", "conteúdo velho e mais longo");
+    Extrai(arquivo, base, "*.*");
+    EXPECT_EQ(pasta.le("base/LEIAME.TXT"), "novo");
+    const QFileInfo leiame(base + "/LEIAME.TXT");
+    EXPECT_EQ(leiame.lastModified().toSecsSinceEpoch(), modificacao);
+    // Write permission never goes to group and others.
+    EXPECT_FALSE(leiame.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_TRUE(QFileInfo(base + "/EXECUTA").isExecutable());
+    EXPECT_EQ(Conteudo(base), QStringList({"EXECUTA", "LEIAME.TXT"}));
+}
+
+TEST_F(CompactadorTest, ArquivoInexistenteFalhaAoAbrir) {
+    Compactador compactador(arquivo, base);
+    try {
+        compactador.Abre();
+        FAIL() << "abriu um arquivo que não existe";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains(arquivo)) << e.what();
+        EXPECT_TRUE(e.mensagem().contains("não existe")) << e.what();
+    }
+}
+
+// ---- Entries that must not be written through ----------------------------------------------
+
+struct CasoEntrada {
+    const char *nome;
+    Tipo tipo;
+    const char *gravadoComo; // nullptr: the entry is refused
+};
+
+void PrintTo(const CasoEntrada &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class EntradaPerigosaTest : public CompactadorTest,
+                            public ::testing::WithParamInterface<CasoEntrada> {};
+
+TEST_P(EntradaPerigosaTest, NadaEGravadoForaDaPastaBase) {
+    const CasoEntrada &c = GetParam();
+    GravaZip(arquivo, {{c.nome, "carga", c.tipo}});
+    const auto extrai = [&] { Extrai(arquivo, base, "*.*"); };
+    if (c.gravadoComo) {
+        extrai();
+        EXPECT_EQ(Conteudo(base), QStringList({c.gravadoComo}));
+        EXPECT_EQ(pasta.le(QString("base/") + c.gravadoComo), "carga");
+    } else {
+        try {
+            extrai();
+            FAIL() << "a entrada " << c.nome << " foi aceita";
+        } catch (const ErroCompactacao &e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.nome))) << e.what();
+        }
+        EXPECT_TRUE(Conteudo(base).isEmpty());
+    }
+    EXPECT_EQ(Conteudo(pasta.caminho()), QStringList({"base", "teste.zip"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EntradaPerigosaTest,
+                         ::testing::Values(CasoEntrada{"a/../../x", Tipo::Arquivo, "x"},
+                                           CasoEntrada{"C:\\x", Tipo::Arquivo, "x"},
+                                           CasoEntrada{"/etc/x", Tipo::Arquivo, "x"},
+                                           CasoEntrada{"..", Tipo::Arquivo, nullptr},
+                                           CasoEntrada{"a\\..", Tipo::Arquivo, nullptr},
+                                           CasoEntrada{".", Tipo::Arquivo, nullptr},
+                                           CasoEntrada{"LINK", Tipo::Link, nullptr},
+                                           CasoEntrada{"a/LINK", Tipo::Link, nullptr}));
+
+TEST_F(CompactadorTest, EntradaDePastaEPassadaEmSilencio) {
+    GravaZip(arquivo, {{"sub/", {}, Tipo::Pasta}, {"sub/interna/", {}, Tipo::Pasta}});
+    Extrai(arquivo, base, "*.*");
+    EXPECT_TRUE(Conteudo(base).isEmpty());
+}
+
+// ---- Damaged archives ----------------------------------------------------------------------
+
+TEST_F(CompactadorTest, ArquivoTruncadoFalhaAoAbrir) {
+    GravaZip(arquivo, {{"LEIAME.TXT", DadosGrandes(10000)}});
+    QByteArray bytes = pasta.le("teste.zip");
+    pasta.grava("teste.zip", bytes.left(bytes.size() / 2));
+    Compactador compactador(arquivo, base);
+    EXPECT_THROW(compactador.Abre(), ErroCompactacao);
+    EXPECT_THROW(compactador.ExtraiArquivos("*.*"), ErroCompactacao);
+    EXPECT_TRUE(Conteudo(base).isEmpty());
+}
+
+TEST_F(CompactadorTest, ErroDeCrcPreservaOArquivoExistenteENaoDeixaTemporario) {
+    const QByteArray conteudo = "conteúdo que será danificado no arquivo compactado";
+    GravaZip(arquivo, {{"PRIMEIRO.TXT", "intacto"},
+                       {"dir/DANIFICADO.TXT", conteudo, Tipo::Arquivo, 0, true}});
+    QByteArray bytes = pasta.le("teste.zip");
+    const qsizetype posicao = bytes.indexOf(conteudo);
+    ASSERT_GE(posicao, 0);
+    bytes[posicao + 3] = char(bytes[posicao + 3] ^ 0x20);
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/DANIFICADO.TXT", "versão boa");
+
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "o erro de CRC passou despercebido";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/DANIFICADO.TXT")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains("CRC")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/DANIFICADO.TXT"), "versão boa");
+    EXPECT_EQ(pasta.le("base/PRIMEIRO.TXT"), "intacto");
+    EXPECT_EQ(Conteudo(base), QStringList({"DANIFICADO.TXT", "PRIMEIRO.TXT"}));
+}
+
+TEST_F(CompactadorTest, PastaBaseInexistenteFalhaSemCriarNada) {
+    GravaZip(arquivo, {{"LEIAME.TXT", "a"}});
+    try {
+        Extrai(arquivo, pasta.arquivo("falta"), "*.*");
+        FAIL() << "gravou numa pasta que não existe";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("LEIAME.TXT")) << e.what();
+    }
+    EXPECT_EQ(Conteudo(pasta.caminho()), QStringList({"base", "teste.zip"}));
+}

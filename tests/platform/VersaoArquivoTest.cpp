@@ -1,1 +1,189 @@
+#include "VersaoArquivo.h"
+
+#include "PastaTemporaria.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtEndian>
+
 #include <gtest/gtest.h>
+
+using namespace korva;
+
+namespace {
+
+// Little-endian bytes written at given offsets, the buffer growing as needed.
+class Bytes {
+public:
+    Bytes &u16(qsizetype p, quint16 v) { return poe(p, &v, 2); }
+    Bytes &u32(qsizetype p, quint32 v) { return poe(p, &v, 4); }
+    Bytes &u64(qsizetype p, quint64 v) { return poe(p, &v, 8); }
+    Bytes &texto(qsizetype p, const QByteArray &t) {
+        cresce(p + t.size());
+        dados.replace(p, t.size(), t);
+        return *this;
+    }
+    QByteArray dados;
+
+private:
+    template <typename T> Bytes &poe(qsizetype p, const T *v, int n) {
+        cresce(p + n);
+        qToLittleEndian(*v, dados.data() + p);
+        return *this;
+    }
+    void cresce(qsizetype tamanho) {
+        if (dados.size() < tamanho)
+            dados.append(tamanho - dados.size(), '\0');
+    }
+};
+
+constexpr quint32 kAssinatura = 0xFEEF04BD;
+
+// The 13 words of VS_FIXEDFILEINFO.
+void InfoFixa(Bytes &b, qsizetype p, quint32 ms, quint32 ls, quint32 assinatura = kAssinatura) {
+    b.u32(p, assinatura).u32(p + 4, 0x10000).u32(p + 8, ms).u32(p + 12, ls);
+    b.u32(p + 16, ms).u32(p + 20, ls).u32(p + 24, 0x3F).u32(p + 32, 0x40004).u32(p + 36, 1);
+    b.u32(p + 48, 0);
+}
+
+struct OpcoesPe {
+    bool pe32Mais = false;
+    bool comRecursos = true;
+    quint32 assinatura = kAssinatura;
+};
+
+// A Windows PE image with one section ".rsrc" whose resource tree holds an icon type (to be
+// passed over) and the version type: name 1, language 0x0416, VS_VERSIONINFO with the fixed
+// information of version 5.1.2600.1.
+QByteArray MontaPe(const OpcoesPe &o) {
+    Bytes b;
+    constexpr qsizetype kPe = 0x40;
+    b.texto(0, "MZ").u32(0x3C, kPe);
+    const quint16 tamanhoOpcional = o.pe32Mais ? 240 : 224;
+    b.texto(kPe, QByteArray("PE\0\0", 4)).u16(kPe + 4, o.pe32Mais ? 0x8664 : 0x14C);
+    b.u16(kPe + 6, 1).u16(kPe + 20, tamanhoOpcional);
+    const qsizetype opcional = kPe + 24;
+    b.u16(opcional, o.pe32Mais ? 0x20B : 0x10B);
+    const qsizetype diretorios = opcional + (o.pe32Mais ? 112 : 96);
+    b.u32(diretorios - 4, 16);
+    constexpr quint32 kRva = 0x1000;
+    constexpr qsizetype kBruto = 0x200;
+    constexpr quint32 kInfo = 0x60;
+    constexpr quint32 kTamanho = kInfo + 92; // the version information ends the file
+    if (o.comRecursos)
+        b.u32(diretorios + 2 * 8, kRva).u32(diretorios + 2 * 8 + 4, kTamanho);
+    const qsizetype secao = opcional + tamanhoOpcional;
+    b.texto(secao, ".rsrc").u32(secao + 8, kTamanho).u32(secao + 12, kRva);
+    b.u32(secao + 16, kTamanho).u32(secao + 20, kBruto);
+
+    constexpr quint32 kDir = 0x80000000u;
+    // Types: RT_ICON (3) and RT_VERSION (16), both leading to the same name directory.
+    b.u16(kBruto + 14, 2).u32(kBruto + 16, 3).u32(kBruto + 20, kDir | 0x20);
+    b.u32(kBruto + 24, 16).u32(kBruto + 28, kDir | 0x20);
+    b.u16(kBruto + 0x20 + 14, 1).u32(kBruto + 0x30, 1).u32(kBruto + 0x34, kDir | 0x38);
+    b.u16(kBruto + 0x38 + 14, 1).u32(kBruto + 0x48, 0x0416).u32(kBruto + 0x4C, 0x50);
+    b.u32(kBruto + 0x50, kRva + kInfo).u32(kBruto + 0x54, 92);
+    b.u16(kBruto + kInfo, 92).u16(kBruto + kInfo + 2, 52);
+    QByteArray chave;
+    for (char c : QByteArray("VS_VERSION_INFO"))
+        chave.append(c).append('\0');
+    b.texto(kBruto + kInfo + 6, chave);
+    InfoFixa(b, kBruto + kInfo + 40, (5 << 16) | 1, (2600 << 16) | 1, o.assinatura);
+    return b.dados;
+}
+
+// An ELF file of the given class with the sections null, ".shstrtab" and ".korva_versao".
+QByteArray MontaElf(bool e64, quint32 ms, quint32 ls) {
+    Bytes b;
+    b.texto(0, "\x7F"
+               "ELF")
+        .texto(4, QByteArray(1, e64 ? 2 : 1))
+        .texto(5, "\x01\x01");
+    const QByteArray nomes("\0.shstrtab\0.korva_versao\0", 25);
+    const qsizetype posNomes = 0x80, posVersao = 0xA0, posTabela = 0x100;
+    b.texto(posNomes, nomes);
+    InfoFixa(b, posVersao, ms, ls);
+    const qsizetype entrada = e64 ? 64 : 40;
+    if (e64)
+        b.u64(0x28, posTabela).u16(0x3A, 64).u16(0x3C, 3).u16(0x3E, 1);
+    else
+        b.u32(0x20, posTabela).u16(0x2E, 40).u16(0x30, 3).u16(0x32, 1);
+    const auto secao = [&](int i, quint32 nome, quint32 tipo, quint64 pos, quint64 tam) {
+        const qsizetype p = posTabela + i * entrada;
+        b.u32(p, nome).u32(p + 4, tipo);
+        if (e64)
+            b.u64(p + 24, pos).u64(p + 32, tam).u64(p + 56, 0);
+        else
+            b.u32(p + 16, quint32(pos)).u32(p + 20, quint32(tam)).u32(p + 36, 0);
+    };
+    secao(0, 0, 0, 0, 0);
+    secao(1, 1, 3, posNomes, nomes.size());
+    secao(2, 11, 1, posVersao, 52);
+    return b.dados;
+}
+
+void ExpectVersao(const std::optional<VersaoArquivo> &v, quint16 a, quint16 b, quint16 c,
+                  quint16 d) {
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->principal, a);
+    EXPECT_EQ(v->secundaria, b);
+    EXPECT_EQ(v->revisao, c);
+    EXPECT_EQ(v->build, d);
+}
+
+} // namespace
+
+TEST(VersaoArquivo, LeORecursoDeVersaoDeArquivosPe) {
+    teste::PastaTemporaria pasta;
+    ExpectVersao(LeVersaoArquivo(pasta.grava("pe32.dll", MontaPe({}))), 5, 1, 2600, 1);
+    ExpectVersao(LeVersaoArquivo(pasta.grava("pe64.exe", MontaPe({.pe32Mais = true}))), 5, 1, 2600,
+                 1);
+}
+
+TEST(VersaoArquivo, PeSemRecursoOuComAssinaturaErradaNaoTemVersao) {
+    teste::PastaTemporaria pasta;
+    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("a.exe", MontaPe({.comRecursos = false}))));
+    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("b.exe", MontaPe({.assinatura = 0xFEEF04BC}))));
+}
+
+TEST(VersaoArquivo, LeASecaoDeVersaoDeBinariosElf) {
+    teste::PastaTemporaria pasta;
+    ExpectVersao(LeVersaoArquivo(QCoreApplication::applicationFilePath()), 5, 1, 2600, 1);
+    ExpectVersao(LeVersaoArquivo(pasta.grava("elf32", MontaElf(false, 0x10000, 8))), 1, 0, 0, 8);
+    ExpectVersao(LeVersaoArquivo(pasta.grava("elf64", MontaElf(true, 0x30001, 0x20004))), 3, 1, 2,
+                 4);
+}
+
+TEST(VersaoArquivo, ArquivoSemVersaoInexistenteOuQueNaoEArquivo) {
+    teste::PastaTemporaria pasta;
+    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("leiame.txt", "MZ não é um programa\r\n")));
+    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("vazio", "")));
+    EXPECT_FALSE(LeVersaoArquivo(pasta.arquivo("falta.exe")));
+    EXPECT_FALSE(LeVersaoArquivo(pasta.caminho()));
+    EXPECT_FALSE(LeVersaoArquivo("/dev/zero"));
+}
+
+// Every prefix of a good file, and the file with any one byte spoiled, is read without a
+// crash or a read past the end; a truncated file never has a version.
+TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
+    teste::PastaTemporaria pasta;
+    const QByteArray programa = [] {
+        QFile f(QCoreApplication::applicationFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(programa.isEmpty());
+    const QString caminho = pasta.arquivo("x");
+    for (const double fracao : {0.1, 0.5, 0.99})
+        EXPECT_FALSE(
+            LeVersaoArquivo(pasta.grava("x", programa.left(qsizetype(programa.size() * fracao)))));
+    for (const QByteArray &bom :
+         {MontaPe({}), MontaPe({.pe32Mais = true}), MontaElf(false, 1, 2), MontaElf(true, 1, 2)}) {
+        for (qsizetype n = 0; n < bom.size(); ++n)
+            EXPECT_FALSE(LeVersaoArquivo(pasta.grava("x", bom.left(n)))) << n;
+        for (qsizetype i = 0; i < bom.size(); ++i) {
+            QByteArray danificado = bom;
+            danificado[i] = char(0xFF);
+            LeVersaoArquivo(pasta.grava("x", danificado));
+        }
+    }
+}
