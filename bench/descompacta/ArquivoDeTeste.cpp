@@ -1,0 +1,189 @@
+#include "ArquivoDeTeste.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Bump when the contents change, so an old cached archive is not reused.
+constexpr const char *kNomeArquivo = "korva-bench-descompacta-v1.zip";
+constexpr int kEntradas = 2500;
+constexpr std::uint64_t kSemente = 20240613;
+
+struct Entrada {
+    std::string nome;
+    std::uint64_t tamanho;
+    bool texto;
+};
+
+// The entry list: 60 % text, 40 % random, sizes spread log-uniformly over 1 KiB..1 MiB, and
+// every 500th entry a large file of 8 MiB.
+std::vector<Entrada> Entradas() {
+    std::mt19937_64 sorteio(kSemente);
+    std::uniform_real_distribution<double> expoente(10.0, 20.0);
+    std::vector<Entrada> entradas;
+    for (int i = 0; i < kEntradas; ++i) {
+        const bool texto = sorteio() % 10 < 6;
+        const std::uint64_t tamanho =
+            i % 500 == 499 ? std::uint64_t(8) << 20 : std::uint64_t(std::exp2(expoente(sorteio)));
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "ARQ%05d.%s", i, texto ? "TXT" : "BIN");
+        entradas.push_back({nome, tamanho, texto});
+    }
+    return entradas;
+}
+
+// Produces an entry's bytes on demand, so building the archive needs no staging files and
+// little memory. Text is words from a small vocabulary (compresses to about a third).
+class Gerador {
+public:
+    Gerador(const Entrada &entrada, std::uint64_t semente)
+        : tamanho(entrada.tamanho), texto(entrada.texto), semente(semente) {
+        zip_error_init(&erro);
+    }
+    ~Gerador() { zip_error_fini(&erro); }
+
+    static zip_int64_t Fonte(void *dados, void *buffer, zip_uint64_t quantidade,
+                             zip_source_cmd_t comando) {
+        auto *g = static_cast<Gerador *>(dados);
+        switch (comando) {
+        case ZIP_SOURCE_OPEN:
+            g->sorteio.seed(g->semente);
+            g->produzidos = 0;
+            g->pendente.clear();
+            g->usados = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return g->le(static_cast<char *>(buffer), quantidade);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, buffer, quantidade, &g->erro);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = g->tamanho;
+            st->mtime = 1718236800; // fixed, so the archive is the same every time
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&g->erro, buffer, quantidade);
+        case ZIP_SOURCE_FREE:
+            delete g;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&g->erro, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+private:
+    zip_int64_t le(char *buffer, zip_uint64_t quantidade) {
+        quantidade = std::min(quantidade, tamanho - produzidos);
+        for (zip_uint64_t feito = 0; feito < quantidade;) {
+            if (usados == pendente.size())
+                reabastece();
+            const std::size_t n =
+                std::min<std::size_t>(pendente.size() - usados, quantidade - feito);
+            std::memcpy(buffer + feito, pendente.data() + usados, n);
+            usados += n;
+            feito += n;
+        }
+        produzidos += quantidade;
+        return zip_int64_t(quantidade);
+    }
+
+    void reabastece() {
+        static constexpr std::array<std::string_view, 24> kPalavras = {
+            "cliente", "pedido",  "valor", "data",   "nota",     "fiscal", "total",  "produto",
+            "estoque", "unidade", "preço", "código", "endereço", "cidade", "estado", "imposto",
+            "01",      "2024",    "R$",    "12,50",  "CNPJ",     "série",  "item",   "saldo"};
+        pendente.clear();
+        usados = 0;
+        if (!texto) {
+            for (int i = 0; i < 512; ++i) {
+                const std::uint64_t v = sorteio();
+                pendente.append(reinterpret_cast<const char *>(&v), sizeof v);
+            }
+            return;
+        }
+        for (int i = 0; i < 400; ++i) {
+            pendente.append(kPalavras[sorteio() % kPalavras.size()]);
+            pendente.append(sorteio() % 12 == 0 ? "\r\n" : " ");
+        }
+    }
+
+    std::uint64_t tamanho;
+    bool texto;
+    std::uint64_t semente;
+    std::uint64_t produzidos = 0;
+    std::mt19937_64 sorteio;
+    std::string pendente; // bytes made but not yet handed out, from index `usados` on
+    std::size_t usados = 0;
+    zip_error_t erro;
+};
+
+void Falha(const std::string &motivo) {
+    throw std::runtime_error(motivo);
+}
+
+void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
+    const QByteArray temporario = QFile::encodeName(destino + ".parcial");
+    int codigo = 0;
+    zip_t *zip = zip_open(temporario.constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    if (!zip)
+        Falha("cannot create " + temporario.toStdString());
+    for (std::size_t i = 0; i < entradas.size(); ++i) {
+        auto *gerador = new Gerador(entradas[i], kSemente + i);
+        zip_source_t *fonte = zip_source_function(zip, &Gerador::Fonte, gerador);
+        if (!fonte) {
+            delete gerador;
+            Falha(zip_strerror(zip));
+        }
+        const zip_int64_t indice = zip_file_add(zip, entradas[i].nome.c_str(), fonte, 0);
+        if (indice < 0) {
+            zip_source_free(fonte);
+            Falha(zip_strerror(zip));
+        }
+        zip_set_file_compression(zip, zip_uint64_t(indice),
+                                 entradas[i].texto ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(zip) != 0) {
+        const std::string motivo = zip_strerror(zip);
+        zip_discard(zip);
+        Falha(motivo);
+    }
+    if (!QFile::rename(QFile::decodeName(temporario), destino))
+        Falha("cannot rename the archive into " + destino.toStdString());
+}
+
+} // namespace
+
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache) {
+    const std::vector<Entrada> entradas = Entradas();
+    ArquivoDeTeste arquivo;
+    arquivo.caminho = pastaCache + '/' + kNomeArquivo;
+    arquivo.entradas = std::int64_t(entradas.size());
+    for (const Entrada &e : entradas)
+        arquivo.bytesExtraidos += std::int64_t(e.tamanho);
+    if (!QFileInfo(arquivo.caminho).isFile())
+        Constroi(arquivo.caminho, entradas);
+    return arquivo;
+}

@@ -1,0 +1,173 @@
+// Extraction benchmark: our extraction of a ~200 MB archive against `unzip -o -q`, each in a
+// child process of its own, into fresh folders. Prints the best wall time of three runs, the
+// peak resident memory of each side and the time ratio.
+//
+//   bench_descompacta [cache folder]     (default: $KORVA_BENCH_CACHE, else /tmp)
+
+#include "ArquivoDeTeste.h"
+#include "Processo.h"
+
+#ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
+#include "AplicacaoGravadora.h"
+#include "untLib_Arquivos.h"
+#else
+#include "Compactador.h"
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRodadas = 3;
+const QString kNomeNaPasta = QStringLiteral("bench.zip");
+
+#ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
+const char *const kNossoLado = "DescompactaArquivo (installer)";
+
+// The child: the installer's routine, which finds the archive inside the destination folder.
+int ExtraiNoFilho(const QString &pasta) {
+    korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
+    if (DescompactaArquivo(pasta, QStringLiteral("*.*"), kNomeNaPasta))
+        return 0;
+    for (const auto &chamada : gravadora.chamadas())
+        std::fprintf(stderr, "%s\n", qPrintable(chamada.texto));
+    return 1;
+}
+#else
+const char *const kNossoLado = "korva::Compactador (the installer's DescompactaArquivo is not "
+                               "built yet)";
+
+// The child: the archiver that the installer's routine is built on.
+int ExtraiNoFilho(const QString &pasta) {
+    try {
+        korva::Compactador compactador(pasta + '/' + kNomeNaPasta, pasta);
+        compactador.Abre();
+        compactador.ExtraiArquivos(QStringLiteral("*.*"));
+        return 0;
+    } catch (const korva::Erro &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+#endif
+
+// Reads the archive once so that every run starts with it in the page cache.
+void AqueceCache(const QString &caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    while (!f.read(std::int64_t(1) << 20).isEmpty()) {
+    }
+}
+
+// The folder holds exactly the archive's files with their total size (and the link to the
+// archive itself).
+bool Confere(const QString &pasta, const ArquivoDeTeste &arquivo) {
+    std::int64_t quantos = 0, bytes = 0;
+    for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.fileName() == kNomeNaPasta)
+            continue;
+        ++quantos;
+        bytes += f.size();
+    }
+    return quantos == arquivo.entradas && bytes == arquivo.bytesExtraidos;
+}
+
+struct Lado {
+    const char *nome;
+    QStringList comando; // the destination folder is appended
+    double melhor = 1e300;
+    long picoKiB = 0;
+};
+
+// One run of one side in a fresh folder; false when it failed or extracted the wrong files.
+bool Roda(Lado &lado, const QString &pasta, const ArquivoDeTeste &arquivo) {
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    QFile::link(arquivo.caminho, pasta + '/' + kNomeNaPasta);
+    const Medida m = MedeProcesso(lado.comando + QStringList{pasta});
+    const bool certo = m.sucesso && Confere(pasta, arquivo);
+    QDir(pasta).removeRecursively();
+    sync(); // the next run does not pay for this one's write-back
+    if (!certo) {
+        std::fprintf(stderr, "%s failed in %s\n", lado.nome, qPrintable(pasta));
+        return false;
+    }
+    lado.melhor = std::min(lado.melhor, m.segundos);
+    lado.picoKiB = std::max(lado.picoKiB, m.picoKiB);
+    return true;
+}
+
+QString PastaCache(int argc, char **argv) {
+    if (argc > 1)
+        return QFile::decodeName(argv[1]);
+    const QString doAmbiente = qEnvironmentVariable("KORVA_BENCH_CACHE");
+    return doAmbiente.isEmpty() ? QStringLiteral("/tmp") : doAmbiente;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--extrai")
+        return ExtraiNoFilho(QFile::decodeName(argv[2]));
+    if (argc == 2 && std::string_view(argv[1]) == "--partida")
+        return 0; // start-up only: what the process costs before it extracts anything
+
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty()) {
+        std::fprintf(stderr, "bench_descompacta: unzip is not installed\n");
+        return 1;
+    }
+    const QString cache = PastaCache(argc, argv);
+    QDir().mkpath(cache);
+    ArquivoDeTeste arquivo;
+    try {
+        arquivo = GaranteArquivoDeTeste(cache);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_descompacta: cannot build the archive: %s\n", e.what());
+        return 1;
+    }
+    std::printf("Extraction of %s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
+                qPrintable(arquivo.caminho), static_cast<long long>(arquivo.entradas),
+                double(QFileInfo(arquivo.caminho).size()) / 1e6,
+                double(arquivo.bytesExtraidos) / 1e6);
+    std::printf("ours: %s\n", kNossoLado);
+    AqueceCache(arquivo.caminho);
+
+    Lado nosso{
+        "ours",
+        {QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), QStringLiteral("--extrai")}};
+    Lado deles{
+        "unzip -o -q",
+        {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho, QStringLiteral("-d")}};
+    const QString trabalho = cache + QStringLiteral("/korva-bench-descompacta-trabalho");
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
+        if (!Roda(nosso, trabalho + "/nosso", arquivo) ||
+            !Roda(deles, trabalho + "/unzip", arquivo))
+            return 1;
+    }
+    QDir(trabalho).removeRecursively();
+
+    const Medida partida = MedeProcesso({nosso.comando.first(), QStringLiteral("--partida")});
+    const double razao = nosso.melhor / deles.melhor;
+    const double nossoMiB = double(nosso.picoKiB) / 1024.0;
+    std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", nosso.nome, kRodadas,
+                nosso.melhor, nossoMiB);
+    std::printf("%-12s (start-up and libraries alone: %.1f MiB)\n", "",
+                double(partida.picoKiB) / 1024.0);
+    std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", deles.nome, kRodadas,
+                deles.melhor, double(deles.picoKiB) / 1024.0);
+    std::printf("time ratio ours/unzip: %.2f (goal <= 1.0: %s)\n", razao,
+                razao <= 1.0 ? "met" : "MISSED");
+    std::printf("peak memory ours: %.1f MiB (goal < 32 MiB: %s)\n", nossoMiB,
+                nossoMiB < 32.0 ? "met" : "MISSED");
+    return 0;
+}
