@@ -19,7 +19,10 @@ public:
 // files always overwritten, entries chosen by a Windows wildcard mask ("*.*" matches every
 // name). Each entry is streamed to a temporary file beside its target and renamed into place,
 // so a failure never leaves a half-written file in place of a good one. Entries whose last
-// name is empty (folders) are passed over; entries named "." or "..", and links, are refused.
+// name is empty (folders) are passed over; entries named "." or "..", links and other special
+// files are refused. Nothing is ever written outside the base folder. An extracted file keeps
+// the entry's modification time and, when the archive has them, its Unix permission bits
+// (without write permission for group and others). Memory use does not grow with the archive.
 // Host paths throughout.
 class Compactador {
 public:
@@ -30,7 +33,8 @@ public:
 
     // Opens the archive for reading; raises ErroCompactacao when it cannot be opened.
     void Abre();
-    // Extracts the entries that match the mask; raises ErroCompactacao at the first failure.
+    // Extracts the entries that match the mask (opening the archive first if needed); raises
+    // ErroCompactacao at the first failure, naming the entry. Entries before it stay extracted.
     void ExtraiArquivos(const QString &mascara);
     void Fecha();
 
@@ -41,8 +45,9 @@ private:
     std::unique_ptr<Estado> estado;
 };
 
-// Windows wildcard match of a file name ("*", "?", without regard to case; "*.*" matches
-// every name, also one without a dot).
+// Windows wildcard match of a whole file name: "*" any run of characters, "?" exactly one,
+// letters without regard to case; a final ".*" also matches a name without extension, so "*.*"
+// matches every name, also one without a dot.
 bool CasaMascara(const QString &nome, const QString &mascara);
 
 } // namespace korva

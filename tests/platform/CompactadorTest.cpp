@@ -130,9 +130,12 @@ TEST_F(CompactadorTest, ExtraiNaPastaBaseIgnorandoOsCaminhosGuardados) {
                        {"pasta/", {}, Tipo::Pasta},
                        {"pasta/sub/DADOS.BIN", grande},
                        {"win\\caminho\\PROG.EXE", "programa"},
-                       {"VAZIO.TXT", ""}});
+                       {"VAZIO.TXT", ""},
+                       {"dir/AÇÃO.TXT", "acentos"}});
     Extrai(arquivo, base, "*.*");
-    EXPECT_EQ(Conteudo(base), QStringList({"DADOS.BIN", "LEIAME.TXT", "PROG.EXE", "VAZIO.TXT"}));
+    EXPECT_EQ(Conteudo(base),
+              QStringList({"AÇÃO.TXT", "DADOS.BIN", "LEIAME.TXT", "PROG.EXE", "VAZIO.TXT"}));
+    EXPECT_EQ(pasta.le("base/AÇÃO.TXT"), "acentos");
     EXPECT_EQ(pasta.le("base/LEIAME.TXT"), "leia-me");
     EXPECT_EQ(pasta.le("base/DADOS.BIN"), grande);
     EXPECT_EQ(pasta.le("base/PROG.EXE"), "programa");
@@ -161,6 +164,16 @@ TEST_F(CompactadorTest, SubstituiArquivoExistenteComDataEPermissoesDaEntrada) {
     EXPECT_FALSE(leiame.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
     EXPECT_TRUE(QFileInfo(base + "/EXECUTA").isExecutable());
     EXPECT_EQ(Conteudo(base), QStringList({"EXECUTA", "LEIAME.TXT"}));
+}
+
+TEST_F(CompactadorTest, LinkExistenteESubstituidoSemSerSeguido) {
+    GravaZip(arquivo, {{"LEIAME.TXT", "novo"}});
+    const QString alvo = pasta.grava("alvo.txt", "fora da pasta base");
+    ASSERT_TRUE(QFile::link(alvo, base + "/LEIAME.TXT"));
+    Extrai(arquivo, base, "*.*");
+    EXPECT_FALSE(QFileInfo(base + "/LEIAME.TXT").isSymLink());
+    EXPECT_EQ(pasta.le("base/LEIAME.TXT"), "novo");
+    EXPECT_EQ(pasta.le("alvo.txt"), "fora da pasta base");
 }
 
 TEST_F(CompactadorTest, ArquivoInexistenteFalhaAoAbrir) {
