@@ -275,7 +275,7 @@ private:
 };
 
 // Windows wildcard match of the whole name: "*" any run of characters, "?" exactly one,
-// letters without regard to case. Greedy with a single backtrack point, so linear-ish time.
+// letters without regard to case. Greedy with one backtrack point: at worst name x mask steps.
 bool CasaPadrao(QStringView nome, QStringView padrao) {
     qsizetype n = 0, p = 0, estrela = -1, retomada = 0;
     while (n < nome.size()) {
