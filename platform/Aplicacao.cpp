@@ -25,4 +25,14 @@ void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) {
     instalada() = std::move(aplicacao);
 }
 
+void ExecutaEvento(const std::function<void()> &manipulador) {
+    try {
+        manipulador();
+    } catch (const Erro &erro) {
+        Application().MostraErro(erro.mensagem());
+    } catch (const std::exception &erro) {
+        Application().MostraErro(QString::fromLocal8Bit(erro.what()));
+    }
+}
+
 } // namespace korva
