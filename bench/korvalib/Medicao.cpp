@@ -1,0 +1,61 @@
+#include "Medicao.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+namespace korva::bench {
+
+QString PastaCache(int argc, char **argv) {
+    if (argc > 1)
+        return QString::fromLocal8Bit(argv[1]);
+    const QString ambiente = qEnvironmentVariable("KORVA_BENCH_CACHE");
+    return ambiente.isEmpty() ? QStringLiteral("/tmp") : ambiente;
+}
+
+QString GaranteEntrada(const QString &pasta, const QString &nome, qint64 tamanho,
+                       const std::function<void(const QString &)> &gera) {
+    const QString caminho = pasta + '/' + nome;
+    if (QFileInfo(caminho).size() != tamanho) {
+        std::printf("making %s (%lld bytes)\n", qPrintable(caminho),
+                    static_cast<long long>(tamanho));
+        std::fflush(stdout);
+        gera(caminho);
+    }
+    QFile arquivo(caminho);
+    if (arquivo.open(QIODevice::ReadOnly))
+        while (!arquivo.read(qint64(1) << 20).isEmpty()) {
+        }
+    return caminho;
+}
+
+double MelhorTempo(int rodadas, const std::function<bool()> &tarefa) {
+    double melhor = std::numeric_limits<double>::max();
+    for (int i = 0; i < rodadas; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        const bool certo = tarefa();
+        const std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
+        if (!certo)
+            return -1;
+        melhor = std::min(melhor, tempo.count());
+    }
+    return melhor;
+}
+
+bool Executa(const QStringList &comando, QByteArray *saida) {
+    QProcess processo;
+    if (!saida)
+        processo.setStandardOutputFile(QProcess::nullDevice());
+    processo.start(comando.first(), comando.mid(1));
+    if (!processo.waitForFinished(-1) || processo.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (saida)
+        *saida = processo.readAllStandardOutput();
+    return processo.exitCode() == 0;
+}
+
+} // namespace korva::bench

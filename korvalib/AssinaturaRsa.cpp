@@ -1,0 +1,54 @@
+#include "AssinaturaRsa.h"
+
+#include "ChaveEAD.h"
+#include "Erros.h"
+#include "Hexadecimal.h"
+
+#include "Aplicacao.h"
+
+#include <openssl/err.h>
+#include <openssl/rsa.h>
+
+namespace korvalib {
+
+namespace {
+
+const QString kMensagemChave = QStringLiteral("Não foi possível ler a chave privada.");
+
+ChaveOpenSsl carregaChave() {
+    ChaveOpenSsl chave = CarregaChaveEAD();
+    if (!chave) {
+        ERR_clear_error();
+        korva::Application().MessageBox(kMensagemChave, QStringLiteral("KORVA"),
+                                        korva::MB_OK | korva::MB_ICONERROR);
+        throw ErroExecucao(kMensagemChave);
+    }
+    return chave;
+}
+
+[[noreturn]] void falhaRsa() {
+    ERR_clear_error();
+    throw ErroIntervalo();
+}
+
+} // namespace
+
+std::string AssinaRsaMd5(std::string_view bloco) {
+    const ChaveOpenSsl chave = carregaChave();
+    const ContextoChave contexto(EVP_PKEY_CTX_new_from_pkey(nullptr, chave.get(), nullptr));
+    if (!contexto || EVP_PKEY_sign_init(contexto.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(contexto.get(), RSA_NO_PADDING) <= 0)
+        falhaRsa();
+    const auto *entrada = reinterpret_cast<const unsigned char *>(bloco.data());
+    std::size_t tamanho = 0;
+    if (EVP_PKEY_sign(contexto.get(), nullptr, &tamanho, entrada, bloco.size()) <= 0)
+        falhaRsa();
+    std::string resultado(tamanho, '\0');
+    if (EVP_PKEY_sign(contexto.get(), reinterpret_cast<unsigned char *>(resultado.data()), &tamanho,
+                      entrada, bloco.size()) <= 0)
+        falhaRsa();
+    resultado.resize(tamanho);
+    return ParaHex(resultado);
+}
+
+} // namespace korvalib

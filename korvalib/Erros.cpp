@@ -1,0 +1,18 @@
+#include "Erros.h"
+
+#include <cstring>
+
+namespace korvalib {
+
+ErroConversao::ErroConversao(const QString &texto)
+    : std::invalid_argument(
+          QStringLiteral("'%1' não é um valor inteiro válido").arg(texto).toStdString()) {}
+
+ErroIntervalo::ErroIntervalo() : std::range_error("Erro de verificação de intervalo") {}
+
+ErroExecucao ErroArquivo(const QString &acao, const QString &caminho, int codigo) {
+    return ErroExecucao(QStringLiteral("Não foi possível %1 o arquivo \"%2\": %3.")
+                            .arg(acao, caminho, QString::fromLocal8Bit(std::strerror(codigo))));
+}
+
+} // namespace korvalib

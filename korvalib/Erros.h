@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Erro.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace korvalib {
+
+// The library's runtime error: a failure that an export raises to its caller (a file that
+// cannot be read, a key that cannot be loaded). what() holds the message in UTF-8.
+class ErroExecucao : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
+// A text that is not a valid integer.
+class ErroConversao : public std::invalid_argument {
+public:
+    explicit ErroConversao(const QString &texto);
+};
+
+// A value outside the range an operation accepts.
+class ErroIntervalo : public std::range_error {
+public:
+    ErroIntervalo();
+};
+
+// The runtime error of a failed file operation: "Não foi possível <acao> o arquivo "<caminho>"",
+// followed by the system's reason for the errno value `codigo`.
+ErroExecucao ErroArquivo(const QString &acao, const QString &caminho, int codigo);
+
+} // namespace korvalib

@@ -1,0 +1,93 @@
+// The library's exports: each turns its boundary values into the service's own and back.
+
+#include "korvalib.h"
+
+#include "ArquivoEAD.h"
+#include "AssinaturaRsa.h"
+#include "Botoes.h"
+#include "Cifras.h"
+#include "InformacaoBuild.h"
+#include "Md5.h"
+#include "Texto.h"
+#include "Versao.h"
+
+#include "Aplicacao.h"
+
+#include <QWidget>
+
+using namespace korvalib;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("KORVA");
+
+QWidget *widget(void *objeto) {
+    return static_cast<QWidget *>(objeto);
+}
+
+} // namespace
+
+extern "C" {
+
+void GeraMD5Arquivo(const char *NomeArquivo, char **resultado) {
+    Entrega(resultado, BlocoDigest(Md5Arquivo(Decodifica(NomeArquivo))));
+}
+
+void Assina_RSA_MD5(const char *Texto, char **resultado) {
+    Entrega(resultado, AssinaRsaMd5(Bytes(Texto)));
+}
+
+void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
+    try {
+        const QString destino = Decodifica(Destino);
+        GeraArquivoEAD(Decodifica(Origem), destino);
+        if (MostrarMensagem)
+            korva::Application().MessageBox("Arquivo assinado com sucesso!\r" + destino, kTitulo,
+                                            korva::MB_OK | korva::MB_ICONINFORMATION);
+    } catch (...) {
+        korva::Application().MessageBox(QStringLiteral("Erro na geração do arquivo!"), kTitulo,
+                                        korva::MB_OK | korva::MB_ICONERROR);
+    }
+}
+
+void EncryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador, int32_t Incremento,
+                char **resultado) {
+    Entrega(resultado, EncriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
+                                   uint32_t(Incremento)));
+}
+
+void DecryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador, int32_t Incremento,
+                char **resultado) {
+    Entrega(resultado, DecriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
+                                   uint32_t(Incremento)));
+}
+
+void CriptoGrafa(const char *Texto, uint16_t Chave, char **resultado) {
+    Entrega(resultado, DeslocaPosicional(Bytes(Texto), Chave));
+}
+
+void DescriptoGrafa(const char *Texto, uint16_t Chave, char **resultado) {
+    Entrega(resultado, DesfazDeslocamentoPosicional(Bytes(Texto), Chave));
+}
+
+uint8_t ExisteAtualizacao(const char *VersaoNova, const char *VersaoAtual) {
+    return VersaoMaisNova(Bytes(VersaoNova), Bytes(VersaoAtual)) ? 1 : 0;
+}
+
+void DefineToolButtons(void *Menu, void *ToolBar) {
+    SincronizaBarra(widget(Menu), widget(ToolBar));
+}
+
+void DefinePanelFlatButtons(void *Menu, void *Painel) {
+    SincronizaPainel(widget(Menu), widget(Painel));
+}
+
+void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
+    try {
+        Entrega(resultado, TextoVersaoArquivo(Decodifica(NomeArquivo), Bytes(Modo)));
+    } catch (...) {
+        // Never raises: only without memory for the text does the variable keep its value.
+    }
+}
+
+} // extern "C"

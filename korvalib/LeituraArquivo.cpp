@@ -1,0 +1,61 @@
+#include "LeituraArquivo.h"
+
+#include "Descritor.h"
+#include "Erros.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvalib {
+
+namespace {
+
+constexpr std::size_t kTamanhoBloco = 256 * 1024;
+
+// Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
+Descritor abre(const QString &caminhoHost, Acesso acesso) {
+    Descritor arquivo(
+        ::open(QFile::encodeName(caminhoHost).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!arquivo.valido())
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+    struct stat estado {};
+    if (::fstat(arquivo.fd(), &estado) != 0)
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+    if (!S_ISREG(estado.st_mode))
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost,
+                          S_ISDIR(estado.st_mode) ? EISDIR : EINVAL);
+    if (acesso == Acesso::Exclusivo && ::flock(arquivo.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            throw ErroExecucao(QStringLiteral("O arquivo \"%1\" está em uso.").arg(caminhoHost));
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+    }
+    ::posix_fadvise(arquivo.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return arquivo;
+}
+
+} // namespace
+
+void PercorreArquivo(const QString &caminhoHost, Acesso acesso,
+                     const std::function<void(std::string_view)> &consome) {
+    Descritor arquivo = abre(caminhoHost, acesso);
+    const auto bloco = std::make_unique_for_overwrite<char[]>(kTamanhoBloco);
+    for (;;) {
+        const ssize_t lidos = ::read(arquivo.fd(), bloco.get(), kTamanhoBloco);
+        if (lidos < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ErroArquivo(QStringLiteral("ler"), caminhoHost, errno);
+        }
+        if (lidos == 0)
+            return;
+        consome(std::string_view(bloco.get(), std::size_t(lidos)));
+    }
+}
+
+} // namespace korvalib

@@ -1,0 +1,33 @@
+#include "Texto.h"
+
+#include "Cp1252.h"
+#include "KorvaMM.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+
+namespace korvalib {
+
+std::string_view Bytes(const char *texto) {
+    return {texto, KorvaMM_TamanhoTexto(texto)};
+}
+
+QString Decodifica(const char *texto) {
+    const std::string_view bytes = Bytes(texto);
+    return korva::DeCp1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+void Entrega(char **variavel, std::string_view valor) {
+    if (!variavel)
+        return;
+    if (valor.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    char *novo = KorvaMM_CriaTexto(valor.data(), static_cast<std::uint32_t>(valor.size()));
+    if (!novo && !valor.empty())
+        throw std::bad_alloc();
+    KorvaMM_LiberaTexto(*variavel);
+    *variavel = novo;
+}
+
+} // namespace korvalib

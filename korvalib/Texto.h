@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+namespace korvalib {
+
+// Texts at the boundary: blocks of the shared allocator, a null pointer being the empty text.
+
+// The bytes of an input text.
+std::string_view Bytes(const char *texto);
+
+// An input text decoded from Windows-1252.
+QString Decodifica(const char *texto);
+
+// Stores a new text holding `valor` in the caller's variable and releases the variable's
+// previous value, in that order, so the old value survives a failure. The empty value stores
+// null; a null variable discards the value. Raises std::bad_alloc when no memory is left.
+void Entrega(char **variavel, std::string_view valor);
+
+} // namespace korvalib

@@ -1,0 +1,171 @@
+#pragma once
+
+/*
+ * KorvaLib: shared services of the KORVA applications, called through plain C functions.
+ *
+ * Loading and calling
+ *   The library is libKorvaLib.so, version 3.1.2.4. It needs libKorvaMM.so (the shared
+ *   allocator, found in the library's own folder), OpenSSL 3 libcrypto and Qt 6 Widgets. Every
+ *   export has C linkage, an undecorated name and the platform's plain C calling convention, so
+ *   a program finds it with dlsym(handle, "GeraEAD") or links against the library.
+ *   Call the exports from the thread of the program's QApplication (some show message boxes);
+ *   they keep no lock and must not overlap. A QApplication must exist before any call that may
+ *   show a message box (GeraEAD, Assina_RSA_MD5); loading the library needs none.
+ *
+ * Texts
+ *   A text is a `char *` made by the shared allocator (KorvaMM.h): the pointer to its first
+ *   byte, its 32-bit length stored before it. The null pointer is the empty text; a text may
+ *   hold NUL bytes. Characters are Windows-1252 bytes.
+ *   - An input text (`const char *`) stays the caller's; the library never writes into it.
+ *     It must come from the shared allocator (KorvaMM_CriaTexto) or be null.
+ *   - A text result is stored in a caller variable whose address is the last argument
+ *     (`char **resultado`). The library first makes the new text, then releases the variable's
+ *     previous value (so the variable must hold null or a text of the shared allocator) and
+ *     stores the new text there; an empty result stores null. The caller releases the result
+ *     with KorvaMM_LiberaTexto. A null address discards the result.
+ *   - File names are host paths as Windows-1252 bytes.
+ *
+ * Other values
+ *   Boolean: one byte, 0 = false, 1 = true. 16-bit key: uint16_t. 32-bit integers: int32_t,
+ *   arithmetic wraps. Object references: the address of one of the caller's Qt widgets, passed
+ *   as `void *` (a QMenuBar *, QMenu *, QToolBar * or QWidget * converts to it as it stands);
+ *   caller and library must use the same Qt. A null object reference is an object with nothing
+ *   in it. Menu items and tool-bar buttons are QActions; their tag is the dynamic property
+ *   "Tag" (int), 0 when the property is missing.
+ *
+ * Errors
+ *   "Raises" means a C++ exception derived from std::exception leaves the call; what() holds
+ *   the message in UTF-8. Its concrete type is private to the library: catch it as
+ *   std::exception, or by the standard base named below (std::runtime_error for the library's
+ *   runtime errors, std::range_error for range errors, std::invalid_argument for conversion
+ *   errors). std::bad_alloc may leave any raising export when memory runs out.
+ */
+
+#include "KorvaMM.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KORVALIB_EXPORTA __attribute__((visibility("default")))
+
+/* ---- File digest and signatures -------------------------------------------------------- */
+
+/*
+ * GeraMD5Arquivo: the 128-byte digest block of a file: the byte 16, the file's 16-byte MD5
+ * digest (RFC 1321 byte order), then 111 zero bytes. The result is a text of length 128.
+ * The file is read under an exclusive advisory lock (flock), taken without waiting.
+ * Raises std::runtime_error when the file cannot be opened (missing, not a regular file,
+ * locked by another holder) or read.
+ */
+KORVALIB_EXPORTA void GeraMD5Arquivo(const char *NomeArquivo, char **resultado);
+
+/*
+ * Assina_RSA_MD5: the raw RSA private-key operation of the signing key (no padding, input
+ * taken as one big-endian number) applied to the bytes of Texto, which must be as long as the
+ * key's modulus (128 bytes for the 1024-bit key, as the digest block is); the result is the
+ * operation's bytes as upper-case hexadecimal text, high nibble first (256 characters for the
+ * 1024-bit key).
+ * Signing key: the PEM file named by the environment variable KORVA_EAD_CHAVE and the pass
+ * phrase in KORVA_EAD_SENHA; each one unset or empty means the library's own key and pass
+ * phrase. The public key of the library's own key ships beside the library as
+ * KorvaLib-EAD-publica.pem.
+ * When the key cannot be read (file missing, damaged PEM text, wrong pass phrase), shows the
+ * message box "Não foi possível ler a chave privada." (caption "KORVA", error icon) and then
+ * raises std::runtime_error. Raises std::range_error, showing nothing, when the RSA operation
+ * fails (Texto not exactly as long as the modulus, or its value not below the modulus).
+ */
+KORVALIB_EXPORTA void Assina_RSA_MD5(const char *Texto, char **resultado);
+
+/*
+ * GeraEAD: writes Destino as a signed text file whose last line is "EAD" followed by the
+ * signature (Assina_RSA_MD5 of the digest block of every byte before that line), CR LF.
+ * - Origem not empty: Destino becomes a copy of the text file Origem with its lines ended by
+ *   CR LF. Lines of Origem end at LF or CR LF; a CR not followed by LF is dropped; the byte 26
+ *   ends the text.
+ * - Origem empty: Destino is signed in place: its lines (ending at CR LF, CR or LF) are
+ *   written back each followed by CR LF, then the EAD line.
+ * Destino is replaced as a whole once everything succeeded (a temporary file in its folder is
+ * renamed over it); on failure it is left as it was.
+ * MostrarMensagem = 1: on success shows "Arquivo assinado com sucesso!", a CR and Destino, in
+ * a message box (caption "KORVA", information icon).
+ * Never raises: any failure shows "Erro na geração do arquivo!" (caption "KORVA", error icon),
+ * after the key message of Assina_RSA_MD5 when the key could not be read.
+ */
+KORVALIB_EXPORTA void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem);
+
+/* ---- String ciphers (never raise, except std::bad_alloc) ------------------------------- */
+
+/*
+ * EncryptSTR: keyed XOR stream; the result is two upper-case hexadecimal digits per byte of
+ * Texto. The running key k starts as Chave; byte i becomes Texto[i] XOR ((k >> 8) AND 255), and
+ * then k = (k + code of the first hex digit written) * Multiplicador + Incremento (mod 2^32).
+ * Only bits 0 to 15 of the three numbers matter. Texts of any length are processed.
+ */
+KORVALIB_EXPORTA void EncryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador,
+                                 int32_t Incremento, char **resultado);
+
+/*
+ * DecryptSTR: inverse of EncryptSTR with the same three numbers. Each pair of characters
+ * gives one byte; a digit counts code - 48 for '0' to '9' and code - 55 for any other
+ * character (so only upper-case hexadecimal gives back what EncryptSTR made). A last unpaired
+ * character is ignored.
+ */
+KORVALIB_EXPORTA void DecryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador,
+                                 int32_t Incremento, char **resultado);
+
+/*
+ * CriptoGrafa: byte i (1-based) becomes (byte + (Chave AND 255) + i) mod 256. The result has
+ * the length of Texto and may hold NUL bytes.
+ */
+KORVALIB_EXPORTA void CriptoGrafa(const char *Texto, uint16_t Chave, char **resultado);
+
+/* DescriptoGrafa: inverse of CriptoGrafa: (byte - (Chave AND 255) - i) mod 256. */
+KORVALIB_EXPORTA void DescriptoGrafa(const char *Texto, uint16_t Chave, char **resultado);
+
+/* ---- Update check ---------------------------------------------------------------------- */
+
+/*
+ * ExisteAtualizacao: 1 when VersaoNova is a newer version than VersaoAtual, else 0.
+ * A version is up to four components separated by "." (major, minor, release, build); a
+ * missing component counts as 0; components compare as non-negative decimal integers of any
+ * size, in that order (so 10.0.0.1 is newer than 9.0.0.1 and 1.2.3 equals 1.2.3.0).
+ * Raises std::invalid_argument when a component of either text is not a non-negative decimal
+ * integer (the empty text, "7a", a fifth component).
+ */
+KORVALIB_EXPORTA uint8_t ExisteAtualizacao(const char *VersaoNova, const char *VersaoAtual);
+
+/* ---- Buttons and build information (never raise) --------------------------------------- */
+
+/*
+ * DefineToolButtons: for each action of ToolBar (a QToolBar) in order, finds the menu items of
+ * Menu (a QMenuBar or QMenu) with the same tag and copies the item's enabled and then visible
+ * state to the button. Search, three levels deep: a matching top-level item is copied and ends
+ * the search; otherwise within each top-level item's submenu the first matching item is
+ * copied, else within each of its items' submenus the first matching item; every such deeper
+ * match is copied in search order, so the last one wins. A button without a match is left
+ * alone.
+ */
+KORVALIB_EXPORTA void DefineToolButtons(void *Menu, void *ToolBar);
+
+/*
+ * DefinePanelFlatButtons: the same search for each direct child widget of Painel (any
+ * QWidget) whose class name is exactly "TFlatButton" (TFlatButton.h), copying only the
+ * enabled state. Other children, derived classes included, are left alone.
+ */
+KORVALIB_EXPORTA void DefinePanelFlatButtons(void *Menu, void *Painel);
+
+/*
+ * GetBuildInfo: the file version of the file NomeArquivo (a Windows PE file's version
+ * resource, or the version section of a KORVA ELF binary) as "major.minor.release"; when Modo
+ * is "BUILD" in any letter case, ".build" follows. Numbers in decimal without leading zeros.
+ * A file that is missing or has no version information gives "0.0.0" ("0.0.0.0" in build
+ * mode).
+ */
+KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,97 @@
+#include "AmbienteTemporario.h"
+#include "AssinaturaVerificada.h"
+#include "TesteKorvaLib.h"
+#include "TextoMM.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace korva::teste {
+namespace {
+
+using Assinatura = TesteKorvaLib;
+
+const QString kMensagemChave = QStringLiteral("Não foi possível ler a chave privada.");
+
+TEST_F(Assinatura, BlocoAssinadoVoltaPelaChavePublica) {
+    const QByteArray bloco = BlocoEsperado("A\r\nB\r\n");
+    const TextoMM texto(bloco);
+
+    const QByteArray assinatura = Resultado(k.Assina_RSA_MD5, texto.get());
+
+    EXPECT_TRUE(
+        QRegularExpression("^[0-9A-F]{256}$").match(QString::fromLatin1(assinatura)).hasMatch())
+        << assinatura.constData();
+    EXPECT_EQ(RecuperaBloco(assinatura, CaminhoChavePublica()).toHex(), bloco.toHex());
+    EXPECT_TRUE(caixas.lidas().isEmpty());
+}
+
+TEST_F(Assinatura, TextoSemOTamanhoDoModuloLevantaErroDeIntervaloSemMensagem) {
+    for (const qsizetype tamanho : {0, 16, 127, 129}) {
+        const TextoMM texto(QByteArray(tamanho, '\x01'));
+        EXPECT_THROW(Resultado(k.Assina_RSA_MD5, texto.get()), std::range_error) << tamanho;
+    }
+    // As long as the modulus but not below it.
+    const TextoMM acimaDoModulo(QByteArray(128, '\xFF'));
+    EXPECT_THROW(Resultado(k.Assina_RSA_MD5, acimaDoModulo.get()), std::range_error);
+    EXPECT_TRUE(caixas.lidas().isEmpty());
+}
+
+struct CasoChaveIlegivel {
+    const char *nome;
+    const char *variavel;
+    const char *valor; // "@" stands for a damaged PEM file made by the test
+};
+
+class ChaveIlegivel : public Assinatura, public ::testing::WithParamInterface<CasoChaveIlegivel> {};
+
+TEST_P(ChaveIlegivel, MostraMensagemELevantaErro) {
+    const CasoChaveIlegivel &caso = GetParam();
+    const QByteArray valor =
+        qstrcmp(caso.valor, "@") == 0
+            ? QFile::encodeName(pasta.grava("danificada.pem", "-----BEGIN RSA PRIVATE KEY-----\n"
+                                                              "AAAA\n"
+                                                              "-----END RSA PRIVATE KEY-----\n"))
+            : QByteArray(caso.valor);
+    const AmbienteTemporario ambiente(caso.variavel, valor);
+    const TextoMM texto(BlocoEsperado(""));
+
+    EXPECT_THROW(Resultado(k.Assina_RSA_MD5, texto.get()), std::runtime_error);
+
+    ASSERT_EQ(caixas.lidas().size(), 1);
+    EXPECT_EQ(caixas.lidas()[0].titulo, "KORVA");
+    EXPECT_EQ(caixas.lidas()[0].texto, kMensagemChave);
+    EXPECT_EQ(caixas.lidas()[0].icone, QMessageBox::Critical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Korva, ChaveIlegivel,
+    ::testing::Values(CasoChaveIlegivel{"senha_errada", "KORVA_EAD_SENHA", "Errada@123456789"},
+                      CasoChaveIlegivel{"arquivo_ausente", "KORVA_EAD_CHAVE", "/nao/existe.pem"},
+                      CasoChaveIlegivel{"pem_danificado", "KORVA_EAD_CHAVE", "@"}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(Assinatura, ChaveESenhaConfiguradasAssinam) {
+    const QString privada = pasta.arquivo("privada.pem");
+    const QString publica = pasta.arquivo("publica.pem");
+    ASSERT_TRUE(Openssl({"genrsa", "-traditional", "-aes256", "-passout", "pass:Outra@Senha12",
+                         "-out", privada, "1024"})
+                    .has_value());
+    ASSERT_TRUE(Openssl({"rsa", "-in", privada, "-passin", "pass:Outra@Senha12", "-pubout", "-out",
+                         publica})
+                    .has_value());
+    const AmbienteTemporario chave("KORVA_EAD_CHAVE", QFile::encodeName(privada));
+    const AmbienteTemporario senha("KORVA_EAD_SENHA", "Outra@Senha12");
+    const QByteArray bloco = BlocoEsperado("outra chave");
+    const TextoMM texto(bloco);
+
+    const QByteArray assinatura = Resultado(k.Assina_RSA_MD5, texto.get());
+
+    EXPECT_EQ(RecuperaBloco(assinatura, publica).toHex(), bloco.toHex());
+    EXPECT_TRUE(RecuperaBloco(assinatura, CaminhoChavePublica()) != bloco);
+}
+
+} // namespace
+} // namespace korva::teste

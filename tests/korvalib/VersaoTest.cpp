@@ -1,0 +1,66 @@
+#include "TesteKorvaLib.h"
+#include "TextoMM.h"
+
+#include <stdexcept>
+
+namespace korva::teste {
+namespace {
+
+struct CasoVersao {
+    const char *nova;
+    const char *atual;
+    bool maisNova;
+};
+
+class Versoes : public TesteKorvaLib, public ::testing::WithParamInterface<CasoVersao> {};
+
+TEST_P(Versoes, ComparaComponentesComoNumeros) {
+    const TextoMM nova{QByteArray(GetParam().nova)};
+    const TextoMM atual{QByteArray(GetParam().atual)};
+    EXPECT_EQ(k.ExisteAtualizacao(nova.get(), atual.get()), GetParam().maisNova ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Korva, Versoes,
+    ::testing::Values(
+        CasoVersao{"1.2.3.10", "1.2.3.9", true}, CasoVersao{"1.2.3.9", "1.2.3.10", false},
+        CasoVersao{"1.10.0.0", "1.9.0.0", true}, CasoVersao{"1.123.0.0", "1.12.0.0", true},
+        CasoVersao{"1.12.0.0", "1.123.0.0", false}, CasoVersao{"10.0.0.1", "9.0.0.1", true},
+        CasoVersao{"9.0.0.1", "10.0.0.1", false}, CasoVersao{"1.2.3", "1.2.3.0", false},
+        CasoVersao{"1.2.3.0", "1.2.3", false}, CasoVersao{"1.2.3.1", "1.2.3", true},
+        CasoVersao{"2", "1.9.9.9", true}, CasoVersao{"1.02.03.5", "1.2.3.5", false},
+        CasoVersao{"1.2.3.5", "1.02.03.5", false}, CasoVersao{"3.1.2.4", "3.1.2.4", false},
+        CasoVersao{"1.0.0.99999999999999999999", "1.0.0.9999999999999999999", true}));
+
+class VersaoInvalida : public TesteKorvaLib,
+                       public ::testing::WithParamInterface<std::pair<const char *, const char *>> {
+};
+
+TEST_P(VersaoInvalida, LevantaErroDeConversao) {
+    const TextoMM nova{QByteArray(GetParam().first)};
+    const TextoMM atual{QByteArray(GetParam().second)};
+    EXPECT_THROW(k.ExisteAtualizacao(nova.get(), atual.get()), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Korva, VersaoInvalida,
+    ::testing::Values(std::pair("1.2.3.7a", "1.2.3.7"), std::pair("1.2.3.4", "1.2.3.7a"),
+                      std::pair("2.x.0.0", "1.0.0.0"), std::pair("", "1.0.0.0"),
+                      std::pair("1..3.4", "1.2.3.4"), std::pair("1.2.3.4.5", "1.2.3.4"),
+                      std::pair("-1.0.0.0", "1.0.0.0"), std::pair("1.0.0.0", " 1.0.0.0")));
+
+using Versao = TesteKorvaLib;
+
+TEST_F(Versao, InvalidaMostraOTextoNaMensagem) {
+    const TextoMM nova{QByteArray("1.2.3.7a")};
+    const TextoMM atual{QByteArray("1.2.3.7")};
+    try {
+        k.ExisteAtualizacao(nova.get(), atual.get());
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception &erro) {
+        EXPECT_STREQ(erro.what(), "'7a' não é um valor inteiro válido");
+    }
+}
+
+} // namespace
+} // namespace korva::teste
