@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPasta{"sem arquivo", true, nullptr, "~/Desktop"},
         CasoPasta{"sem arquivo na configuração padrão", false, nullptr, "~/Desktop"}));
 
-TEST(CriaLancador, GravaUmLancadorExecutavel) {
+TEST(AreaTrabalhoLancador, GravaUmLancadorExecutavel) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("Área de Trabalho/nova");
     ASSERT_TRUE(CriaLancador(mesa, "Falcira Gestão", "/srv/korva/c/KORVA/FALCIRA/GESTAO.EXE",
@@ -111,7 +111,7 @@ TEST(CriaLancador, GravaUmLancadorExecutavel) {
               QStringList({"Falcira Gestão.desktop"}));
 }
 
-TEST(CriaLancador, AspasDoExecEEscapesDoFormato) {
+TEST(AreaTrabalhoLancador, AspasDoExecEEscapesDoFormato) {
     teste::PastaTemporaria pasta;
     ASSERT_TRUE(CriaLancador(pasta.caminho(), " Dois\nnomes", "/opt/Meu App/a\"b$c\\d%e`f",
                              "/opt/Meu App\\"));
@@ -124,7 +124,7 @@ TEST(CriaLancador, AspasDoExecEEscapesDoFormato) {
               "Terminal=false\n");
 }
 
-TEST(CriaLancador, SubstituiOExistenteENaoSaiDaPasta) {
+TEST(AreaTrabalhoLancador, SubstituiOExistenteENaoSaiDaPasta) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("mesa");
     pasta.grava("mesa/a_b.desktop", "antigo");
@@ -137,7 +137,7 @@ TEST(CriaLancador, SubstituiOExistenteENaoSaiDaPasta) {
               QStringList({"mesa"}));
 }
 
-TEST(CriaLancador, FalhaQuandoNaoPodeGravar) {
+TEST(AreaTrabalhoLancador, FalhaQuandoNaoPodeGravar) {
     teste::PastaTemporaria pasta;
     const QString arquivo = pasta.grava("arquivo", "não é pasta");
     EXPECT_FALSE(CriaLancador(arquivo + "/mesa", "Prog", "/x/PROG", "/x"));

@@ -102,15 +102,15 @@ void PrintTo(const CasoMascara &c, std::ostream *os) {
     *os << c.nome << " ~ " << c.mascara;
 }
 
-class CasaMascaraTest : public ::testing::TestWithParam<CasoMascara> {};
+class CompactadorMascaraTest : public ::testing::TestWithParam<CasoMascara> {};
 
-TEST_P(CasaMascaraTest, ComoNoWindows) {
+TEST_P(CompactadorMascaraTest, ComoNoWindows) {
     const CasoMascara &c = GetParam();
     EXPECT_EQ(CasaMascara(QString::fromUtf8(c.nome), QString::fromUtf8(c.mascara)), c.casa);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, CasaMascaraTest,
+    Casos, CompactadorMascaraTest,
     ::testing::Values(
         CasoMascara{"LEIAME.TXT", "*.*", true}, CasoMascara{"LEIAME", "*.*", true},
         CasoMascara{".oculto", "*.*", true}, CasoMascara{"leiame.txt", "*.TXT", true},
@@ -199,10 +199,10 @@ void PrintTo(const CasoEntrada &c, std::ostream *os) {
     *os << c.nome;
 }
 
-class EntradaPerigosaTest : public CompactadorTest,
-                            public ::testing::WithParamInterface<CasoEntrada> {};
+class CompactadorEntradaPerigosaTest : public CompactadorTest,
+                                       public ::testing::WithParamInterface<CasoEntrada> {};
 
-TEST_P(EntradaPerigosaTest, NadaEGravadoForaDaPastaBase) {
+TEST_P(CompactadorEntradaPerigosaTest, NadaEGravadoForaDaPastaBase) {
     const CasoEntrada &c = GetParam();
     GravaZip(arquivo, {{c.nome, "carga", c.tipo}});
     const auto extrai = [&] { Extrai(arquivo, base, "*.*"); };
@@ -222,7 +222,7 @@ TEST_P(EntradaPerigosaTest, NadaEGravadoForaDaPastaBase) {
     EXPECT_EQ(Conteudo(pasta.caminho()), QStringList({"base", "teste.zip"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, EntradaPerigosaTest,
+INSTANTIATE_TEST_SUITE_P(Casos, CompactadorEntradaPerigosaTest,
                          ::testing::Values(CasoEntrada{"a/../../x", Tipo::Arquivo, "x"},
                                            CasoEntrada{"C:\\x", Tipo::Arquivo, "x"},
                                            CasoEntrada{"/etc/x", Tipo::Arquivo, "x"},
