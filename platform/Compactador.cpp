@@ -315,7 +315,7 @@ void Compactador::Abre() {
     zip_source_t *fonte =
         zip_source_file_create(QFile::encodeName(arquivo).constData(), 0, -1, &erro.erro);
     zip_t *zip =
-        fonte ? zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro.erro) : nullptr;
+        fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;
     if (!zip) {
         if (fonte)
             zip_source_free(fonte);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "ImpressaoQt.h"
+
 namespace korva::teste {
 
 // A fresh folder for one test, removed afterwards, with small file helpers.

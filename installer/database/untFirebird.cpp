@@ -1,0 +1,3 @@
+#include "untFirebird.h"
+
+QString gv_Database;

@@ -1,0 +1,413 @@
+#include "ufrmPrincipal.h"
+
+#include "ArquivoIni.h"
+#include "ArquivosSistema.h"
+#include "Aplicacao.h"
+#include "Cores.h"
+#include "EstiloOffice2010Azul.h"
+#include "GrupoRadio.h"
+#include "Logotipos.h"
+#include "Recursos.h"
+#include "Unidades.h"
+#include "database/untFirebird.h"
+#include "untDLL.h"
+#include "untLib_Arquivos.h"
+#include "untZK_TextEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+
+namespace {
+
+const QString kTitulo = "KORVA";
+const QString kDriverBanco = "libdbxfb.so";
+
+QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
+    QFont fonte(familia);
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+QLabel *NovoRotulo(const QString &nome, const QString &texto, QWidget *pai, int x, int y) {
+    auto *rotulo = new QLabel(texto, pai);
+    rotulo->setObjectName(nome);
+    rotulo->move(x, y);
+    rotulo->adjustSize();
+    return rotulo;
+}
+
+QFrame *NovoBevel(const QString &nome, QWidget *pai, int x, int y, int largura) {
+    auto *linha = new QFrame(pai);
+    linha->setObjectName(nome);
+    linha->setFrameStyle(QFrame::HLine | QFrame::Raised);
+    linha->setGeometry(x, y, largura, 2);
+    return linha;
+}
+
+QPushButton *NovoBotao(const QString &nome, const QString &texto, QWidget *pai, int x, int y) {
+    auto *botao = new QPushButton(texto, pai);
+    botao->setObjectName(nome);
+    botao->setGeometry(x, y, 75, 25);
+    return botao;
+}
+
+// Binds a signal to an event handler of the form; an error escaping the handler is shown as
+// the standard error box.
+template <typename Emissor, typename Sinal>
+void Liga(Emissor *emissor, Sinal sinal, TForm1 *form, void (TForm1::*manipulador)()) {
+    QObject::connect(emissor, sinal, form, [form, manipulador] {
+        korva::ExecutaEvento([&] { (form->*manipulador)(); });
+    });
+}
+
+// The look shared by the three fields of the connection page; the label stands left of the
+// edit.
+void ConfiguraCampoConexao(TZK_TextEdit &campo, const QString &legenda) {
+    campo.setFont(Fonte("Verdana", 12, true));
+    campo.setEstilo({korva::CorWindows(13743256), Qt::white});
+    campo.setEstiloFoco({korva::CorWindows(7452927), korva::CorWindows(13828095)});
+    campo.setPosicaoLabel(poslLeft);
+    korva::RotuloZK *rotulo = campo.ZK_Label();
+    rotulo->setText(legenda);
+    rotulo->resize(250, 22);
+    rotulo->setFont(Fonte("Arial", 12));
+    rotulo->setCorTexto(korva::CorWindows(5581568));
+    rotulo->setEstilo({korva::CorWindows(13743256), korva::CorWindows(15588813)});
+    rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DefineTexto(QLabel *rotulo, const QString &texto) {
+    rotulo->setText(texto);
+    rotulo->adjustSize();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent) {
+    setObjectName("Form1");
+    setWindowTitle("KORVA - Instalador");
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(644, 297);
+    setAutoFillBackground(true);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, korva::CorWindows(14738270));
+    setPalette(paleta);
+    setFont(Fonte("Tahoma", 11));
+    setStyleSheet(EstiloOffice2010Azul());
+
+    CriaMoldura();
+    CriaPaginaSelecaoSistema();
+    CriaPaginaPastas();
+    CriaPaginaConexao();
+    TbShtExtrairModulo = NovaPagina("TbShtExtrairModulo");
+    FormCreate();
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
+void TForm1::CriaMoldura() {
+    auto *Panel1 = new QLabel("       Instalador de Sistemas - KORVA", this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(0, 0, 644, 48);
+    Panel1->setFont(Fonte("Times New Roman", 29, true));
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setStyleSheet(QString("color: %1;").arg(korva::CorWindows(8404992).name()));
+
+    auto *Image1 = new QLabel(Panel1);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(1, 1, 48, 46);
+    Image1->setPixmap(LogotipoQuadrado(48, 46));
+
+    PgCntrlPrincipal = new QStackedWidget(this);
+    PgCntrlPrincipal->setObjectName("PgCntrlPrincipal");
+    PgCntrlPrincipal->setGeometry(0, 48, 644, 195);
+
+    NovoBevel("Bevel1", this, 0, 249, 644);
+    LblVersao = NovoRotulo("LblVersao", "", this, 18, 276);
+
+    auto *Image2 = new QLabel(this);
+    Image2->setObjectName("Image2");
+    Image2->setGeometry(644 - 153 - 8, 297 - 41 - 4, 153, 41);
+    Image2->setPixmap(LogotipoNome(153, 41));
+}
+
+QWidget *TForm1::NovaPagina(const QString &nome) {
+    auto *pagina = new QWidget(PgCntrlPrincipal);
+    pagina->setObjectName(nome);
+    PgCntrlPrincipal->addWidget(pagina);
+    return pagina;
+}
+
+void TForm1::CriaPaginaSelecaoSistema() {
+    TbShtSelecaoSistema = NovaPagina("TbShtSelecaoSistema");
+    QStringList edicoes;
+    for (Edicao e : {edTondera, edFalcira, edJoq})
+        edicoes << DadosDaEdicao(e).legenda;
+
+    RdGrpSelecaoSistema = new GrupoRadio(" Selecione o sistema ", edicoes, TbShtSelecaoSistema);
+    RdGrpSelecaoSistema->setObjectName("RdGrpSelecaoSistema");
+    RdGrpSelecaoSistema->setGeometry(20, 19, 165, 118);
+    RdGrpSelecaoSistema->setFont(Fonte("Verdana", 13));
+    RdGrpSelecaoSistema->setItemIndex(edTondera);
+
+    RdGrpFirebird = new GrupoRadio("Versão do Firebird", {"1.5", "2.5"}, TbShtSelecaoSistema);
+    RdGrpFirebird->setObjectName("RdGrpFirebird");
+    RdGrpFirebird->setGeometry(212, 19, 148, 96);
+    RdGrpFirebird->setFont(Fonte("Verdana", 13));
+    RdGrpFirebird->setItemIndex(fb25);
+
+    ChkBxExtrairArquivosAntigos =
+        new QCheckBox("Extrair DLLs do sistema antigo", TbShtSelecaoSistema);
+    ChkBxExtrairArquivosAntigos->setObjectName("ChkBxExtrairArquivosAntigos");
+    ChkBxExtrairArquivosAntigos->move(28, 152);
+    ChkBxExtrairArquivosAntigos->adjustSize();
+    ChkBxExtrairArquivosAntigos->setChecked(true);
+
+    auto *Label2 =
+        NovoRotulo("Label2", "Selecione o local de instalação", TbShtSelecaoSistema, 382, 19);
+    Label2->setFont(Fonte("Verdana", 12));
+    Label2->setStyleSheet("color: black;");
+    Label2->adjustSize();
+
+    JvDrive = new QComboBox(TbShtSelecaoSistema);
+    JvDrive->setObjectName("JvDrive");
+    JvDrive->setGeometry(382, 37, 192, 22);
+    const QIcon icone = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const korva::Unidade &u : korva::TabelaUnidades()) {
+        JvDrive->addItem(icone, QString("Disco Local (%1:)").arg(u.letra), u.letra);
+        JvDrive->setItemData(JvDrive->count() - 1, u.pasta, Qt::ToolTipRole);
+    }
+    JvDrive->setCurrentIndex(qMax(0, JvDrive->findData(korva::UnidadeInicial())));
+
+    BtnAvancarSistema = NovoBotao("BtnAvancarSistema", "Avançar", TbShtSelecaoSistema, 531, 131);
+
+    setTabOrder(RdGrpSelecaoSistema, RdGrpFirebird);
+    setTabOrder(RdGrpFirebird, ChkBxExtrairArquivosAntigos);
+    setTabOrder(ChkBxExtrairArquivosAntigos, JvDrive);
+    setTabOrder(JvDrive, BtnAvancarSistema);
+
+    Liga(RdGrpSelecaoSistema, &GrupoRadio::clicked, this, &TForm1::RdGrpSelecaoSistemaClick);
+    Liga(RdGrpFirebird, &GrupoRadio::clicked, this, &TForm1::RdGrpSelecaoSistemaClick);
+    Liga(BtnAvancarSistema, &QPushButton::clicked, this, &TForm1::BtnAvancarSistemaClick);
+}
+
+void TForm1::CriaPaginaPastas() {
+    TbShtPastas = NovaPagina("TbShtPastas");
+    const QString navy = QString("color: %1;").arg(QColor(Qt::darkBlue).name());
+    LblAcao = NovoRotulo("LblAcao", "Criando pastas", TbShtPastas, 24, 22);
+    NovoBevel("Bevel2", TbShtPastas, 24, 41, 369);
+    LblPasta = NovoRotulo("LblPasta", "Pasta", TbShtPastas, 24, 49);
+    for (QLabel *rotulo : {LblAcao, LblPasta}) {
+        rotulo->setFont(Fonte("Tahoma", 12));
+        rotulo->setStyleSheet(navy);
+        rotulo->adjustSize();
+    }
+}
+
+void TForm1::CriaPaginaConexao() {
+    TbShtConexao = NovaPagina("TbShtConexao");
+    cxGroupBox1 = new QGroupBox("Configuração da conexão com o banco de dados ", TbShtConexao);
+    cxGroupBox1->setObjectName("cxGroupBox1");
+    cxGroupBox1->setGeometry(10, 1, 596, 137);
+    cxGroupBox1->setFont(Fonte("Verdana", 12));
+
+    const struct {
+        TZK_TextEdit **campo;
+        const char *nome;
+        const char *rotulo;
+        int y;
+    } campos[] = {
+        {&ZK_TextEdit_ApelidoConexao, "ZK_TextEdit_ApelidoConexao", " Apelido da Conexão", 32},
+        {&ZK_TextEdit_NomeServidorBD, "ZK_TextEdit_NomeServidorBD",
+         " IP ou Nome do Servidor do Banco de Dados", 60},
+        {&ZK_TextEdit_CaminhoBD, "ZK_TextEdit_CaminhoBD", " Caminho e nome do Banco de Dados", 92},
+    };
+    for (const auto &c : campos) {
+        auto *campo = new TZK_TextEdit(cxGroupBox1);
+        campo->setObjectName(c.nome);
+        ConfiguraCampoConexao(*campo, QString::fromUtf8(c.rotulo));
+        campo->setGeometry(260, c.y, 300, 22);
+        *c.campo = campo;
+    }
+
+    BtnVoltaConfigConexao = NovoBotao("BtnVoltaConfigConexao", "Voltar", TbShtConexao, 20, 131);
+    BtnTestarConexao = NovoBotao("BtnTestarConexao", "Testar", TbShtConexao, 435, 131);
+    BtnAvancarConexao = NovoBotao("BtnAvancarConexao", "Avançar", TbShtConexao, 531, 131);
+    cxGroupBox1->lower();
+
+    setTabOrder(ZK_TextEdit_ApelidoConexao, ZK_TextEdit_NomeServidorBD);
+    setTabOrder(ZK_TextEdit_NomeServidorBD, ZK_TextEdit_CaminhoBD);
+    setTabOrder(ZK_TextEdit_CaminhoBD, BtnAvancarConexao);
+    setTabOrder(BtnAvancarConexao, BtnTestarConexao);
+    setTabOrder(BtnTestarConexao, BtnVoltaConfigConexao);
+
+    Liga(BtnVoltaConfigConexao, &QPushButton::clicked, this, &TForm1::BtnVoltaConfigConexaoClick);
+}
+
+void TForm1::FormCreate() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
+    RdGrpSelecaoSistema->setItemIndex(edTondera);
+    RdGrpFirebird->setItemIndex(fb25);
+    gv_Database.clear();
+    DefineTexto(LblVersao,
+                "Versão: " + ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD"));
+}
+
+Edicao TForm1::EdicaoSelecionada() const {
+    return static_cast<Edicao>(RdGrpSelecaoSistema->ItemIndex());
+}
+
+QChar TForm1::UnidadeSelecionada() const {
+    return JvDrive->currentData().toChar();
+}
+
+void TForm1::RdGrpSelecaoSistemaClick() {
+    switch (EdicaoSelecionada()) {
+    case edFalcira:
+        RdGrpFirebird->setItemIndex(fb25);
+        RdGrpFirebird->setEnabled(false);
+        break;
+    case edJoq:
+        RdGrpFirebird->setItemIndex(fb25);
+        RdGrpFirebird->setEnabled(false);
+        ChkBxExtrairArquivosAntigos->setChecked(false);
+        ChkBxExtrairArquivosAntigos->setEnabled(false);
+        break;
+    case edTondera:
+        RdGrpFirebird->setEnabled(true);
+        AjustaOpcaoDLLsAntigas();
+        break;
+    }
+}
+
+void TForm1::AjustaOpcaoDLLsAntigas() {
+    const bool firebird15 = RdGrpFirebird->ItemIndex() == fb15;
+    ChkBxExtrairArquivosAntigos->setChecked(firebird15);
+    ChkBxExtrairArquivosAntigos->setEnabled(!firebird15);
+}
+
+void TForm1::BtnAvancarSistemaClick() {
+    if (!CriaPastasSistema())
+        return;
+    const bool completo = DescompactaArquivosSistema();
+    if (RdGrpFirebird->ItemIndex() == fb25) {
+        CarregaConfiguracaoConexao();
+        return;
+    }
+    if (completo)
+        korva::Application().MessageBox("Instalação concluída com sucesso.", kTitulo, korva::MB_OK);
+    else
+        korva::Application().MessageBox(
+            "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
+            "Verifique as mensagens anteriores e execute o instalador novamente.",
+            kTitulo, korva::MB_OK | korva::MB_ICONWARNING);
+    close();
+}
+
+bool TForm1::CriaPastasSistema() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
+    DefineTexto(LblPasta, "");
+    const Edicao edicao = EdicaoSelecionada();
+    const QChar unidade = UnidadeSelecionada();
+    gv_PastaSistema = DadosDaEdicao(edicao).palavraPasta;
+    const QStringList pastas = PastasDoSistema(unidade, edicao);
+    for (qsizetype i = 0; i < pastas.size(); ++i) {
+        DefineTexto(LblPasta, pastas[i]);
+        korva::Application().ProcessMessages();
+        if (!CriaPasta(pastas[i])) {
+            korva::Application().MessageBox(
+                QString("Não foi possível criar a pasta do sistema em %1\r\n"
+                        "Verifique suas permissões de usuário no Windows\r\n"
+                        "e tente novamente")
+                    .arg(unidade),
+                kTitulo, korva::MB_OK | korva::MB_ICONWARNING);
+            close();
+            return false;
+        }
+        korva::Application().Sleep(500);
+        if (i == 1)
+            gv_PastaSistema = pastas[i];
+    }
+    return true;
+}
+
+bool TForm1::DescompactaArquivosSistema() {
+    DefineTexto(LblAcao, "Descompactando arquivos");
+    DefineTexto(LblPasta, "Arquivos.zip");
+    korva::Application().ProcessMessages();
+
+    bool completo = true;
+    const QString antigo = korva::CaminhoHost(gv_PastaSistema + "\\antigo.zip");
+    if (ChkBxExtrairArquivosAntigos->isChecked() && !QFileInfo::exists(antigo)) {
+        completo = DescompactaRuntime("ARQ_ZIP_ANTIGO", "antigo.zip");
+        if (completo)
+            MostraDescompactado();
+        AjustaArquivosConexao();
+    }
+    const bool novo = DescompactaRuntime("ARQ_ZIP_NOVO", "novo.zip");
+    CopiaDriverParaPastaPrograma();
+    if (novo)
+        MostraDescompactado();
+    return completo && novo;
+}
+
+// Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
+// also when writing or unpacking fails. A failure is reported by the step that failed.
+bool TForm1::DescompactaRuntime(const QString &recurso, const QString &arquivoZip) {
+    const QString zip = korva::CaminhoHost(gv_PastaSistema + '\\' + arquivoZip);
+    const struct Apaga {
+        QString arquivo;
+        ~Apaga() { QFile::remove(arquivo); }
+    } apagaAoSair{zip};
+    korva::GravaRecurso(recurso, zip);
+    return DescompactaArquivo(gv_PastaSistema, "*.*", arquivoZip);
+}
+
+void TForm1::CopiaDriverParaPastaPrograma() {
+    const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
+    if (!QFileInfo::exists(destino))
+        QFile::copy(korva::CaminhoHost(gv_PastaSistema) + '/' + kDriverBanco, destino);
+}
+
+void TForm1::MostraDescompactado() {
+    DefineTexto(LblAcao, "Descompactando arquivos");
+    DefineTexto(LblPasta, "Arquivos descompactados com sucesso.");
+    korva::Application().Sleep(1000);
+    korva::Application().ProcessMessages();
+}
+
+void TForm1::AjustaArquivosConexao() {
+    AjustaConexoesEdicao(gv_PastaSistema, EdicaoSelecionada(),
+                         static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
+                         ZK_TextEdit_NomeServidorBD->text(), ZK_TextEdit_CaminhoBD->text());
+}
+
+void TForm1::CarregaConfiguracaoConexao() {
+    const QString arquivo = korva::CaminhoHost(gv_PastaSistema + "\\KORVA_CLIENTE.INI");
+    if (QFileInfo::exists(arquivo)) {
+        const korva::ArquivoIni ini(arquivo);
+        ZK_TextEdit_ApelidoConexao->setText(ini.LeTexto("CLIENTE", "APELIDO"));
+        ZK_TextEdit_NomeServidorBD->setText(ini.LeTexto("CLIENTE", "SERVIDOR"));
+        ZK_TextEdit_CaminhoBD->setText(ini.LeTexto("CLIENTE", "BANCO"));
+    } else {
+        ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
+    }
+    PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
+    if (ZK_TextEdit_ApelidoConexao->isEnabled() && ZK_TextEdit_ApelidoConexao->isVisible())
+        ZK_TextEdit_ApelidoConexao->setFocus();
+}
+
+void TForm1::BtnVoltaConfigConexaoClick() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Edicoes.h"
+
+#include <QWidget>
+
+class GrupoRadio;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class TZK_TextEdit;
+
+// The installer wizard: one window, four pages (system selection, folders and files,
+// database connection, modules), moved between by code only.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+public slots:
+    void RdGrpSelecaoSistemaClick();
+    void BtnAvancarSistemaClick();
+    void BtnVoltaConfigConexaoClick();
+
+private:
+    void FormCreate();
+    void CriaMoldura();
+    void CriaPaginaSelecaoSistema();
+    void CriaPaginaPastas();
+    void CriaPaginaConexao();
+    QWidget *NovaPagina(const QString &nome);
+
+    void AjustaOpcaoDLLsAntigas();
+    bool CriaPastasSistema();
+    bool DescompactaArquivosSistema();
+    void AjustaArquivosConexao();
+    void CarregaConfiguracaoConexao();
+    bool DescompactaRuntime(const QString &recurso, const QString &arquivoZip);
+    void CopiaDriverParaPastaPrograma();
+    void MostraDescompactado();
+
+    Edicao EdicaoSelecionada() const;
+    QChar UnidadeSelecionada() const;
+
+    QString gv_PastaSistema;
+
+    QStackedWidget *PgCntrlPrincipal;
+    QWidget *TbShtSelecaoSistema;
+    QWidget *TbShtPastas;
+    QWidget *TbShtConexao;
+    QWidget *TbShtExtrairModulo;
+    QLabel *LblVersao;
+
+    GrupoRadio *RdGrpSelecaoSistema;
+    GrupoRadio *RdGrpFirebird;
+    QCheckBox *ChkBxExtrairArquivosAntigos;
+    QComboBox *JvDrive;
+    QPushButton *BtnAvancarSistema;
+
+    QLabel *LblAcao;
+    QLabel *LblPasta;
+
+    QGroupBox *cxGroupBox1;
+    TZK_TextEdit *ZK_TextEdit_ApelidoConexao;
+    TZK_TextEdit *ZK_TextEdit_NomeServidorBD;
+    TZK_TextEdit *ZK_TextEdit_CaminhoBD;
+    QPushButton *BtnVoltaConfigConexao;
+    QPushButton *BtnTestarConexao;
+    QPushButton *BtnAvancarConexao;
+};

@@ -1,0 +1,274 @@
+#include "ufrmPrincipal.h"
+
+#include "ConexoesEsperadas.h"
+#include "UnidadesDeTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+using korva::AplicacaoGravadora;
+using Tipo = korva::AplicacaoGravadora::Tipo;
+using namespace conexoes;
+
+namespace {
+
+const QString kDriver = "libdbxfb.so";
+
+class AssistenteTest : public UnidadesDeTeste {
+protected:
+    void SetUp() override {
+        UnidadesDeTeste::SetUp();
+        driverNaPastaPrograma = QCoreApplication::applicationDirPath() + '/' + kDriver;
+        QFile::remove(driverNaPastaPrograma);
+        form = std::make_unique<TForm1>();
+        form->show();
+        app->limpa();
+        app->setObservador([this](const AplicacaoGravadora::Chamada &c) {
+            if (c.tipo == Tipo::ProcessaMensagens)
+                rotulos << filho<QLabel>("LblAcao")->text() + " | " +
+                               filho<QLabel>("LblPasta")->text();
+        });
+    }
+    void TearDown() override {
+        app->setObservador(nullptr);
+        QFile::remove(driverNaPastaPrograma);
+        UnidadesDeTeste::TearDown();
+    }
+
+    template <typename T> T *filho(const char *nome) const {
+        T *w = form->findChild<T *>(nome);
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    // A click on the item's indicator, as the operator does.
+    void clica(const char *grupo, int item) {
+        QRadioButton *botao = filho<QGroupBox>(grupo)->findChildren<QRadioButton *>().at(item);
+        QTest::mouseClick(botao, Qt::LeftButton, {}, QPoint(6, botao->height() / 2));
+    }
+    void escolheUnidade(QChar letra) {
+        auto *unidades = filho<QComboBox>("JvDrive");
+        unidades->setCurrentIndex(unidades->findData(letra));
+    }
+    void avanca() { QTest::mouseClick(filho<QPushButton>("BtnAvancarSistema"), Qt::LeftButton); }
+    QString paginaAtual() const {
+        return form->findChild<QStackedWidget *>("PgCntrlPrincipal")->currentWidget()->objectName();
+    }
+    QList<int> pausas() const {
+        QList<int> duracoes;
+        for (const auto &c : app->chamadas(Tipo::Pausa))
+            duracoes << c.duracao;
+        return duracoes;
+    }
+    QStringList mensagens() const {
+        QStringList textos;
+        for (const auto &c : app->chamadas(Tipo::Mensagem))
+            textos << c.titulo + " | " + c.texto;
+        return textos;
+    }
+    QString texto(const char *campo) const { return filho<QLineEdit>(campo)->text(); }
+
+    std::unique_ptr<TForm1> form;
+    QStringList rotulos; // action and folder labels at each pass of the message pump
+    QString driverNaPastaPrograma;
+};
+
+struct EstadoSelecao {
+    int edicao, firebird;
+    bool firebirdHabilitado, caixaMarcada, caixaHabilitada;
+};
+
+} // namespace
+
+TEST_F(AssistenteTest, EstadoInicialEVersaoDoProprioPrograma) {
+    EXPECT_EQ(form->windowTitle(), "KORVA - Instalador");
+    EXPECT_EQ(paginaAtual(), "TbShtSelecaoSistema");
+    EXPECT_EQ(filho<QLabel>("LblVersao")->text(), "Versão: 1.0.0.8");
+    auto *unidades = filho<QComboBox>("JvDrive");
+    ASSERT_EQ(unidades->count(), 2);
+    EXPECT_EQ(unidades->itemText(0), "Disco Local (C:)");
+    EXPECT_TRUE(app->chamadas().isEmpty());
+}
+
+TEST_F(AssistenteTest, RegrasDeSelecaoAoClicarNosGrupos) {
+    struct Passo {
+        const char *grupo;
+        int item;
+        EstadoSelecao depois;
+    };
+    const Passo passos[] = {
+        {"RdGrpFirebird", 0, {0, 0, true, true, false}},         // Tondéra 1.5: box locked
+        {"RdGrpSelecaoSistema", 1, {1, 1, false, true, false}},  // Falcira keeps the box
+        {"RdGrpSelecaoSistema", 2, {2, 1, false, false, false}}, // JOQ clears and locks
+        {"RdGrpSelecaoSistema", 0, {0, 1, true, false, true}},   // Tondéra 2.5: free choice
+        {"RdGrpFirebird", 0, {0, 0, true, true, false}},
+        {"RdGrpFirebird", 1, {0, 1, true, false, true}},
+    };
+    for (const Passo &p : passos) {
+        clica(p.grupo, p.item);
+        const EstadoSelecao &e = p.depois;
+        SCOPED_TRACE(testing::Message() << p.grupo << " " << p.item);
+        EXPECT_EQ(form->findChild<QGroupBox *>("RdGrpSelecaoSistema")
+                      ->findChildren<QRadioButton *>()
+                      .at(e.edicao)
+                      ->isChecked(),
+                  true);
+        auto *firebird = filho<QGroupBox>("RdGrpFirebird");
+        EXPECT_TRUE(firebird->findChildren<QRadioButton *>().at(e.firebird)->isChecked());
+        EXPECT_EQ(firebird->isEnabled(), e.firebirdHabilitado);
+        auto *caixa = filho<QCheckBox>("ChkBxExtrairArquivosAntigos");
+        EXPECT_EQ(caixa->isChecked(), e.caixaMarcada);
+        EXPECT_EQ(caixa->isEnabled(), e.caixaHabilitada);
+    }
+}
+
+TEST_F(AssistenteTest, TonderaComFirebird15NaUnidadeDTerminaComSucesso) {
+    clica("RdGrpFirebird", 0);
+    escolheUnidade('D');
+    avanca();
+
+    for (const char *pasta : {"KORVA", "KORVA/TONDERA", "KORVA/TONDERA/UPDATE", "KORVA/TONDERA/LOG",
+                              "KORVA/TONDERA/TEMP"})
+        EXPECT_TRUE(QFileInfo(host('D', pasta)).isDir()) << pasta;
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA")));
+    EXPECT_EQ(raiz.le("d/KORVA/TONDERA/dbxconnections.ini"),
+              Dbxconnections("TOND\xC9RA", "LOCALHOST:C:\\KORVAGDB\\TONDERA\\TONDERA.FDB", "",
+                             "C:\\KORVA\\TONDERA"));
+    EXPECT_EQ(raiz.le("d/KORVA/TONDERA/CONEXOES.INI"), Conexoes("C:\\KORVA\\TONDERA"));
+    const QStringList arquivos =
+        QDir(host('D', "KORVA/TONDERA")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    EXPECT_EQ(arquivos,
+              (QStringList{"CONEXOES.INI", "dbxconnections.ini", "KorvaLib-EAD-publica.pem",
+                           kDriver, "libKorvaLib.so", "libKorvaMM.so"}));
+    EXPECT_TRUE(QFileInfo::exists(driverNaPastaPrograma));
+
+    EXPECT_EQ(pausas(), (QList<int>{500, 500, 500, 500, 500, 1000, 1000}));
+    EXPECT_EQ(rotulos, (QStringList{
+                           "Criando pastas | D:\\KORVA",
+                           "Criando pastas | D:\\KORVA\\TONDERA",
+                           "Criando pastas | D:\\KORVA\\TONDERA\\UPDATE",
+                           "Criando pastas | D:\\KORVA\\TONDERA\\LOG",
+                           "Criando pastas | D:\\KORVA\\TONDERA\\TEMP",
+                           "Descompactando arquivos | Arquivos.zip",
+                           "Descompactando arquivos | Arquivos descompactados com sucesso.",
+                           "Descompactando arquivos | Arquivos descompactados com sucesso.",
+                       }));
+    ASSERT_EQ(mensagens(), QStringList{"KORVA | Instalação concluída com sucesso."});
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, unsigned(korva::MB_OK));
+    EXPECT_FALSE(form->isVisible()) << "the wizard closes after the end message";
+}
+
+TEST_F(AssistenteTest, FalciraNaUnidadeDSegueParaAConexaoEGravaPastasDaUnidadeC) {
+    clica("RdGrpSelecaoSistema", 1);
+    escolheUnidade('D');
+    avanca();
+
+    EXPECT_EQ(paginaAtual(), "TbShtConexao");
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join('\n').toStdString();
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/dbxconnections.ini"),
+              Dbxconnections("FALCIRA", ":", "ISO8859_1", "C:\\KORVA\\FALCIRA"));
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/CONEXOES.INI"), Conexoes("C:\\KORVA\\FALCIRA"));
+    EXPECT_EQ(texto("ZK_TextEdit_CaminhoBD"), "C:\\KORVAGDB\\FALCIRA\\KORVA.FDB");
+    EXPECT_EQ(texto("ZK_TextEdit_ApelidoConexao"), "");
+
+    // Back, fields filled in, forward again: folders exist already, the old archive is
+    // unpacked again and the connection files take the fields as they stand now.
+    QTest::mouseClick(filho<QPushButton>("BtnVoltaConfigConexao"), Qt::LeftButton);
+    EXPECT_EQ(paginaAtual(), "TbShtSelecaoSistema");
+    filho<QLineEdit>("ZK_TextEdit_NomeServidorBD")->setText(" banco.local ");
+    filho<QLineEdit>("ZK_TextEdit_CaminhoBD")->setText("D:\\KORVAGDB\\KORVA.FDB ");
+    rotulos.clear();
+    avanca();
+    EXPECT_EQ(paginaAtual(), "TbShtConexao");
+    EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_EQ(rotulos.first(), "Descompactando arquivos | D:\\KORVA");
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/dbxconnections.ini"),
+              Dbxconnections("FALCIRA", "banco.local:D:\\KORVAGDB\\KORVA.FDB", "ISO8859_1",
+                             "C:\\KORVA\\FALCIRA"));
+}
+
+TEST_F(AssistenteTest, JoqNaoExtraiOsArquivosAntigos) {
+    clica("RdGrpSelecaoSistema", 2);
+    avanca();
+    EXPECT_EQ(paginaAtual(), "TbShtConexao");
+    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{kDriver});
+    EXPECT_EQ(texto("ZK_TextEdit_CaminhoBD"), "C:\\KORVAGDB\\JOQ\\JOQ.FDB");
+}
+
+TEST_F(AssistenteTest, AntigoZipQueSobrouPulaOArquivoAntigo) {
+    raiz.grava("c/KORVA/TONDERA/antigo.zip", "sobra de outra execução");
+    avanca(); // right after start: Tondéra, 2.5, box ticked as laid out
+    EXPECT_EQ(paginaAtual(), "TbShtConexao");
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/TONDERA/dbxconnections.ini")));
+    EXPECT_EQ(raiz.le("c/KORVA/TONDERA/antigo.zip"), "sobra de outra execução");
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(AssistenteTest, SemAntigoZipOPrimeiroAvancarExtraiTudo) {
+    avanca();
+    EXPECT_TRUE(QFileInfo::exists(host('C', "KORVA/TONDERA/dbxconnections.ini")));
+    EXPECT_EQ(raiz.le("c/KORVA/TONDERA/dbxconnections.ini"), kDbxOriginal);
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/TONDERA/antigo.zip")));
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/TONDERA/novo.zip")));
+}
+
+TEST_F(AssistenteTest, DriverJaPresenteNaPastaDoProgramaNaoESubstituido) {
+    QFile driver(driverNaPastaPrograma);
+    ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
+    driver.write("driver do operador");
+    driver.close();
+    avanca();
+    ASSERT_TRUE(driver.open(QIODevice::ReadOnly));
+    EXPECT_EQ(driver.readAll(), "driver do operador");
+}
+
+TEST_F(AssistenteTest, PastaQueNaoPodeSerCriadaEncerraOAssistente) {
+    raiz.grava("arquivo-no-lugar-da-unidade", "x");
+    qputenv("KORVA_UNIDADES",
+            QString("D=%1").arg(raiz.arquivo("arquivo-no-lugar-da-unidade")).toUtf8());
+    form = std::make_unique<TForm1>();
+    form->show();
+    app->limpa();
+    avanca();
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | Não foi possível criar a pasta do sistema em D\r\n"
+                                       "Verifique suas permissões de usuário no Windows\r\n"
+                                       "e tente novamente"});
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONWARNING);
+    EXPECT_TRUE(pausas().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(AssistenteTest, FalhaAoDescompactarNaoTerminaComSucesso) {
+    clica("RdGrpFirebird", 0);
+    QDir().mkpath(host('C', "KORVA/TONDERA/dbxconnections.ini")); // a folder in a file's place
+    avanca();
+    EXPECT_EQ(mensagens(),
+              (QStringList{"KORVA Update | Falha na descompactação do arquivo em\r"
+                           "C:\\KORVA\\TONDERA\rEntre em contato com o Suporte Montrel.",
+                           "KORVA | A instalação não foi concluída: houve falha na "
+                           "descompactação dos arquivos.\r\nVerifique as mensagens anteriores "
+                           "e execute o instalador novamente."}));
+    EXPECT_EQ(rotulos.count("Descompactando arquivos | Arquivos descompactados com sucesso."), 1)
+        << "only the current archive reports success";
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/TONDERA/antigo.zip")));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
+    QDir().mkpath(host('C', "KORVA/TONDERA/novo.zip")); // cannot be written as a file
+    avanca();
+    ASSERT_EQ(app->chamadas(Tipo::Erro).size(), 1);
+    EXPECT_TRUE(app->chamadas(Tipo::Erro)[0].texto.contains("novo.zip"));
+    EXPECT_EQ(paginaAtual(), "TbShtPastas");
+}

@@ -1,0 +1,113 @@
+#include "untLib_Arquivos.h"
+
+#include "UnidadesDeTeste.h"
+#include "ZipTeste.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using korva::AplicacaoGravadora;
+using korva::teste::CriaZip;
+
+namespace {
+
+class ArquivosTest : public UnidadesDeTeste {
+protected:
+    void gravaZip(const QString &nome, const QByteArray &zip) {
+        raiz.grava("c/KORVA/" + nome, zip);
+    }
+    QByteArray le(const QString &nome) const { return raiz.le("c/KORVA/" + nome); }
+    QList<AplicacaoGravadora::Chamada> mensagens() const {
+        return app->chamadas(AplicacaoGravadora::Tipo::Mensagem);
+    }
+};
+
+} // namespace
+
+TEST_F(ArquivosTest, CriaPastaFazSoOUltimoNivel) {
+    EXPECT_TRUE(CriaPasta("C:\\KORVA"));
+    EXPECT_TRUE(QFileInfo(host('C', "KORVA")).isDir());
+    EXPECT_TRUE(CriaPasta("C:\\KORVA")) << "an existing folder counts as created";
+    EXPECT_FALSE(CriaPasta("C:\\A\\B")) << "no intermediate folders";
+    EXPECT_FALSE(CriaPasta("X:\\KORVA")) << "drive without mapping";
+    raiz.grava("c/arquivo", "x");
+    EXPECT_FALSE(CriaPasta("C:\\arquivo"));
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
+    gravaZip("a.zip",
+             CriaZip({{"PROG.EXE", "novo"}, {"sub/pasta/LEIA.TXT", "texto"}, {"pasta/", ""}}));
+    raiz.grava("c/KORVA/PROG.EXE", "velho");
+    EXPECT_TRUE(DescompactaArquivo("C:\\KORVA", "*.*", "a.zip"));
+    EXPECT_EQ(le("PROG.EXE"), "novo");
+    EXPECT_EQ(le("LEIA.TXT"), "texto");
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/PROG.Old")));
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/sub")));
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(ArquivosTest, MascaraDeUmArquivoGuardaOAnteriorComoOld) {
+    gravaZip("a.zip", CriaZip({{"PROG.EXE", "novo"}, {"OUTRO.DLL", "x"}}));
+    raiz.grava("c/KORVA/PROG.EXE", "velho");
+    EXPECT_TRUE(DescompactaArquivo("C:\\KORVA", "PROG.EXE", "a.zip"));
+    EXPECT_EQ(le("PROG.Old"), "velho");
+    EXPECT_EQ(le("PROG.EXE"), "novo");
+    EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/OUTRO.DLL")));
+
+    raiz.grava("c/KORVA/PROG.EXE", "segundo");
+    EXPECT_TRUE(DescompactaArquivo("C:\\KORVA", "PROG.EXE", "a.zip"));
+    EXPECT_EQ(le("PROG.Old"), "velho") << "a taken .Old name is left alone";
+    EXPECT_EQ(le("PROG.EXE"), "novo");
+}
+
+TEST_F(ArquivosTest, ArquivoAusenteMostraCaminhoComBarraInvertida) {
+    EXPECT_FALSE(DescompactaArquivo("C:\\KORVA", "*.*", "falta.zip"));
+    EXPECT_FALSE(DescompactaArquivo("X:\\KORVA", "*.*", "falta.zip"));
+    ASSERT_EQ(mensagens().size(), 2);
+    EXPECT_EQ(mensagens()[0].titulo, "KORVA Update");
+    EXPECT_EQ(mensagens()[0].texto, "Arquivo não localizado:\rC:\\KORVA\\falta.zip");
+    EXPECT_EQ(mensagens()[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+    EXPECT_EQ(mensagens()[1].texto, "Arquivo não localizado:\rX:\\KORVA\\falta.zip");
+}
+
+TEST_F(ArquivosTest, ArquivoDanificadoOuPerigosoFalhaSemEstragarNada) {
+    const QByteArray bom = CriaZip({{"DADOS.INI", QByteArray(5000, 'a')}});
+    QByteArray truncado = bom.left(bom.size() / 2);
+    QByteArray crcErrado = bom;
+    crcErrado[40] = char(crcErrado[40] ^ 0x55); // inside the compressed data
+    const QList<QByteArray> ruins = {truncado, "isto não é um zip", crcErrado,
+                                     CriaZip({{"..", "x"}}), CriaZip({{"link", "/etc", true}})};
+    for (const QByteArray &zip : ruins) {
+        app->limpa();
+        raiz.grava("c/KORVA/DADOS.INI", "bom");
+        gravaZip("ruim.zip", zip);
+        EXPECT_FALSE(DescompactaArquivo("C:\\KORVA", "*.*", "ruim.zip"));
+        ASSERT_EQ(mensagens().size(), 1);
+        EXPECT_EQ(mensagens()[0].titulo, "KORVA Update");
+        EXPECT_EQ(mensagens()[0].texto, "Falha na descompactação do arquivo em\rC:\\KORVA\r"
+                                        "Entre em contato com o Suporte Montrel.");
+        EXPECT_EQ(mensagens()[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+        EXPECT_EQ(le("DADOS.INI"), "bom");
+    }
+    const QStringList restos = QDir(host('C', "KORVA")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(restos, (QStringList{"DADOS.INI", "ruim.zip"}));
+    EXPECT_FALSE(QFileInfo::exists(host('C', "link")));
+}
+
+TEST_F(ArquivosTest, AtalhoApontaParaOAlvoComPastaDeTrabalhoComBarra) {
+    const QByteArray configuracao = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray casa = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", raiz.arquivo("config").toUtf8());
+    qputenv("HOME", raiz.arquivo("casa").toUtf8());
+    raiz.grava("c/KORVA/JOQ/PAINEL.EXE", "programa");
+    CriaAtalhoAreaTrabalho("C:\\KORVA\\JOQ\\PAINEL.EXE", "  C:\\KORVA\\JOQ", "Painel");
+    qputenv("XDG_CONFIG_HOME", configuracao);
+    qputenv("HOME", casa);
+
+    const QString lancador = QString::fromUtf8(raiz.le("casa/Desktop/Painel.desktop"));
+    EXPECT_TRUE(lancador.contains("Exec=\"" + host('C', "KORVA/JOQ/PAINEL.EXE") + "\""))
+        << lancador.toStdString();
+    EXPECT_TRUE(lancador.contains("Path=" + host('C', "KORVA/JOQ/") + "\n"))
+        << lancador.toStdString();
+}
