@@ -145,6 +145,7 @@ void TFrmMensagem::CriaComponentes() {
     SpdBtnAjuda = NovoBotaoRapido("SpdBtnAjuda", PnlBotoes, QRect(67, 2, 30, 32),
                                   "Ir para página de ajuda", GlifoAjuda());
     Label1 = NovoRotulo("Label1", PnlBotoes, QRect(5, 4, 60, 13), "Mensagem:");
+    Label1->adjustSize();
     LblNumeroMensagem = NovoRotulo("LblNumeroMensagem", PnlBotoes, QRect(5, 21, 55, 13), QString());
     LblNumeroMensagem->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (QLabel *rotulo : {Label1, LblNumeroMensagem})
@@ -177,7 +178,7 @@ void TFrmMensagem::CriaComponentes() {
     MmMensagem->setObjectName("MmMensagem");
     MmMensagem->setFrameShape(QFrame::NoFrame);
     MmMensagem->setReadOnly(true);
-    MmMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MmMensagem->setFocusPolicy(Qt::ClickFocus);
     MmMensagem->setFont(QFont("Verdana", 9));
     MmMensagem->document()->setDocumentMargin(1);

@@ -268,9 +268,13 @@ void TZK_TextEdit::focusInEvent(QFocusEvent *evento) {
         CarregaHistorico(false);
 }
 
-// A committed value: letters-only fields drop what is not permitted (after telling the user),
-// the history file learns the value, and the caret goes to the end.
+// A committed value (changed since the field was entered, then Enter or leaving the field):
+// letters-only fields drop what is not permitted (after telling the user), the history file
+// learns the value, and the caret goes to the end.
 void TZK_TextEdit::Valida() {
+    if (!isModified())
+        return;
+    setModified(false);
     if (FSomenteLetras == slSim && !text().trimmed().isEmpty() &&
         !ValidaSomenteLetras(text(), true, "texto")) {
         setText(RemoveNaoPermitidos(text()));
