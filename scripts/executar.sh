@@ -20,6 +20,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" & pid=$!
   sleep 3
   import -window root "$2"
+  convert "$2" -trim +repage "$2"
   kill "$pid"
 ' _ "$programa" "$imagem"
 echo "No display found: the wizard ran on a virtual display."
