@@ -314,8 +314,7 @@ void Compactador::Abre() {
     ErroZip erro;
     zip_source_t *fonte =
         zip_source_file_create(QFile::encodeName(arquivo).constData(), 0, -1, &erro.erro);
-    zip_t *zip =
-        fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;
+    zip_t *zip = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;
     if (!zip) {
         if (fonte)
             zip_source_free(fonte);
