@@ -4,7 +4,7 @@
 #include "AssinaturaRsa.h"
 #include "LeituraArquivo.h"
 #include "LinhasTexto.h"
-#include "Md5.h"
+#include "Md5Paralelo.h"
 
 namespace korvalib {
 
@@ -13,12 +13,12 @@ void GeraArquivoEAD(const QString &origem, const QString &destino) {
     NormalizaLinhas linhas(copia ? NormalizaLinhas::Regra::LeituraTexto
                                  : NormalizaLinhas::Regra::ListaLinhas);
     ArquivoSubstituto saida(destino);
-    Md5 md5;
+    // The digest of each piece is worked out while the next one is read and written.
+    Md5Paralelo md5;
     std::string texto;
     const auto grava = [&] {
-        md5.adiciona(texto);
         saida.escreve(texto);
-        texto.clear();
+        texto = md5.adiciona(std::move(texto));
     };
     PercorreArquivo(copia ? origem : destino, Acesso::Compartilhado, [&](std::string_view bloco) {
         linhas.processa(bloco, texto);

@@ -1,6 +1,7 @@
 #include "LinhasTexto.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
 
 namespace korvalib {
 
@@ -11,22 +12,37 @@ constexpr char kLf = '\n';
 constexpr char kFimDeTexto = 26;
 constexpr std::string_view kFimDeLinha = "\r\n";
 
-// The bytes that end or change a line; every other byte is copied as it stands.
-constexpr std::array<bool, 256> kEspeciais = [] {
-    std::array<bool, 256> tabela{};
-    tabela[std::size_t(kCr)] = tabela[std::size_t(kLf)] = tabela[std::size_t(kFimDeTexto)] = true;
-    return tabela;
-}();
+// Where a byte next occurs in a piece, from a position on: found with memchr and remembered
+// until the position passes it, so each byte value is searched once per occurrence.
+class Ocorrencia {
+public:
+    Ocorrencia(char byte, const char *fim) : byte(byte), fim(fim) {}
+
+    const char *apos(const char *p) {
+        if (!achado || achado < p) {
+            const void *q = std::memchr(p, byte, std::size_t(fim - p));
+            achado = q ? static_cast<const char *>(q) : fim;
+        }
+        return achado;
+    }
+
+private:
+    char byte;
+    const char *fim;
+    const char *achado = nullptr;
+};
 
 } // namespace
 
 void NormalizaLinhas::processa(std::string_view pedaco, std::string &saida) {
     const char *p = pedaco.data();
     const char *const fim = p + pedaco.size();
+    Ocorrencia cr(kCr, fim), lf(kLf, fim), fimDeTexto(kFimDeTexto, fim);
+    const bool textoTermina = regra == Regra::LeituraTexto;
     while (p < fim && !fimDoTexto) {
-        const char *q = p;
-        while (q < fim && !kEspeciais[static_cast<unsigned char>(*q)])
-            ++q;
+        const char *q = std::min(cr.apos(p), lf.apos(p));
+        if (textoTermina)
+            q = std::min(q, fimDeTexto.apos(p));
         if (q > p) {
             saida.append(p, q);
             linhaAberta = true;
@@ -34,25 +50,19 @@ void NormalizaLinhas::processa(std::string_view pedaco, std::string &saida) {
         }
         if (q == fim)
             break;
-        const char especial = *q;
         p = q + 1;
-        if (especial == kLf) {
+        if (*q == kLf) {
             if (!depoisDeCr)
                 saida += kFimDeLinha;
             linhaAberta = depoisDeCr = false;
-        } else if (regra == Regra::LeituraTexto) {
-            if (especial == kCr)
-                linhaAberta = true;
-            else
-                fimDoTexto = true;
-        } else if (especial == kCr) {
+        } else if (*q == kFimDeTexto) {
+            fimDoTexto = true;
+        } else if (textoTermina) {
+            linhaAberta = true; // a CR alone is dropped
+        } else {
             saida += kFimDeLinha;
             linhaAberta = false;
             depoisDeCr = true;
-        } else {
-            saida += especial;
-            linhaAberta = true;
-            depoisDeCr = false;
         }
     }
 }

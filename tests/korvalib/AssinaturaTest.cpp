@@ -45,6 +45,10 @@ struct CasoChaveIlegivel {
     const char *valor; // "@" stands for a damaged PEM file made by the test
 };
 
+void PrintTo(const CasoChaveIlegivel &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
+
 class ChaveIlegivel : public Assinatura, public ::testing::WithParamInterface<CasoChaveIlegivel> {};
 
 TEST_P(ChaveIlegivel, MostraMensagemELevantaErro) {

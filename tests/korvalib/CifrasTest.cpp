@@ -21,6 +21,10 @@ struct CasoHex {
     QByteArray cifrado;
 };
 
+void PrintTo(const CasoHex &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
+
 class CifraHex : public Cifras, public ::testing::WithParamInterface<CasoHex> {};
 
 TEST_P(CifraHex, CifraEDecifraOsExemplos) {
@@ -83,6 +87,10 @@ struct CasoPosicional {
     uint16_t chave;
     QByteArray cifrado;
 };
+
+void PrintTo(const CasoPosicional &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
 
 class CifraPosicional : public Cifras, public ::testing::WithParamInterface<CasoPosicional> {};
 

@@ -30,6 +30,10 @@ struct CasoDigest {
     QByteArray md5Hex;
 };
 
+void PrintTo(const CasoDigest &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
+
 class DigestDeArquivo : public Digest, public ::testing::WithParamInterface<CasoDigest> {};
 
 TEST_P(DigestDeArquivo, BlocoTemMarcaMd5EZeros) {
@@ -68,7 +72,8 @@ TEST_F(Digest, NomeEmWindows1252) {
 TEST_F(Digest, ArquivoQueNaoAbreLevantaErro) {
     for (const QString &caminho : {pasta.arquivo("falta.txt"), pasta.caminho()}) {
         const TextoMM nome(ParaCp1252(caminho));
-        EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error) << qPrintable(caminho);
+        EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error)
+            << qPrintable(caminho);
     }
 }
 

@@ -19,7 +19,7 @@ const QString kErro = QStringLiteral("Erro na geração do arquivo!");
 // Checks a signed file: `conteudo` byte for byte, then "EAD", 256 upper-case hexadecimal
 // digits and CR LF; the public key gives back the digest block of `conteudo`.
 void confereAssinado(const QByteArray &arquivo, const QByteArray &conteudo) {
-    ASSERT_EQ(arquivo.size(), conteudo.size() + 261) << arquivo.toHex().constData();
+    ASSERT_EQ(arquivo.size(), conteudo.size() + 261) << arquivo.left(300).toHex().constData();
     EXPECT_EQ(arquivo.left(conteudo.size()).toHex(), conteudo.toHex());
     const QByteArray linha = arquivo.mid(conteudo.size());
     ASSERT_TRUE(
@@ -35,6 +35,10 @@ struct CasoLinhas {
     QByteArray assinado; // the file before its EAD line
 };
 
+void PrintTo(const CasoLinhas &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
+
 class EadCopia : public Ead, public ::testing::WithParamInterface<CasoLinhas> {};
 
 TEST_P(EadCopia, CopiaAsLinhasComCrLfEAssinaOQueFicaAntesDaLinhaEad) {
@@ -46,6 +50,14 @@ TEST_P(EadCopia, CopiaAsLinhasComCrLfEAssinaOQueFicaAntesDaLinhaEad) {
     confereAssinado(pasta.le("destino.txt"), GetParam().assinado);
     EXPECT_EQ(pasta.le("origem.txt"), GetParam().entrada);
     EXPECT_TRUE(caixas.lidas().isEmpty());
+}
+
+// 60000 lines of every length from 0 to 99, about 3 MB: many pieces of reading and digesting.
+QByteArray muitasLinhas(const QByteArray &fimDeLinha) {
+    QByteArray texto;
+    for (int i = 0; i < 60000; ++i)
+        texto += QByteArray(i % 100, char('a' + i % 26)) + fimDeLinha;
+    return texto;
 }
 
 // A line end across 256 KiB, where the library splits its reads.
@@ -67,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoLinhas{"byte_nulo_fica", QByteArray("A\0B\n", 4),
                                  QByteArray("A\0B\r\n", 5)},
                       CasoLinhas{"fim_de_linha_entre_leituras", linhaLonga("\r\n"),
-                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"}),
+                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"},
+                      CasoLinhas{"muitas_linhas", muitasLinhas("\n"), muitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 class EadNoLugar : public Ead, public ::testing::WithParamInterface<CasoLinhas> {};
@@ -96,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "B\r\n"},
                       CasoLinhas{"vazio", "", ""},
                       CasoLinhas{"cr_lf_entre_leituras", linhaLonga("\r\n"),
-                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"}),
+                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"},
+                      CasoLinhas{"muitas_linhas", muitasLinhas("\r"), muitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Ead, NoLugarDuasVezesAssinaAPrimeiraLinhaEadComoConteudo) {

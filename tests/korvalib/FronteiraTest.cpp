@@ -35,6 +35,8 @@ TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {
     TextoMM variavel(QByteArray(kTamanhoAntigo, 'v'));
     const TextoMM entrada(QByteArray("ABC"));
     const std::size_t mapeadosAntes = mallinfo2().hblkhd;
+    if (mapeadosAntes < std::size_t(kTamanhoAntigo))
+        GTEST_SKIP() << "the process allocator does not report its mapped blocks";
 
     k.CriptoGrafa(entrada.get(), 0x100, variavel.endereco());
 

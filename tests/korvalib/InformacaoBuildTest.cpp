@@ -14,6 +14,10 @@ struct CasoBuild {
     const char *versao;
 };
 
+void PrintTo(const CasoBuild &caso, std::ostream *saida) {
+    *saida << caso.nome;
+}
+
 class InformacaoBuild : public TesteKorvaLib, public ::testing::WithParamInterface<CasoBuild> {
 protected:
     InformacaoBuild() {

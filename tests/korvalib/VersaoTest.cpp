@@ -12,6 +12,10 @@ struct CasoVersao {
     bool maisNova;
 };
 
+void PrintTo(const CasoVersao &caso, std::ostream *saida) {
+    *saida << '"' << caso.nova << "\" newer than \"" << caso.atual << '"';
+}
+
 class Versoes : public TesteKorvaLib, public ::testing::WithParamInterface<CasoVersao> {};
 
 TEST_P(Versoes, ComparaComponentesComoNumeros) {
@@ -32,22 +36,24 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVersao{"1.2.3.5", "1.02.03.5", false}, CasoVersao{"3.1.2.4", "3.1.2.4", false},
         CasoVersao{"1.0.0.99999999999999999999", "1.0.0.9999999999999999999", true}));
 
-class VersaoInvalida : public TesteKorvaLib,
-                       public ::testing::WithParamInterface<std::pair<const char *, const char *>> {
-};
+// Pairs of which at least one is not a version; `maisNova` is not used.
+class VersaoInvalida : public TesteKorvaLib, public ::testing::WithParamInterface<CasoVersao> {};
 
 TEST_P(VersaoInvalida, LevantaErroDeConversao) {
-    const TextoMM nova{QByteArray(GetParam().first)};
-    const TextoMM atual{QByteArray(GetParam().second)};
+    const TextoMM nova{QByteArray(GetParam().nova)};
+    const TextoMM atual{QByteArray(GetParam().atual)};
     EXPECT_THROW(k.ExisteAtualizacao(nova.get(), atual.get()), std::invalid_argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Korva, VersaoInvalida,
-    ::testing::Values(std::pair("1.2.3.7a", "1.2.3.7"), std::pair("1.2.3.4", "1.2.3.7a"),
-                      std::pair("2.x.0.0", "1.0.0.0"), std::pair("", "1.0.0.0"),
-                      std::pair("1..3.4", "1.2.3.4"), std::pair("1.2.3.4.5", "1.2.3.4"),
-                      std::pair("-1.0.0.0", "1.0.0.0"), std::pair("1.0.0.0", " 1.0.0.0")));
+INSTANTIATE_TEST_SUITE_P(Korva, VersaoInvalida,
+                         ::testing::Values(CasoVersao{"1.2.3.7a", "1.2.3.7", false},
+                                           CasoVersao{"1.2.3.4", "1.2.3.7a", false},
+                                           CasoVersao{"2.x.0.0", "1.0.0.0", false},
+                                           CasoVersao{"", "1.0.0.0", false},
+                                           CasoVersao{"1..3.4", "1.2.3.4", false},
+                                           CasoVersao{"1.2.3.4.5", "1.2.3.4", false},
+                                           CasoVersao{"-1.0.0.0", "1.0.0.0", false},
+                                           CasoVersao{"1.0.0.0", " 1.0.0.0", false}));
 
 using Versao = TesteKorvaLib;
 
