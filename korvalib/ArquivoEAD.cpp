@@ -20,9 +20,10 @@ void GeraArquivoEAD(const QString &origem, const QString &destino) {
         saida.escreve(texto);
         texto = md5.adiciona(std::move(texto));
     };
-    PercorreArquivo(copia ? origem : destino, Acesso::Compartilhado, [&](std::string_view bloco) {
+    PercorreArquivo(copia ? origem : destino, Acesso::Compartilhado, [&](std::string bloco) {
         linhas.processa(bloco, texto);
         grava();
+        return bloco;
     });
     linhas.termina(texto);
     grava();

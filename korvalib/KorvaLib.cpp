@@ -7,7 +7,7 @@
 #include "Botoes.h"
 #include "Cifras.h"
 #include "InformacaoBuild.h"
-#include "Md5.h"
+#include "Md5Paralelo.h"
 #include "Texto.h"
 #include "Versao.h"
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +15,7 @@ namespace korvalib {
 
 namespace {
 
-constexpr std::size_t kTamanhoBloco = 256 * 1024;
+constexpr std::size_t kTamanhoBloco = 1024 * 1024;
 
 // Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
 Descritor abre(const QString &caminhoHost, Acesso acesso) {
@@ -41,12 +40,12 @@ Descritor abre(const QString &caminhoHost, Acesso acesso) {
 
 } // namespace
 
-void PercorreArquivo(const QString &caminhoHost, Acesso acesso,
-                     const std::function<void(std::string_view)> &consome) {
+void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome) {
     Descritor arquivo = abre(caminhoHost, acesso);
-    const auto bloco = std::make_unique_for_overwrite<char[]>(kTamanhoBloco);
+    std::string bloco;
     for (;;) {
-        const ssize_t lidos = ::read(arquivo.fd(), bloco.get(), kTamanhoBloco);
+        bloco.resize(kTamanhoBloco);
+        const ssize_t lidos = ::read(arquivo.fd(), bloco.data(), kTamanhoBloco);
         if (lidos < 0) {
             if (errno == EINTR)
                 continue;
@@ -54,7 +53,8 @@ void PercorreArquivo(const QString &caminhoHost, Acesso acesso,
         }
         if (lidos == 0)
             return;
-        consome(std::string_view(bloco.get(), std::size_t(lidos)));
+        bloco.resize(std::size_t(lidos));
+        bloco = consome(std::move(bloco));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <functional>
-#include <string_view>
+#include <string>
 
 namespace korvalib {
 
@@ -14,10 +14,13 @@ enum class Acesso {
     Compartilhado,
 };
 
+// Takes a chunk read and answers a buffer for the next read: the same one, or another whose
+// contents are no longer needed (so a chunk may be kept while the file is read on).
+using ConsomeBloco = std::function<std::string(std::string bloco)>;
+
 // Reads a regular host file from its first byte to its end in large chunks and hands each
 // chunk to `consome`. Raises ErroExecucao when the file cannot be opened (missing, not a
 // regular file, locked) or read.
-void PercorreArquivo(const QString &caminhoHost, Acesso acesso,
-                     const std::function<void(std::string_view)> &consome);
+void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome);
 
 } // namespace korvalib

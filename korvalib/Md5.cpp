@@ -1,7 +1,6 @@
 #include "Md5.h"
 
 #include "Erros.h"
-#include "LeituraArquivo.h"
 
 #include <algorithm>
 
@@ -40,13 +39,6 @@ std::string BlocoDigest(const DigestMd5 &digest) {
     bloco[0] = char(kMarcaBlocoDigest);
     std::copy(digest.begin(), digest.end(), bloco.begin() + 1);
     return bloco;
-}
-
-DigestMd5 Md5Arquivo(const QString &caminhoHost) {
-    Md5 md5;
-    PercorreArquivo(caminhoHost, Acesso::Exclusivo,
-                    [&md5](std::string_view bloco) { md5.adiciona(bloco); });
-    return md5.finaliza();
 }
 
 } // namespace korvalib

@@ -2,8 +2,6 @@
 
 #include "OpenSsl.h"
 
-#include <QString>
-
 #include <array>
 #include <string>
 #include <string_view>
@@ -26,9 +24,5 @@ private:
 // The digest block that the signature covers: the byte 16, the 16 digest bytes, then zero
 // bytes up to 128 bytes.
 std::string BlocoDigest(const DigestMd5 &digest);
-
-// The MD5 of a whole host file, read under an exclusive lock. Raises ErroExecucao when the
-// file cannot be opened or read.
-DigestMd5 Md5Arquivo(const QString &caminhoHost);
 
 } // namespace korvalib

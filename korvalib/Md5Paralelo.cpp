@@ -1,5 +1,7 @@
 #include "Md5Paralelo.h"
 
+#include "LeituraArquivo.h"
+
 namespace korvalib {
 
 namespace {
@@ -63,6 +65,13 @@ void Md5Paralelo::trabalha() {
         livres.push_back(std::move(pedaco));
         mudou.notify_all();
     }
+}
+
+DigestMd5 Md5Arquivo(const QString &caminhoHost) {
+    Md5Paralelo md5;
+    PercorreArquivo(caminhoHost, Acesso::Exclusivo,
+                    [&md5](std::string bloco) { return md5.adiciona(std::move(bloco)); });
+    return md5.finaliza();
 }
 
 } // namespace korvalib

@@ -2,6 +2,8 @@
 
 #include "Md5.h"
 
+#include <QString>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -40,5 +42,9 @@ private:
     std::exception_ptr erro;
     std::thread trabalhador; // last: starts once everything above exists
 };
+
+// The MD5 of a whole host file, read under an exclusive lock while the chunks read before are
+// digested. Raises ErroExecucao when the file cannot be opened or read.
+DigestMd5 Md5Arquivo(const QString &caminhoHost);
 
 } // namespace korvalib
