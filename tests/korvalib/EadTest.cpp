@@ -60,27 +60,30 @@ QByteArray muitasLinhas(const QByteArray &fimDeLinha) {
     return texto;
 }
 
-// A line end across 256 KiB, where the library splits its reads.
-QByteArray linhaLonga(const QByteArray &fimDeLinha) {
-    return QByteArray(256 * 1024 - 1, 'x') + fimDeLinha + "fim";
+// Lines whose CR LF falls across every power of two from 64 KiB to 4 MiB (the CR the last
+// byte before it): wherever the library splits its reads, some line end straddles a split.
+QByteArray crLfNasPotenciasDeDois() {
+    QByteArray texto;
+    for (qsizetype limite = 64 * 1024; limite <= 4 * 1024 * 1024; limite *= 2)
+        texto += QByteArray(limite - 1 - texto.size(), 'x') + "\r\n";
+    return texto + "fim\r\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Korva, EadCopia,
-    ::testing::Values(CasoLinhas{"linhas_A_B", "A\r\nB\r\n", "A\r\nB\r\n"},
-                      CasoLinhas{"so_lf_e_ultima_sem_fim", "A\nB", "A\r\nB\r\n"},
-                      CasoLinhas{"cr_sozinho_junta_linhas", "A\rB\r\nC\r", "AB\r\nC\r\n"},
-                      CasoLinhas{"byte_26_termina_o_texto",
-                                 "A\r\nB\x1A"
-                                 "C\r\nD\r\n",
-                                 "A\r\nB\r\n"},
-                      CasoLinhas{"vazio", "", ""}, CasoLinhas{"so_cr", "\r", "\r\n"},
-                      CasoLinhas{"linhas_vazias", "\n\r\n", "\r\n\r\n"},
-                      CasoLinhas{"byte_nulo_fica", QByteArray("A\0B\n", 4),
-                                 QByteArray("A\0B\r\n", 5)},
-                      CasoLinhas{"fim_de_linha_entre_leituras", linhaLonga("\r\n"),
-                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"},
-                      CasoLinhas{"muitas_linhas", muitasLinhas("\n"), muitasLinhas("\r\n")}),
+    ::testing::Values(
+        CasoLinhas{"linhas_A_B", "A\r\nB\r\n", "A\r\nB\r\n"},
+        CasoLinhas{"so_lf_e_ultima_sem_fim", "A\nB", "A\r\nB\r\n"},
+        CasoLinhas{"cr_sozinho_junta_linhas", "A\rB\r\nC\r", "AB\r\nC\r\n"},
+        CasoLinhas{"byte_26_termina_o_texto",
+                   "A\r\nB\x1A"
+                   "C\r\nD\r\n",
+                   "A\r\nB\r\n"},
+        CasoLinhas{"vazio", "", ""}, CasoLinhas{"so_cr", "\r", "\r\n"},
+        CasoLinhas{"linhas_vazias", "\n\r\n", "\r\n\r\n"},
+        CasoLinhas{"byte_nulo_fica", QByteArray("A\0B\n", 4), QByteArray("A\0B\r\n", 5)},
+        CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(), crLfNasPotenciasDeDois()},
+        CasoLinhas{"muitas_linhas", muitasLinhas("\n"), muitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 class EadNoLugar : public Ead, public ::testing::WithParamInterface<CasoLinhas> {};
@@ -108,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "A\x1A"
                                  "B\r\n"},
                       CasoLinhas{"vazio", "", ""},
-                      CasoLinhas{"cr_lf_entre_leituras", linhaLonga("\r\n"),
-                                 QByteArray(256 * 1024 - 1, 'x') + "\r\nfim\r\n"},
+                      CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(),
+                                 crLfNasPotenciasDeDois()},
                       CasoLinhas{"muitas_linhas", muitasLinhas("\r"), muitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
