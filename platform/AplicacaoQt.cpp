@@ -1,6 +1,5 @@
 #include "AplicacaoQt.h"
 
-
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>

@@ -7,14 +7,17 @@
 #include <QFileInfo>
 
 using korva::AplicacaoGravadora;
-using korva::teste::CriaZip;
+using korva::teste::EntradaZip;
+using korva::teste::GravaZip;
+using korva::teste::TipoEntradaZip;
 
 namespace {
 
 class ArquivosTest : public UnidadesDeTeste {
 protected:
-    void gravaZip(const QString &nome, const QByteArray &zip) {
-        raiz.grava("c/KORVA/" + nome, zip);
+    void gravaZip(const QString &nome, const std::vector<EntradaZip> &entradas) {
+        QDir().mkpath(host('C', "KORVA"));
+        GravaZip(host('C', "KORVA/" + nome), entradas);
     }
     QByteArray le(const QString &nome) const { return raiz.le("c/KORVA/" + nome); }
     QList<AplicacaoGravadora::Chamada> mensagens() const {
@@ -36,8 +39,9 @@ TEST_F(ArquivosTest, CriaPastaFazSoOUltimoNivel) {
 }
 
 TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
-    gravaZip("a.zip",
-             CriaZip({{"PROG.EXE", "novo"}, {"sub/pasta/LEIA.TXT", "texto"}, {"pasta/", ""}}));
+    gravaZip("a.zip", {{"PROG.EXE", "novo"},
+                       {"sub/pasta/LEIA.TXT", "texto"},
+                       {"pasta/", "", TipoEntradaZip::Pasta}});
     raiz.grava("c/KORVA/PROG.EXE", "velho");
     EXPECT_TRUE(DescompactaArquivo("C:\\KORVA", "*.*", "a.zip"));
     EXPECT_EQ(le("PROG.EXE"), "novo");
@@ -48,7 +52,7 @@ TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
 }
 
 TEST_F(ArquivosTest, MascaraDeUmArquivoGuardaOAnteriorComoOld) {
-    gravaZip("a.zip", CriaZip({{"PROG.EXE", "novo"}, {"OUTRO.DLL", "x"}}));
+    gravaZip("a.zip", {{"PROG.EXE", "novo"}, {"OUTRO.DLL", "x"}});
     raiz.grava("c/KORVA/PROG.EXE", "velho");
     EXPECT_TRUE(DescompactaArquivo("C:\\KORVA", "PROG.EXE", "a.zip"));
     EXPECT_EQ(le("PROG.Old"), "velho");
@@ -72,16 +76,21 @@ TEST_F(ArquivosTest, ArquivoAusenteMostraCaminhoComBarraInvertida) {
 }
 
 TEST_F(ArquivosTest, ArquivoDanificadoOuPerigosoFalhaSemEstragarNada) {
-    const QByteArray bom = CriaZip({{"DADOS.INI", QByteArray(5000, 'a')}});
-    QByteArray truncado = bom.left(bom.size() / 2);
+    gravaZip("bom.zip", {{"DADOS.INI", QByteArray(5000, 'a')}});
+    const QByteArray bom = le("bom.zip");
+    QFile::remove(host('C', "KORVA/bom.zip"));
     QByteArray crcErrado = bom;
     crcErrado[40] = char(crcErrado[40] ^ 0x55); // inside the compressed data
-    const QList<QByteArray> ruins = {truncado, "isto não é um zip", crcErrado,
-                                     CriaZip({{"..", "x"}}), CriaZip({{"link", "/etc", true}})};
+    gravaZip("ponto.zip", {{"..", "x"}});
+    gravaZip("link.zip", {{"link", "/etc", TipoEntradaZip::Link}});
+    const QList<QByteArray> ruins = {bom.left(bom.size() / 2), "isto não é um zip", crcErrado,
+                                     le("ponto.zip"), le("link.zip")};
+    QFile::remove(host('C', "KORVA/ponto.zip"));
+    QFile::remove(host('C', "KORVA/link.zip"));
     for (const QByteArray &zip : ruins) {
         app->limpa();
         raiz.grava("c/KORVA/DADOS.INI", "bom");
-        gravaZip("ruim.zip", zip);
+        raiz.grava("c/KORVA/ruim.zip", zip);
         EXPECT_FALSE(DescompactaArquivo("C:\\KORVA", "*.*", "ruim.zip"));
         ASSERT_EQ(mensagens().size(), 1);
         EXPECT_EQ(mensagens()[0].titulo, "KORVA Update");

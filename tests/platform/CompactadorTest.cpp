@@ -1,6 +1,7 @@
 #include "Compactador.h"
 
 #include "PastaTemporaria.h"
+#include "ZipTeste.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,46 +18,9 @@ using namespace korva;
 
 namespace {
 
-enum class Tipo { Arquivo, Pasta, Link };
-
-struct EntradaZip {
-    const char *nome;
-    QByteArray dados;
-    Tipo tipo = Tipo::Arquivo;
-    zip_uint32_t modoUnix = 0; // permission bits; 0 keeps libzip's default
-    bool armazenada = false;   // stored without compression
-    time_t modificacao = 0;
-};
-
-// Writes an archive with libzip; the entries' data come from buffers that live until the
-// archive is closed.
-void GravaZip(const QString &caminho, const std::vector<EntradaZip> &entradas) {
-    int erro = 0;
-    zip_t *zip = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    ASSERT_NE(zip, nullptr) << erro;
-    for (const EntradaZip &e : entradas) {
-        zip_int64_t indice = -1;
-        if (e.tipo == Tipo::Pasta) {
-            indice = zip_dir_add(zip, e.nome, ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t *fonte = zip_source_buffer(zip, e.dados.constData(), e.dados.size(), 0);
-            ASSERT_NE(fonte, nullptr);
-            indice = zip_file_add(zip, e.nome, fonte, ZIP_FL_ENC_UTF_8);
-        }
-        ASSERT_GE(indice, 0) << e.nome << ": " << zip_strerror(zip);
-        const zip_uint32_t tipoUnix = e.tipo == Tipo::Link    ? S_IFLNK
-                                      : e.tipo == Tipo::Pasta ? S_IFDIR
-                                                              : S_IFREG;
-        if (e.tipo == Tipo::Link || e.modoUnix)
-            zip_file_set_external_attributes(zip, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
-                                             (tipoUnix | (e.modoUnix ? e.modoUnix : 0777)) << 16);
-        if (e.armazenada)
-            zip_set_file_compression(zip, zip_uint64_t(indice), ZIP_CM_STORE, 0);
-        if (e.modificacao)
-            zip_file_set_mtime(zip, zip_uint64_t(indice), e.modificacao, 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
-}
+using teste::EntradaZip;
+using teste::GravaZip;
+using Tipo = teste::TipoEntradaZip;
 
 // Every name in a folder, hidden ones too (a left-over temporary file is hidden).
 QStringList Conteudo(const QString &pasta) {

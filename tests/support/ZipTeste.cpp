@@ -1,45 +1,41 @@
 #include "ZipTeste.h"
 
+#include <QFile>
+
+#include <gtest/gtest.h>
 #include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <sys/stat.h>
 
 namespace korva::teste {
 
-QByteArray CriaZip(const QList<EntradaZip> &entradas) {
-    zip_error_t erro;
-    zip_error_init(&erro);
-    zip_source_t *fonte = zip_source_buffer_create(nullptr, 0, 0, &erro);
-    zip_t *zip = zip_open_from_source(fonte, ZIP_TRUNCATE, &erro);
-    if (!zip)
-        throw std::runtime_error("zip_open_from_source");
-    zip_source_keep(fonte);
+void GravaZip(const QString &caminho, const std::vector<EntradaZip> &entradas) {
+    int erro = 0;
+    zip_t *zip = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    ASSERT_NE(zip, nullptr) << erro;
+    // The entries' data come from buffers that live until the archive is closed.
     for (const EntradaZip &e : entradas) {
-        const QByteArray nome = e.nome.toUtf8();
-        void *copia = std::malloc(std::size_t(e.conteudo.size()) + 1);
-        std::memcpy(copia, e.conteudo.constData(), std::size_t(e.conteudo.size()));
-        zip_source_t *dados = zip_source_buffer(zip, copia, zip_uint64_t(e.conteudo.size()), 1);
-        const zip_int64_t indice = zip_file_add(zip, nome.constData(), dados, ZIP_FL_ENC_UTF_8);
-        if (indice < 0)
-            throw std::runtime_error(zip_strerror(zip));
-        if (e.link)
+        zip_int64_t indice = -1;
+        if (e.tipo == TipoEntradaZip::Pasta) {
+            indice = zip_dir_add(zip, e.nome, ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t *fonte = zip_source_buffer(zip, e.dados.constData(), e.dados.size(), 0);
+            ASSERT_NE(fonte, nullptr);
+            indice = zip_file_add(zip, e.nome, fonte, ZIP_FL_ENC_UTF_8);
+        }
+        ASSERT_GE(indice, 0) << e.nome << ": " << zip_strerror(zip);
+        const zip_uint32_t tipoUnix = e.tipo == TipoEntradaZip::Link    ? S_IFLNK
+                                      : e.tipo == TipoEntradaZip::Pasta ? S_IFDIR
+                                                                        : S_IFREG;
+        if (e.tipo == TipoEntradaZip::Link || e.modoUnix)
             zip_file_set_external_attributes(zip, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
-                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+                                             (tipoUnix | (e.modoUnix ? e.modoUnix : 0777)) << 16);
+        if (e.armazenada)
+            zip_set_file_compression(zip, zip_uint64_t(indice), ZIP_CM_STORE, 0);
+        if (e.modificacao)
+            zip_file_set_mtime(zip, zip_uint64_t(indice), e.modificacao, 0);
     }
-    if (zip_close(zip) < 0)
-        throw std::runtime_error("zip_close");
-    zip_source_open(fonte);
-    zip_source_seek(fonte, 0, SEEK_END);
-    const zip_int64_t tamanho = zip_source_tell(fonte);
-    zip_source_seek(fonte, 0, SEEK_SET);
-    QByteArray bytes(tamanho, Qt::Uninitialized);
-    zip_source_read(fonte, bytes.data(), zip_uint64_t(tamanho));
-    zip_source_close(fonte);
-    zip_source_free(fonte);
-    return bytes;
+    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
 }
 
 } // namespace korva::teste

@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
+
+#include <ctime>
+#include <vector>
 
 namespace korva::teste {
 
+enum class TipoEntradaZip { Arquivo, Pasta, Link };
+
 struct EntradaZip {
-    QString nome;
-    QByteArray conteudo;
-    bool link = false; // a symbolic link whose target is the content
+    const char *nome;
+    QByteArray dados; // a link's target for TipoEntradaZip::Link
+    TipoEntradaZip tipo = TipoEntradaZip::Arquivo;
+    unsigned modoUnix = 0;   // permission bits; 0 keeps libzip's default
+    bool armazenada = false; // stored without compression
+    std::time_t modificacao = 0;
 };
 
-// A ZIP archive (deflate) holding the entries, in order.
-QByteArray CriaZip(const QList<EntradaZip> &entradas);
+// Writes a ZIP archive (deflate unless stored) holding the entries, in order.
+void GravaZip(const QString &caminho, const std::vector<EntradaZip> &entradas);
 
 } // namespace korva::teste
