@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 #include <vector>
