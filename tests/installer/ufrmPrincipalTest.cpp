@@ -2,6 +2,7 @@
 
 #include "ConexoesEsperadas.h"
 #include "UnidadesDeTeste.h"
+#include "untZK_TextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +100,54 @@ TEST_F(AssistenteTest, EstadoInicialEVersaoDoProprioPrograma) {
     ASSERT_EQ(unidades->count(), 2);
     EXPECT_EQ(unidades->itemText(0), "Disco Local (C:)");
     EXPECT_TRUE(app->chamadas().isEmpty());
+}
+
+TEST_F(AssistenteTest, ComponentesNasPosicoesDoLayout) {
+    const struct {
+        const char *nome;
+        QRect geometria; // width or height 0: not fixed by the layout
+    } componentes[] = {
+        {"Panel1", {0, 0, 644, 48}},
+        {"PgCntrlPrincipal", {0, 48, 644, 195}},
+        {"LblVersao", {18, 276, 0, 0}},
+        {"RdGrpSelecaoSistema", {20, 19, 165, 118}},
+        {"RdGrpFirebird", {212, 19, 148, 96}},
+        {"ChkBxExtrairArquivosAntigos", {28, 152, 0, 0}},
+        {"Label2", {382, 19, 0, 0}},
+        {"JvDrive", {382, 37, 192, 0}},
+        {"BtnAvancarSistema", {531, 131, 0, 0}},
+        {"LblAcao", {24, 22, 0, 0}},
+        {"LblPasta", {24, 49, 0, 0}},
+        {"cxGroupBox1", {10, 1, 596, 137}},
+        {"ZK_TextEdit_ApelidoConexao", {260, 32, 300, 22}},
+        {"ZK_TextEdit_NomeServidorBD", {260, 60, 300, 22}},
+        {"ZK_TextEdit_CaminhoBD", {260, 92, 300, 22}},
+        {"BtnVoltaConfigConexao", {20, 131, 0, 0}},
+        {"BtnTestarConexao", {435, 131, 0, 0}},
+        {"BtnAvancarConexao", {531, 131, 0, 0}},
+    };
+    EXPECT_EQ(form->size(), QSize(644, 297));
+    for (const auto &c : componentes) {
+        const QRect g = filho<QWidget>(c.nome)->geometry();
+        EXPECT_EQ(g.topLeft(), c.geometria.topLeft()) << c.nome;
+        if (c.geometria.width()) {
+            EXPECT_EQ(g.width(), c.geometria.width()) << c.nome;
+        }
+        if (c.geometria.height()) {
+            EXPECT_EQ(g.height(), c.geometria.height()) << c.nome;
+        }
+    }
+    // The connection fields' labels, once their page shows: 250 wide, left of the edit with a
+    // 2-pixel overlap.
+    auto *paginas = filho<QStackedWidget>("PgCntrlPrincipal");
+    paginas->setCurrentWidget(filho<QWidget>("TbShtConexao"));
+    for (const char *campo :
+         {"ZK_TextEdit_ApelidoConexao", "ZK_TextEdit_NomeServidorBD", "ZK_TextEdit_CaminhoBD"}) {
+        const QLabel *rotulo = filho<TZK_TextEdit>(campo)->ZK_Label();
+        EXPECT_EQ(rotulo->geometry(), QRect(12, filho<QWidget>(campo)->y(), 250, 22)) << campo;
+    }
+    EXPECT_EQ(filho<TZK_TextEdit>("ZK_TextEdit_NomeServidorBD")->ZK_Label()->text(),
+              " IP ou Nome do Servidor do Banco de Dados");
 }
 
 TEST_F(AssistenteTest, RegrasDeSelecaoAoClicarNosGrupos) {
