@@ -4,14 +4,11 @@
 #include "VersaoArquivo.h"
 
 QString ObtemVersaoArquivo(const QString &nomeArquivo, const QString &modo) {
-    std::optional<korva::VersaoArquivo> versao;
+    QString caminhoHost;
     try {
-        versao = korva::LeVersaoArquivo(korva::CaminhoHost(nomeArquivo));
+        caminhoHost = korva::CaminhoHost(nomeArquivo);
     } catch (const korva::ErroUnidade &) {
+        // a drive this workstation does not map holds no file: the zero version
     }
-    const korva::VersaoArquivo v = versao.value_or(korva::VersaoArquivo{});
-    QString texto = QString("%1.%2.%3").arg(v.principal).arg(v.secundaria).arg(v.revisao);
-    if (modo.toUpper() == "BUILD")
-        texto += QString(".%1").arg(v.build);
-    return texto;
+    return korva::TextoVersaoArquivo(caminhoHost, modo);
 }

@@ -6,12 +6,13 @@
 #include "AssinaturaRsa.h"
 #include "Botoes.h"
 #include "Cifras.h"
-#include "InformacaoBuild.h"
 #include "Md5Paralelo.h"
 #include "Texto.h"
 #include "Versao.h"
 
 #include "Aplicacao.h"
+#include "Cp1252.h"
+#include "VersaoArquivo.h"
 
 #include <QWidget>
 
@@ -84,7 +85,9 @@ void DefinePanelFlatButtons(void *Menu, void *Painel) {
 
 void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     try {
-        Entrega(resultado, TextoVersaoArquivo(Decodifica(NomeArquivo), Bytes(Modo)));
+        const QByteArray versao =
+            korva::ParaCp1252(korva::TextoVersaoArquivo(Decodifica(NomeArquivo), Decodifica(Modo)));
+        Entrega(resultado, std::string_view(versao.constData(), std::size_t(versao.size())));
     } catch (...) {
         // Never raises: only without memory for the text does the variable keep its value.
     }

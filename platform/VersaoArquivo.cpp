@@ -321,4 +321,29 @@ std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost) {
     return std::nullopt;
 }
 
+namespace {
+
+bool ModoBuild(const QString &modo) {
+    const QString kBuild = QStringLiteral("BUILD");
+    if (modo.size() != kBuild.size())
+        return false;
+    for (qsizetype i = 0; i < modo.size(); ++i) {
+        const QChar c = modo[i];
+        const QChar maiuscula = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 'a' + 'A') : c;
+        if (maiuscula != kBuild[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TextoVersaoArquivo(const QString &caminhoHost, const QString &modo) {
+    const VersaoArquivo v = LeVersaoArquivo(caminhoHost).value_or(VersaoArquivo{});
+    QString texto = QString("%1.%2.%3").arg(v.principal).arg(v.secundaria).arg(v.revisao);
+    if (ModoBuild(modo))
+        texto += QString(".%1").arg(v.build);
+    return texto;
+}
+
 } // namespace korva

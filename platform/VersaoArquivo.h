@@ -21,4 +21,9 @@ struct VersaoArquivo {
 // (korva_secao_versao in CMake). Nothing when the file is missing, unreadable or has none.
 std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost);
 
+// The version of a host file as text: "major.minor.release", followed by ".build" when the mode
+// is "BUILD" in any letter case (only the letters a to z are folded); "0.0.0" (or "0.0.0.0")
+// when the file has no version information.
+QString TextoVersaoArquivo(const QString &caminhoHost, const QString &modo);
+
 } // namespace korva
