@@ -12,6 +12,23 @@ std::unique_ptr<Aplicacao> &instalada() {
 }
 } // namespace
 
+QList<BotaoMensagem> BotoesDoEstilo(unsigned estilo) {
+    switch (estilo & 0x0F) {
+    case MB_OKCANCEL:
+        return {{"OK", IDOK}, {"Cancelar", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"&Anular", IDABORT}, {"&Repetir", IDRETRY}, {"&Ignorar", IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{"&Sim", IDYES}, {"&Não", IDNO}, {"Cancelar", IDCANCEL}};
+    case MB_YESNO:
+        return {{"&Sim", IDYES}, {"&Não", IDNO}};
+    case MB_RETRYCANCEL:
+        return {{"&Repetir", IDRETRY}, {"Cancelar", IDCANCEL}};
+    default:
+        return {{"OK", IDOK}};
+    }
+}
+
 Aplicacao::~Aplicacao() = default;
 
 Aplicacao &Application() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,15 @@ enum RespostaMensagem : int {
     IDYES = 6,
     IDNO = 7,
 };
+
+// A button of a message box: its caption ("&" marks the accelerator) and the answer it gives.
+struct BotaoMensagem {
+    const char *legenda;
+    int resposta;
+};
+
+// The buttons of the style's button set, in order.
+QList<BotaoMensagem> BotoesDoEstilo(unsigned estilo);
 
 enum class Cursor { Padrao, Ampulheta, Ajuda };
 

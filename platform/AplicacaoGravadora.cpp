@@ -41,17 +41,7 @@ int AplicacaoGravadora::MessageBox(const QString &texto, const QString &titulo, 
     grava({Tipo::Mensagem, titulo, texto, estilo, 0});
     if (!respostasMensagens.isEmpty())
         return respostasMensagens.takeFirst();
-    switch (estilo & 0x0F) {
-    case MB_YESNOCANCEL:
-    case MB_YESNO:
-        return IDYES;
-    case MB_RETRYCANCEL:
-        return IDRETRY;
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    default:
-        return IDOK;
-    }
+    return BotoesDoEstilo(estilo).first().resposta;
 }
 
 void AplicacaoGravadora::MostraErro(const QString &mensagem) {

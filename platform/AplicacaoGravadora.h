@@ -34,7 +34,7 @@ public:
     };
 
     // Answers for the next message boxes, in order; when none is left the box answers the
-    // first button of its set (IDOK, IDYES or IDRETRY).
+    // first button of its set (IDOK, IDABORT, IDYES or IDRETRY).
     void respondeMensagens(QList<int> respostas);
     // Action for the next modal show: it receives the window, shown but not blocking, and may
     // click its buttons; ShowModal returns once the action returned. Without a scripted action

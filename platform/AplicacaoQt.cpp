@@ -30,32 +30,17 @@ QMessageBox::Icon iconeDoEstilo(unsigned estilo) {
     }
 }
 
-struct BotaoPadrao {
-    const char *texto;
-    int resposta;
-    QMessageBox::ButtonRole papel;
-};
-
-QList<BotaoPadrao> botoesDoEstilo(unsigned estilo) {
-    switch (estilo & 0x0F) {
-    case MB_OKCANCEL:
-        return {{"OK", IDOK, QMessageBox::AcceptRole},
-                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
-    case MB_ABORTRETRYIGNORE:
-        return {{"&Anular", IDABORT, QMessageBox::RejectRole},
-                {"&Repetir", IDRETRY, QMessageBox::AcceptRole},
-                {"&Ignorar", IDIGNORE, QMessageBox::AcceptRole}};
-    case MB_YESNOCANCEL:
-        return {{"&Sim", IDYES, QMessageBox::YesRole},
-                {"&Não", IDNO, QMessageBox::NoRole},
-                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
-    case MB_YESNO:
-        return {{"&Sim", IDYES, QMessageBox::YesRole}, {"&Não", IDNO, QMessageBox::NoRole}};
-    case MB_RETRYCANCEL:
-        return {{"&Repetir", IDRETRY, QMessageBox::AcceptRole},
-                {"Cancelar", IDCANCEL, QMessageBox::RejectRole}};
+QMessageBox::ButtonRole papelDaResposta(int resposta) {
+    switch (resposta) {
+    case IDYES:
+        return QMessageBox::YesRole;
+    case IDNO:
+        return QMessageBox::NoRole;
+    case IDCANCEL:
+    case IDABORT:
+        return QMessageBox::RejectRole;
     default:
-        return {{"OK", IDOK, QMessageBox::AcceptRole}};
+        return QMessageBox::AcceptRole;
     }
 }
 
@@ -76,8 +61,9 @@ int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigne
     QMessageBox caixa(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton,
                       QApplication::activeWindow());
     QHash<QAbstractButton *, int> respostas;
-    for (const BotaoPadrao &b : botoesDoEstilo(estilo))
-        respostas.insert(caixa.addButton(QString::fromUtf8(b.texto), b.papel), b.resposta);
+    for (const BotaoMensagem &b : BotoesDoEstilo(estilo))
+        respostas.insert(caixa.addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta)),
+                         b.resposta);
     caixa.exec();
     return respostas.value(caixa.clickedButton(), IDCANCEL);
 }
