@@ -1,5 +1,7 @@
 #include "FaixaAguarde.h"
 
+#include "MarcaKorva.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,20 +13,6 @@ namespace {
 
 constexpr int Largura = 164;
 constexpr int Altura = 86;
-
-// The product mark: a white rounded square holding a teal "K" of straight strokes.
-void Logotipo(QPainter &p, const QRectF &area, const QColor &fundo) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(area, 3, 3);
-    const qreal x = area.left(), y = area.top(), lado = area.width();
-    p.setPen(QPen(fundo, lado * 0.16, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawLine(QPointF(x + lado * 0.32, y + lado * 0.22),
-               QPointF(x + lado * 0.32, y + lado * 0.78));
-    p.drawPolyline(QList<QPointF>{{x + lado * 0.72, y + lado * 0.22},
-                                  {x + lado * 0.40, y + lado * 0.50},
-                                  {x + lado * 0.72, y + lado * 0.78}});
-}
 
 } // namespace
 
@@ -39,7 +27,7 @@ QPixmap DesenhaFaixaAguarde() {
     fundo.setColorAt(1, QColor(0x00, 0x66, 0x6B));
     p.fillRect(faixa.rect(), fundo);
 
-    Logotipo(p, QRectF(8, 8, 26, 26), teal);
+    DesenhaMarca(p, QRectF(8, 8, 26, 26), Qt::white, teal);
 
     QFont fonte(QStringLiteral("DejaVu Sans"));
     fonte.setBold(true);
