@@ -1,5 +1,7 @@
 #include "Compactador.h"
 
+#include "ArquivoTemporario.h"
+
 #include <QFile>
 #include <QStringView>
 
@@ -117,60 +119,16 @@ TipoEntrada Tipo(zip_t *zip, zip_uint64_t indice, mode_t &permissoes) {
     }
 }
 
-// A temporary file beside the target (created exclusively, in the target's folder, so that the
-// final rename never crosses file systems). Removed unless it was renamed into place.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const QByteArray &pasta) : nome(pasta + "/.korva-extracao-XXXXXX") {
-        descritor = mkostemp(nome.data(), O_CLOEXEC);
-        if (descritor < 0)
-            nome.clear();
+// Sets mode and modification time of the extracted file and renames it over the target.
+bool Confirma(ArquivoTemporario &temporario, mode_t modo, std::optional<time_t> modificacao) {
+    if (::fchmod(temporario.fd(), modo) != 0)
+        return false;
+    if (modificacao) {
+        const timespec tempos[2] = {{0, UTIME_NOW}, {*modificacao, 0}};
+        ::futimens(temporario.fd(), tempos); // a nicety: the extracted file is sound without it
     }
-    ~ArquivoTemporario() {
-        if (descritor >= 0)
-            ::close(descritor);
-        if (!nome.isEmpty())
-            ::unlink(nome.constData());
-    }
-    ArquivoTemporario(const ArquivoTemporario &) = delete;
-    ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;
-
-    bool criado() const { return descritor >= 0; }
-
-    bool grava(const char *dados, std::size_t tamanho) {
-        while (tamanho > 0) {
-            const ssize_t gravados = ::write(descritor, dados, tamanho);
-            if (gravados < 0 && errno == EINTR)
-                continue;
-            if (gravados <= 0)
-                return false;
-            dados += gravados;
-            tamanho -= std::size_t(gravados);
-        }
-        return true;
-    }
-
-    // Sets mode and modification time, closes and renames over the target. On failure errno
-    // tells why and the temporary file is still removed by the destructor.
-    bool confirma(const QByteArray &destino, mode_t modo, std::optional<time_t> modificacao) {
-        if (::fchmod(descritor, modo) != 0)
-            return false;
-        if (modificacao) {
-            const timespec tempos[2] = {{0, UTIME_NOW}, {*modificacao, 0}};
-            ::futimens(descritor, tempos); // a nicety: the extracted file is sound without it
-        }
-        const int fd = descritor;
-        descritor = -1;
-        if (::close(fd) != 0 || ::rename(nome.constData(), destino.constData()) != 0)
-            return false;
-        nome.clear();
-        return true;
-    }
-
-private:
-    QByteArray nome;
-    int descritor = -1;
-};
+    return temporario.confirma();
+}
 
 class Extracao {
 public:
@@ -241,7 +199,7 @@ private:
         Entrada entrada(zip_fopen_index(zip, indice, 0));
         if (!entrada)
             falha(nomeGuardado, DescreveErro(zip_get_error(zip)));
-        ArquivoTemporario temporario(pasta);
+        ArquivoTemporario temporario(destino);
         if (!temporario.criado())
             falha(nomeGuardado, QStringLiteral("não foi possível criar um arquivo em \"%1\" (%2)")
                                     .arg(QFile::decodeName(pasta), TextoSistema(errno)));
@@ -264,7 +222,7 @@ private:
             zip_error_set(&descricao.erro, erro, 0);
             falha(nomeGuardado, DescreveErro(&descricao.erro));
         }
-        if (!temporario.confirma(destino, modo, modificacao))
+        if (!Confirma(temporario, modo, modificacao))
             falha(nomeGuardado, QStringLiteral("não foi possível gravar \"%1\" (%2)")
                                     .arg(QFile::decodeName(destino), TextoSistema(errno)));
     }

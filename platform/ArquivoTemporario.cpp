@@ -1,0 +1,57 @@
+#include "ArquivoTemporario.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korva {
+
+ArquivoTemporario::ArquivoTemporario(const QByteArray &destino) : destino(destino) {
+    const qsizetype barra = destino.lastIndexOf('/');
+    const QByteArray prefixo = destino.left(barra + 1) + '.' + destino.mid(barra + 1) + '.';
+    for (;;) {
+        nome = prefixo + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        descritor = ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descritor >= 0)
+            return;
+        if (errno != EEXIST) {
+            nome.clear();
+            return;
+        }
+    }
+}
+
+ArquivoTemporario::~ArquivoTemporario() {
+    const int erro = errno; // a failure's errno outlives the clean-up
+    if (descritor >= 0)
+        ::close(descritor);
+    if (!nome.isEmpty())
+        ::unlink(nome.constData());
+    errno = erro;
+}
+
+bool ArquivoTemporario::grava(const char *dados, std::size_t tamanho) {
+    while (tamanho > 0) {
+        const ssize_t gravados = ::write(descritor, dados, tamanho);
+        if (gravados < 0 && errno == EINTR)
+            continue;
+        if (gravados <= 0)
+            return false;
+        dados += gravados;
+        tamanho -= std::size_t(gravados);
+    }
+    return true;
+}
+
+bool ArquivoTemporario::confirma() {
+    const int fd = descritor;
+    descritor = -1;
+    if (::close(fd) != 0 || ::rename(nome.constData(), destino.constData()) != 0)
+        return false;
+    nome.clear();
+    return true;
+}
+
+} // namespace korva

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+
+namespace korva {
+
+// The new content of a file, written beside its target and renamed over it when complete:
+// created exclusively in the target's folder (so the rename never crosses file systems, mode
+// 0666 less the umask) and removed unless confirmed, so the target is never left half written.
+// Works on an encoded host path; when a step fails errno tells why.
+class ArquivoTemporario {
+public:
+    explicit ArquivoTemporario(const QByteArray &destino);
+    ~ArquivoTemporario();
+    ArquivoTemporario(const ArquivoTemporario &) = delete;
+    ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;
+
+    bool criado() const { return descritor >= 0; }
+    // The open file, for setting its mode or times before confirming.
+    int fd() const { return descritor; }
+
+    bool grava(const char *dados, std::size_t tamanho);
+    // Closes the file and renames it over the target.
+    bool confirma();
+
+private:
+    QByteArray destino;
+    QByteArray nome;
+    int descritor = -1;
+};
+
+} // namespace korva
