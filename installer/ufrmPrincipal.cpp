@@ -6,6 +6,7 @@
 #include "Cores.h"
 #include "EstiloOffice2010Azul.h"
 #include "GrupoRadio.h"
+#include "Informacao.h"
 #include "Logotipos.h"
 #include "Recursos.h"
 #include "Unidades.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kTitulo = "KORVA";
 const QString kDriverBanco = "libdbxfb.so";
 
 QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
@@ -306,12 +306,13 @@ void TForm1::BtnAvancarSistemaClick() {
         return;
     }
     if (completo)
-        korva::Application().MessageBox("Instalação concluída com sucesso.", kTitulo, korva::MB_OK);
+        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
+                                        korva::MB_OK);
     else
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
-            kTitulo, korva::MB_OK | korva::MB_ICONWARNING);
+            korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
     close();
 }
 
@@ -331,7 +332,7 @@ bool TForm1::CriaPastasSistema() {
                         "Verifique suas permissões de usuário no Windows\r\n"
                         "e tente novamente")
                     .arg(unidade),
-                kTitulo, korva::MB_OK | korva::MB_ICONWARNING);
+                korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
             close();
             return false;
         }

@@ -1,6 +1,6 @@
 #include "Unidades.h"
 
-#include "PastaTemporaria.h"
+#include "UnidadesDeTeste.h"
 
 #include <QDir>
 
@@ -10,22 +10,21 @@ using namespace korva;
 
 namespace {
 
-class UnidadesTest : public ::testing::Test {
+// Drives C and D of the shared fixture, given the way people type them: a lower-case letter,
+// out of order, and an item without a folder that the table leaves out.
+class UnidadesTest : public UnidadesDeTeste {
 protected:
     void SetUp() override {
-        anterior = qgetenv("KORVA_UNIDADES");
-        QDir().mkpath(pasta.arquivo("c"));
-        QDir().mkpath(pasta.arquivo("d/sub"));
+        UnidadesDeTeste::SetUp();
+        QDir().mkpath(raiz.arquivo("d/sub"));
         qputenv("KORVA_UNIDADES",
-                QString("d=%1;C=%2;X=").arg(pasta.arquivo("d"), pasta.arquivo("c")).toUtf8());
+                QString("d=%1;C=%2;X=").arg(raiz.arquivo("d"), raiz.arquivo("c")).toUtf8());
     }
     void TearDown() override {
-        qputenv("KORVA_UNIDADES", anterior);
         QDir::setCurrent(atual);
+        UnidadesDeTeste::TearDown();
     }
 
-    teste::PastaTemporaria pasta;
-    QByteArray anterior;
     QString atual = QDir::currentPath();
 };
 
@@ -35,7 +34,7 @@ TEST_F(UnidadesTest, TabelaEmOrdemDeLetraSemItensInvalidos) {
     const QList<Unidade> tabela = TabelaUnidades();
     ASSERT_EQ(tabela.size(), 2);
     EXPECT_EQ(tabela[0].letra, QChar('C'));
-    EXPECT_EQ(tabela[0].pasta, pasta.arquivo("c"));
+    EXPECT_EQ(tabela[0].pasta, raiz.arquivo("c"));
     EXPECT_EQ(tabela[1].letra, QChar('D'));
 }
 
@@ -44,11 +43,11 @@ TEST_F(UnidadesTest, CaminhoWindowsViraCaminhoDoHost) {
         const char *windows;
         QString host;
     } casos[] = {
-        {"C:\\KORVA\\TONDERA", pasta.arquivo("c") + "/KORVA/TONDERA"},
-        {"d:/KORVA/JOQ/", pasta.arquivo("d") + "/KORVA/JOQ/"},
-        {"D:\\KORVA/FALCIRA\\antigo.zip", pasta.arquivo("d") + "/KORVA/FALCIRA/antigo.zip"},
-        {"C:", pasta.arquivo("c")},
-        {"C:\\", pasta.arquivo("c")},
+        {"C:\\KORVA\\TONDERA", raiz.arquivo("c") + "/KORVA/TONDERA"},
+        {"d:/KORVA/JOQ/", raiz.arquivo("d") + "/KORVA/JOQ/"},
+        {"D:\\KORVA/FALCIRA\\antigo.zip", raiz.arquivo("d") + "/KORVA/FALCIRA/antigo.zip"},
+        {"C:", raiz.arquivo("c")},
+        {"C:\\", raiz.arquivo("c")},
         {"/usr/bin/programa", "/usr/bin/programa"},
         {"relativo\\a", "relativo/a"},
     };
@@ -62,17 +61,17 @@ TEST_F(UnidadesTest, LetraSemMapeamentoLevantaErro) {
 
 TEST_F(UnidadesTest, UnidadeInicialEhADaPastaAtual) {
     EXPECT_EQ(UnidadeInicial(), QChar('C'));
-    QDir::setCurrent(pasta.arquivo("d/sub"));
+    QDir::setCurrent(raiz.arquivo("d/sub"));
     EXPECT_EQ(UnidadeInicial(), QChar('D'));
 }
 
 TEST_F(UnidadesTest, SemTabelaAUnidadeCFicaNaPastaDoUsuario) {
     const QByteArray dados = qgetenv("XDG_DATA_HOME");
     qunsetenv("KORVA_UNIDADES");
-    qputenv("XDG_DATA_HOME", pasta.arquivo("dados").toUtf8());
+    qputenv("XDG_DATA_HOME", raiz.arquivo("dados").toUtf8());
     const QList<Unidade> tabela = TabelaUnidades();
     qputenv("XDG_DATA_HOME", dados);
     ASSERT_EQ(tabela.size(), 1);
-    EXPECT_EQ(tabela[0].pasta, pasta.arquivo("dados") + "/korva/drive_c");
+    EXPECT_EQ(tabela[0].pasta, raiz.arquivo("dados") + "/korva/drive_c");
     EXPECT_TRUE(QDir(tabela[0].pasta).exists());
 }
