@@ -23,9 +23,9 @@ int GrupoRadio::ItemIndex() const {
 }
 
 void GrupoRadio::setItemIndex(int indice) {
-    if (indice == ItemIndex())
+    QAbstractButton *botao = grupo->button(indice);
+    if (!botao || indice == ItemIndex())
         return;
-    if (QAbstractButton *botao = grupo->button(indice))
-        botao->setChecked(true);
+    botao->setChecked(true);
     emit clicked();
 }
