@@ -9,6 +9,7 @@
 #include "Informacao.h"
 #include "Logotipos.h"
 #include "Recursos.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
@@ -298,22 +299,43 @@ void TForm1::AjustaOpcaoDLLsAntigas() {
 }
 
 void TForm1::BtnAvancarSistemaClick() {
-    if (!CriaPastasSistema())
-        return;
-    const bool completo = DescompactaArquivosSistema();
-    if (RdGrpFirebird->ItemIndex() == fb25) {
-        CarregaConfiguracaoConexao();
+    bool completo = false;
+    try {
+        if (!CriaPastasSistema())
+            return;
+        completo = DescompactaArquivosSistema();
+    } catch (const std::exception &erro) {
+        // The folders page has no buttons: after the error box the operator starts again from
+        // the selection page.
+        const QString mensagem = QString::fromUtf8(erro.what());
+        qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
+        korva::Application().MostraErro(mensagem);
+        VoltaParaSelecao();
         return;
     }
-    if (completo)
-        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
-                                        korva::MB_OK);
-    else
+    const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
+    if (!completo) {
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
+        if (firebird25)
+            VoltaParaSelecao();
+        else
+            close();
+        return;
+    }
+    if (firebird25) {
+        CarregaConfiguracaoConexao();
+        return;
+    }
+    korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
+                                    korva::MB_OK);
     close();
+}
+
+void TForm1::VoltaParaSelecao() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
 }
 
 bool TForm1::CriaPastasSistema() {
@@ -410,5 +432,5 @@ void TForm1::CarregaConfiguracaoConexao() {
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {
-    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
+    VoltaParaSelecao();
 }

@@ -35,6 +35,7 @@ private:
     QWidget *NovaPagina(const QString &nome);
 
     void AjustaOpcaoDLLsAntigas();
+    void VoltaParaSelecao();
     bool CriaPastasSistema();
     bool DescompactaArquivosSistema();
     void AjustaArquivosConexao();
