@@ -1,8 +1,8 @@
 #include "ufrmPrincipal.h"
 
-#include "ArquivoIni.h"
 #include "ArquivosSistema.h"
 #include "Aplicacao.h"
+#include "ConfiguracaoCliente.h"
 #include "Cores.h"
 #include "EstiloOffice2010Azul.h"
 #include "GrupoRadio.h"
@@ -84,6 +84,11 @@ void ConfiguraCampoConexao(TZK_TextEdit &campo, const QString &legenda) {
     rotulo->setCorTexto(korva::CorWindows(5581568));
     rotulo->setEstilo({korva::CorWindows(13743256), korva::CorWindows(15588813)});
     rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FocaSePuder(QWidget *campo) {
+    if (campo->isEnabled() && campo->isVisible())
+        campo->setFocus();
 }
 
 void DefineTexto(QLabel *rotulo, const QString &texto) {
@@ -417,18 +422,40 @@ void TForm1::AjustaArquivosConexao() {
 }
 
 void TForm1::CarregaConfiguracaoConexao() {
-    const QString arquivo = korva::CaminhoHost(gv_PastaSistema + "\\KORVA_CLIENTE.INI");
-    if (QFileInfo::exists(arquivo)) {
-        const korva::ArquivoIni ini(arquivo);
-        ZK_TextEdit_ApelidoConexao->setText(ini.LeTexto("CLIENTE", "APELIDO"));
-        ZK_TextEdit_NomeServidorBD->setText(ini.LeTexto("CLIENTE", "SERVIDOR"));
-        ZK_TextEdit_CaminhoBD->setText(ini.LeTexto("CLIENTE", "BANCO"));
+    if (const auto configuracao = LeConfiguracaoCliente(gv_PastaSistema)) {
+        ZK_TextEdit_ApelidoConexao->setText(configuracao->apelido);
+        ZK_TextEdit_NomeServidorBD->setText(configuracao->servidor);
+        ZK_TextEdit_CaminhoBD->setText(configuracao->banco);
     } else {
         ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
     }
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
-    if (ZK_TextEdit_ApelidoConexao->isEnabled() && ZK_TextEdit_ApelidoConexao->isVisible())
-        ZK_TextEdit_ApelidoConexao->setFocus();
+    FocaSePuder(ZK_TextEdit_ApelidoConexao);
+}
+
+bool TForm1::GravaConfiguracaoCliente() {
+    const ConfiguracaoCliente configuracao{ZK_TextEdit_ApelidoConexao->text(),
+                                           ZK_TextEdit_NomeServidorBD->text(),
+                                           ZK_TextEdit_CaminhoBD->text()};
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        korva::Application().MessageBox(vazio->mensagem, TituloVerificacaoCampos, korva::MB_OK);
+        FocaSePuder(CampoDaConexao(vazio->campo));
+        return false;
+    }
+    GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
+    return true;
+}
+
+TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
+    switch (campo) {
+    case CampoConexao::Apelido:
+        return ZK_TextEdit_ApelidoConexao;
+    case CampoConexao::Servidor:
+        return ZK_TextEdit_NomeServidorBD;
+    case CampoConexao::Banco:
+        break;
+    }
+    return ZK_TextEdit_CaminhoBD;
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfiguracaoCliente.h"
 #include "Edicoes.h"
 
 #include <QWidget>
@@ -40,6 +41,8 @@ private:
     bool DescompactaArquivosSistema();
     void AjustaArquivosConexao();
     void CarregaConfiguracaoConexao();
+    bool GravaConfiguracaoCliente();
+    TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
     bool DescompactaRuntime(const QString &recurso, const QString &arquivoZip);
     void CopiaDriverParaPastaPrograma();
     void MostraDescompactado();
