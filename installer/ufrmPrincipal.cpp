@@ -10,6 +10,7 @@
 #include "Logotipos.h"
 #include "Recursos.h"
 #include "Unidades.h"
+#include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
 #include "untLib_Arquivos.h"
@@ -260,6 +261,7 @@ void TForm1::FormCreate() {
     RdGrpSelecaoSistema->setItemIndex(edTondera);
     RdGrpFirebird->setItemIndex(fb25);
     gv_Database.clear();
+    DMServer = new TDMServer(this);
     DefineTexto(LblVersao,
                 "Versão: " + ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD"));
 }
