@@ -26,6 +26,8 @@ public slots:
     void RdGrpSelecaoSistemaClick();
     void BtnAvancarSistemaClick();
     void BtnVoltaConfigConexaoClick();
+    void BtnTestarConexaoClick();
+    void BtnAvancarConexaoClick();
 
 private:
     void FormCreate();
@@ -42,6 +44,8 @@ private:
     void AjustaArquivosConexao();
     void CarregaConfiguracaoConexao();
     bool GravaConfiguracaoCliente();
+    // Writes the file and connects: the part shared by "Testar" and "Avançar".
+    bool TentaConexao();
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
     bool DescompactaRuntime(const QString &recurso, const QString &arquivoZip);
     void CopiaDriverParaPastaPrograma();
