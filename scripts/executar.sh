@@ -8,6 +8,10 @@ build="${KORVA_BUILD:-$raiz/build}"
 bash "$raiz/scripts/instalar-dependencias.sh"
 bash "$raiz/scripts/compilar.sh"
 
+# The database server and the demo product database the wizard's connection page points at.
+bash "$raiz/scripts/firebird.sh" start
+bash "$raiz/scripts/demo-banco.sh" >/dev/null
+
 programa="$build/installer/KORVA_INSTALL"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$programa"
