@@ -150,6 +150,9 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
     korva::Application().setCursor(korva::Cursor::Ampulheta);
     BtnExtrairArquivo->setEnabled(false);
     QPointer<QWidget> processando = AbreProcessando(this, "Carregando arquivo...", false, 100);
+    // One pass of the message pump lets the window appear before the work blocks the thread;
+    // afterwards each status change repaints it at once.
+    korva::Application().ProcessMessages();
     CDSModulos->DisableControls();
     bool extraido = false;
     const auto termina = [&] {

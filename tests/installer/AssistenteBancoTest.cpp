@@ -9,6 +9,7 @@
 #include "ufrmPrincipal.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -55,18 +56,17 @@ protected:
     static void SetUpTestSuite() {
         banco = std::make_unique<BancoTeste>();
         const auto hex = [](const QByteArray &b) { return QString::fromLatin1(b.toHex()); };
-        banco->isql(
-            QString("INSERT INTO UC_MODULOS VALUES (1, 'Painel de Vendas', 'PAINEL.EXE');\n"
-                    "INSERT INTO UC_MODULOS VALUES (2, 'Relatórios', 'RELATORIO.EXE');\n"
-                    "INSERT INTO UC_MODULOS VALUES (3, 'Vazio', 'VAZIO.EXE');\n"
-                    "INSERT INTO UC_VERSAO VALUES (1, 1, '1.0.0.1', x'%1');\n"
-                    "INSERT INTO UC_VERSAO VALUES (2, 1, '1.0.0.2', x'%2');\n"
-                    "INSERT INTO UC_VERSAO VALUES (3, 2, '2.0.0.0', x'%3');\n"
-                    "INSERT INTO UC_VERSAO VALUES (4, 3, '0.0.0.1', x'%4');\n")
-                .arg(hex(Zip({{"bin/PAINEL.EXE", "painel 1"}, {"LEIAME.TXT", "versão 1"}})),
-                     hex(Zip({{"PAINEL.EXE", "painel 2"}})),
-                     hex(QByteArray("isto não é um arquivo compactado")),
-                     hex(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'))));
+        banco->isql(QString("INSERT INTO UC_MODULOS VALUES (1, 'Painel de Vendas', 'PAINEL.EXE');\n"
+                            "INSERT INTO UC_MODULOS VALUES (2, 'Relatórios', 'RELATORIO.EXE');\n"
+                            "INSERT INTO UC_MODULOS VALUES (3, 'Vazio', 'VAZIO.EXE');\n"
+                            "INSERT INTO UC_VERSAO VALUES (1, 1, '1.0.0.1', x'%1');\n"
+                            "INSERT INTO UC_VERSAO VALUES (2, 1, '1.0.0.2', x'%2');\n"
+                            "INSERT INTO UC_VERSAO VALUES (3, 2, '2.0.0.0', x'%3');\n"
+                            "INSERT INTO UC_VERSAO VALUES (4, 3, '0.0.0.1', x'%4');\n")
+                        .arg(hex(Zip({{"bin/PAINEL.EXE", "painel 1"}, {"LEIAME.TXT", "versão 1"}})),
+                             hex(Zip({{"PAINEL.EXE", "painel 2"}})),
+                             hex(QByteArray("isto não é um arquivo compactado")),
+                             hex(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'))));
     }
     static void TearDownTestSuite() { banco.reset(); }
 
@@ -76,16 +76,29 @@ protected:
         casa = qgetenv("HOME");
         qputenv("XDG_CONFIG_HOME", raiz.arquivo("config").toUtf8());
         qputenv("HOME", raiz.arquivo("casa").toUtf8());
+        // The wizard puts the driver beside the program: each test starts without it.
+        QFile::remove(driverNaPastaPrograma);
         form = std::make_unique<TForm1>();
         roteiro = std::make_unique<RoteiroAssistente>(*form);
         form->show();
+        limpa();
+        // A pass of the message pump is a real one: windows shown before it appear.
+        app->setObservador([](const AplicacaoGravadora::Chamada &c) {
+            if (c.tipo == Tipo::ProcessaMensagens)
+                QCoreApplication::processEvents();
+        });
+    }
+    // Forgets the calls so far; the factory's and the module's dialogs keep being read.
+    void limpa() {
         app->limpa();
-        // The factory's and the module's dialogs: their text is read while they show.
+        dialogos.clear();
         app->aoMostrarModal([this](QWidget &janela) { GuardaDialogo(janela); });
     }
     void TearDown() override {
+        app->setObservador(nullptr);
         roteiro.reset();
         form.reset();
+        QFile::remove(driverNaPastaPrograma);
         qputenv("XDG_CONFIG_HOME", configuracao);
         qputenv("HOME", casa);
         UnidadesDeTeste::TearDown();
@@ -103,8 +116,7 @@ protected:
         roteiro->escolheUnidade('D');
         roteiro->clica("BtnAvancarSistema");
         ASSERT_EQ(roteiro->paginaAtual(), "TbShtConexao");
-        app->limpa();
-        app->aoMostrarModal([this](QWidget &janela) { GuardaDialogo(janela); });
+        limpa();
     }
     void PreencheConexao(const QString &servidor, const QString &banco) {
         roteiro->digita("ZK_TextEdit_ApelidoConexao", "Loja");
@@ -117,7 +129,7 @@ protected:
         PreencheConexao("localhost", banco->arquivo());
         roteiro->clica("BtnAvancarConexao");
         ASSERT_EQ(roteiro->paginaAtual(), "TbShtExtrairModulo");
-        app->limpa();
+        limpa();
     }
     void Extrai(int linha) {
         roteiro->clicaLinhaModulo(linha);
@@ -154,6 +166,7 @@ protected:
     std::unique_ptr<RoteiroAssistente> roteiro;
     QStringList dialogos;
     QByteArray configuracao, casa;
+    const QString driverNaPastaPrograma = QCoreApplication::applicationDirPath() + "/libdbxfb.so";
 };
 
 std::unique_ptr<BancoTeste> AssistenteBancoTest::banco;
@@ -179,13 +192,13 @@ TEST_F(AssistenteBancoTest, CamposVaziosFicamNaPaginaComFocoSemTocarNoArquivo) {
     for (const auto &c : casos) {
         for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
             SCOPED_TRACE(std::string(c.campo) + " " + botao);
-            app->limpa();
+            limpa();
             PreencheConexao(c.servidor, c.banco);
             roteiro->digita("ZK_TextEdit_ApelidoConexao", c.apelido);
             roteiro->clica(botao);
             EXPECT_EQ(mensagens(), QStringList{QString("UFQ | ") + c.mensagem});
             EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, unsigned(korva::MB_OK));
-            EXPECT_EQ(QApplication::focusWidget(), roteiro->componente(c.campo));
+            EXPECT_EQ(form->focusWidget(), roteiro->componente(c.campo));
             EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
             EXPECT_EQ(clienteIni(), "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
             EXPECT_TRUE(dialogos.isEmpty());
@@ -196,14 +209,15 @@ TEST_F(AssistenteBancoTest, CamposVaziosFicamNaPaginaComFocoSemTocarNoArquivo) {
 TEST_F(AssistenteBancoTest, TestarGravaOArquivoComBrancosEConecta) {
     InstalaFalcira();
     raiz.grava("d/KORVA/FALCIRA/KORVA_CLIENTE.INI", "[PAR\xC2METROS]\r\nAJUDA=http://a\r\n"
-                                                     "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
+                                                    "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
     roteiro->digita("ZK_TextEdit_ApelidoConexao", " Loja Centro ");
     roteiro->digita("ZK_TextEdit_NomeServidorBD", " localhost ");
     roteiro->digita("ZK_TextEdit_CaminhoBD", banco->arquivo());
     roteiro->clica("BtnTestarConexao");
 
-    const QByteArray secao = " Loja Centro \r\nSERVIDOR= localhost \r\nBANCO=" +
-                             QFile::encodeName(banco->arquivo()) + "\r\nNOME_LOGIN=ana\r\n";
+    const QByteArray secao =
+        " Loja Centro \r\nSERVIDOR= localhost \r\nBANCO=" + QFile::encodeName(banco->arquivo()) +
+        "\r\nNOME_LOGIN=ana\r\n";
     EXPECT_EQ(clienteIni(), "[CLIENTE]\r\nAPELIDO=" + secao + "[CLIENTE1]\r\nAPELIDO=" + secao);
     EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join('\n').toStdString();
     EXPECT_EQ(mensagens(), QStringList{"KORVA | Conexão efetuada com sucesso"});
@@ -211,7 +225,7 @@ TEST_F(AssistenteBancoTest, TestarGravaOArquivoComBrancosEConecta) {
     EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
 
     // A second test closes the open connection first and connects again.
-    app->limpa();
+    limpa();
     roteiro->clica("BtnTestarConexao");
     EXPECT_EQ(mensagens(), QStringList{"KORVA | Conexão efetuada com sucesso"});
 
@@ -238,8 +252,7 @@ TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina)
     for (const auto &c : casos) {
         for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
             SCOPED_TRACE(std::string(c.nome) + " " + botao);
-            app->limpa();
-            dialogos.clear();
+            limpa();
             QFile::remove(host('D', "KORVA/FALCIRA/KORVA_CLIENTE.INI"));
             PreencheConexao(c.servidor, c.caminho);
             roteiro->clica(botao);
@@ -266,17 +279,17 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
         linhas << colunas.join(';');
     }
     linhas.sort();
-    EXPECT_EQ(linhas, (QStringList{"1;Painel de Vendas;PAINEL.EXE;1.0.0.1",
-                                   "1;Painel de Vendas;PAINEL.EXE;1.0.0.2",
-                                   "2;Relatórios;RELATORIO.EXE;2.0.0.0", "3;Vazio;VAZIO.EXE;0.0.0.1"}));
+    EXPECT_EQ(linhas,
+              (QStringList{"1;Painel de Vendas;PAINEL.EXE;1.0.0.1",
+                           "1;Painel de Vendas;PAINEL.EXE;1.0.0.2",
+                           "2;Relatórios;RELATORIO.EXE;2.0.0.0", "3;Vazio;VAZIO.EXE;0.0.0.1"}));
     QStringList titulos;
     for (int c = 0; c < grade->model()->columnCount(); ++c)
         titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titulos, (QStringList{"ID", "MODULO", "EXECUTAVEL", "VERSAO"}));
 
-    const int painel = grade->model()->match(grade->model()->index(0, 2), Qt::DisplayRole,
-                                             "PAINEL.EXE")[0]
-                           .row();
+    const int painel =
+        grade->model()->match(grade->model()->index(0, 2), Qt::DisplayRole, "PAINEL.EXE")[0].row();
     const QStringList antes = arquivosSistema();
     StatusProcessando status;
     Extrai(painel);
@@ -302,7 +315,7 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     // A second extraction over the first replaces the files and the launcher.
     raiz.grava("d/KORVA/FALCIRA/PAINEL.EXE", "mexido");
     QFile::remove(raiz.arquivo("casa/Desktop/Painel de Vendas.desktop"));
-    app->limpa();
+    limpa();
     Extrai(painel == 0 ? 1 : 0); // the other row of module 1: the same first archive
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
@@ -326,7 +339,7 @@ TEST_F(AssistenteBancoTest, ArquivoDanificadoOuVazioFalhaRestaurandoTudo) {
     EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/RELATORIO.ZIP")))
         << "the downloaded archive stays";
 
-    app->limpa();
+    limpa();
     Extrai(linha("VAZIO.EXE"));
     EXPECT_EQ(mensagens(), QStringList{"KORVA | Falha na descompactação do arquivo"});
     EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
