@@ -68,19 +68,6 @@ void AqueceCache(const QString &caminho) {
     }
 }
 
-// The folder holds exactly the archive's files with their total size (and the link to the
-// archive itself).
-bool Confere(const QString &pasta, const ArquivoDeTeste &arquivo) {
-    std::int64_t quantos = 0, bytes = 0;
-    for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (f.fileName() == kNomeNaPasta)
-            continue;
-        ++quantos;
-        bytes += f.size();
-    }
-    return quantos == arquivo.entradas && bytes == arquivo.bytesExtraidos;
-}
-
 struct Lado {
     const char *nome;
     QStringList comando; // the destination folder is appended
@@ -94,7 +81,7 @@ bool Roda(Lado &lado, const QString &pasta, const ArquivoDeTeste &arquivo) {
     QDir().mkpath(pasta);
     QFile::link(arquivo.caminho, pasta + '/' + kNomeNaPasta);
     const Medida m = MedeProcesso(lado.comando + QStringList{pasta});
-    const bool certo = m.sucesso && Confere(pasta, arquivo);
+    const bool certo = m.sucesso && ConfereExtracao(pasta, arquivo, {kNomeNaPasta});
     QDir(pasta).removeRecursively();
     sync(); // the next run does not pay for this one's write-back
     if (!certo) {
