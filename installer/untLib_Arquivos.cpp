@@ -3,6 +3,7 @@
 #include "Aplicacao.h"
 #include "AreaTrabalho.h"
 #include "Compactador.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 
 #include <QDir>
@@ -36,7 +37,9 @@ bool CriaPasta(const QString &pasta) {
     try {
         const QString host = korva::CaminhoHost(pasta);
         return QFileInfo(host).isDir() || QDir().mkdir(host);
-    } catch (const korva::ErroUnidade &) {
+    } catch (const korva::ErroUnidade &erro) {
+        // an invalid path: false, as for a folder that cannot be made
+        qCWarning(korvaInstalador) << erro.mensagem();
         return false;
     }
 }
@@ -45,7 +48,9 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
     QString pastaHost;
     try {
         pastaHost = korva::CaminhoHost(pasta);
-    } catch (const korva::ErroUnidade &) {
+    } catch (const korva::ErroUnidade &erro) {
+        // a folder that names no host folder holds no archive
+        qCWarning(korvaInstalador) << erro.mensagem();
     }
     const QString arquivoHost = pastaHost + '/' + arquivo;
     if (!pastaHost.isEmpty())
@@ -60,7 +65,9 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
         compactador.Abre();
         compactador.ExtraiArquivos(mascara);
         return true;
-    } catch (const korva::Erro &) {
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Descompactação de %1\\%2: %3").arg(pasta, arquivo, erro.mensagem());
         korva::Application().MessageBox("Falha na descompactação do arquivo em\r" + pasta +
                                             "\rEntre em contato com o Suporte Montrel.",
                                         kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
@@ -74,10 +81,6 @@ void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
     if (!pasta.endsWith('\\') && !pasta.endsWith('/'))
         pasta += '\\';
     pasta = pasta.trimmed();
-    try {
-        korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
-                            korva::CaminhoHost(pasta));
-    } catch (const korva::ErroUnidade &) {
-        // a target on a drive this workstation does not map: no launcher, as for a failed save
-    }
+    korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
+                        korva::CaminhoHost(pasta));
 }
