@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <memory>
@@ -320,4 +321,39 @@ TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
     ASSERT_EQ(app->chamadas(Tipo::Erro).size(), 1);
     EXPECT_TRUE(app->chamadas(Tipo::Erro)[0].texto.contains("novo.zip"));
     EXPECT_EQ(paginaAtual(), "TbShtPastas");
+}
+
+// Leading blanks typed into an empty connection field stay as typed.
+TEST_F(AssistenteTest, BrancosIniciaisNosCamposDeConexao) {
+    clica("RdGrpSelecaoSistema", edFalcira);
+    avanca();
+    ASSERT_EQ(paginaAtual(), "TbShtConexao");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const char *campo :
+         {"ZK_TextEdit_ApelidoConexao", "ZK_TextEdit_NomeServidorBD", "ZK_TextEdit_CaminhoBD"}) {
+        auto *edit = filho<TZK_TextEdit>(campo);
+        edit->clear();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, "A", Qt::NoModifier);
+        EXPECT_EQ(edit->text(), "  A") << campo;
+    }
+}
+
+// A drive whose folder is missing is listed as unavailable and cannot be chosen.
+TEST_F(AssistenteTest, UnidadeSemPastaApareceIndisponivel) {
+    qputenv(
+        "KORVA_UNIDADES",
+        QString("C=%1;D=%2;E=%3").arg(host('C'), host('D'), raiz.arquivo("sem-pasta")).toUtf8());
+    form = std::make_unique<TForm1>();
+    auto *unidades = filho<QComboBox>("JvDrive");
+    ASSERT_EQ(unidades->count(), 3);
+    EXPECT_EQ(unidades->itemText(1), "Disco Local (D:)");
+    EXPECT_EQ(unidades->itemText(2), QString::fromUtf8("Disco Local (E:) - indisponível"));
+    const auto *modelo = qobject_cast<QStandardItemModel *>(unidades->model());
+    ASSERT_NE(modelo, nullptr);
+    EXPECT_TRUE(modelo->item(1)->isEnabled());
+    EXPECT_FALSE(modelo->item(2)->isEnabled());
 }

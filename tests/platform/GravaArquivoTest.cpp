@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korva;
 
@@ -130,6 +133,87 @@ TEST_F(GravaArquivoTest, ErroNomeiaOCaminhoWindowsEOMotivo) {
     EXPECT_EQ(mensagem([] { SalvaLinhas("D:\\KORVA\\pasta.ini", {"x"}); }),
               QString::fromUtf8("Não foi possível gravar o arquivo D:\\KORVA\\pasta.ini: o caminho "
                                 "é uma pasta."));
+}
+
+} // namespace
+
+namespace {
+
+// Runs the writer program with drive D mapped to pastaD: answers its output (the error
+// message) and exit code, or nothing when the program could not be run that way.
+struct Resultado {
+    int codigo = -1;
+    QString saida;
+    QString erros;
+};
+
+Resultado ExecutaFilho(const QString &programa, const QStringList &argumentos,
+                       const QString &pastaD) {
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("KORVA_UNIDADES", "D=" + pastaD);
+    processo.setProcessEnvironment(ambiente);
+    processo.start(programa, argumentos);
+    Resultado resultado;
+    if (!processo.waitForFinished(30000) || processo.exitStatus() != QProcess::NormalExit)
+        return resultado;
+    resultado.codigo = processo.exitCode();
+    resultado.saida = QString::fromUtf8(processo.readAllStandardOutput());
+    resultado.erros = QString::fromUtf8(processo.readAllStandardError());
+    return resultado;
+}
+
+// A disk without room: a tiny tmpfs mounted over drive D in a mount namespace of its own
+// (unshare), so the test needs no rights on the machine's mounts.
+TEST(GravaArquivoSistema, DiscoCheioDizSemEspacoComOCaminhoWindows) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare not installed";
+    teste::PastaTemporaria raiz;
+    QDir().mkpath(raiz.arquivo("d"));
+    const QString script =
+        "mount -t tmpfs -o size=8k tmpfs \"$0\" || exit 3; mkdir -p \"$0/KORVA/TONDERA\"; "
+        "\"$1\" 'D:\\KORVA\\TONDERA\\antigo.zip' 200000; codigo=$?; "
+        "echo; ls -A \"$0/KORVA/TONDERA\"; exit $codigo";
+    const Resultado r = ExecutaFilho(
+        unshare,
+        {"-rm", "sh", "-c", script, raiz.arquivo("d"), QStringLiteral(GRAVA_ARQUIVO_FILHO)},
+        raiz.arquivo("d"));
+    if (r.codigo == 3 || r.codigo < 0 || r.erros.contains("unshare"))
+        GTEST_SKIP() << "no private mount namespace here: " << r.erros.toStdString();
+    EXPECT_EQ(r.codigo, 1);
+    // The message, then the folder's listing: empty, no file left behind.
+    EXPECT_EQ(r.saida, QString::fromUtf8("Não foi possível gravar o arquivo "
+                                         "D:\\KORVA\\TONDERA\\antigo.zip: sem espaço em disco.\n"));
+}
+
+// A folder the user may not write: as root, the writer runs as user nobody; as another user,
+// the folder loses its write permission.
+TEST(GravaArquivoSistema, PastaSemPermissaoDizPermissaoNegada) {
+    teste::PastaTemporaria raiz;
+    QDir().mkpath(raiz.arquivo("d/KORVA"));
+    QString programa = QStringLiteral(GRAVA_ARQUIVO_FILHO);
+    QStringList argumentos = {"D:\\KORVA\\CONEXOES.INI", "10"};
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv not installed";
+        // nobody must reach the folder, without being able to write into it.
+        for (QString pasta = raiz.arquivo("d/KORVA"); pasta.startsWith(raiz.caminho());
+             pasta = QFileInfo(pasta).path())
+            ::chmod(QFile::encodeName(pasta).constData(), 0755);
+        argumentos =
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", programa} + argumentos;
+        programa = setpriv;
+    } else {
+        ::chmod(QFile::encodeName(raiz.arquivo("d/KORVA")).constData(), 0555);
+    }
+    const Resultado r = ExecutaFilho(programa, argumentos, raiz.arquivo("d"));
+    ::chmod(QFile::encodeName(raiz.arquivo("d/KORVA")).constData(), 0755);
+    EXPECT_EQ(r.codigo, 1) << r.erros.toStdString();
+    EXPECT_EQ(r.saida, QString::fromUtf8("Não foi possível criar o arquivo "
+                                         "D:\\KORVA\\CONEXOES.INI: permissão negada."));
+    EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("d/KORVA/CONEXOES.INI")));
 }
 
 } // namespace
