@@ -3,12 +3,15 @@
 #include "Aplicacao.h"
 #include "AreaTrabalho.h"
 #include "Compactador.h"
+#include "ErroSistema.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -36,10 +39,18 @@ void MoveParaBackup(const QString &caminho) {
 bool CriaPasta(const QString &pasta) {
     try {
         const QString host = korva::CaminhoHost(pasta);
-        return QFileInfo(host).isDir() || QDir().mkdir(host);
+        if (QFileInfo(host).isDir())
+            return true;
+        errno = 0;
+        if (QDir().mkdir(host))
+            return true;
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                   .arg(pasta, korva::MotivoErroSistema(errno ? errno : EIO));
+        return false;
     } catch (const korva::ErroUnidade &erro) {
         // an invalid path: false, as for a folder that cannot be made
-        qCWarning(korvaInstalador) << erro.mensagem();
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
         return false;
     }
 }
@@ -50,7 +61,7 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
         pastaHost = korva::CaminhoHost(pasta);
     } catch (const korva::ErroUnidade &erro) {
         // a folder that names no host folder holds no archive
-        qCWarning(korvaInstalador) << erro.mensagem();
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
     }
     const QString arquivoHost = pastaHost + '/' + arquivo;
     if (!pastaHost.isEmpty())

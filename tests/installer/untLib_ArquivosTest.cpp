@@ -32,11 +32,20 @@ TEST_F(ArquivosTest, CriaPastaFazSoOUltimoNivel) {
     EXPECT_TRUE(CriaPasta("C:\\KORVA"));
     EXPECT_TRUE(QFileInfo(host('C', "KORVA")).isDir());
     EXPECT_TRUE(CriaPasta("C:\\KORVA")) << "an existing folder counts as created";
+    const korva::teste::RegistroCapturado registro;
     EXPECT_FALSE(CriaPasta("C:\\A\\B")) << "no intermediate folders";
     EXPECT_FALSE(CriaPasta("X:\\KORVA")) << "drive without mapping";
     raiz.grava("c/arquivo", "x");
     EXPECT_FALSE(CriaPasta("C:\\arquivo"));
     EXPECT_TRUE(mensagens().isEmpty());
+    // No message box, but the reason of each failure is in the wizard's log.
+    EXPECT_EQ(registro.linhas(),
+              QStringList({QString::fromUtf8("korva.instalador: Não foi possível criar a pasta "
+                                             "C:\\A\\B: arquivo ou pasta não encontrado."),
+                           QString::fromUtf8("korva.instalador: A unidade X: não está disponível "
+                                             "nesta estação."),
+                           QString::fromUtf8("korva.instalador: Não foi possível criar a pasta "
+                                             "C:\\arquivo: o arquivo já existe.")}));
 }
 
 TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
