@@ -320,7 +320,10 @@ TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
     QDir().mkpath(host('C', "KORVA/TONDERA/novo.zip")); // cannot be written as a file
     avanca();
     ASSERT_EQ(app->chamadas(Tipo::Erro).size(), 1);
-    EXPECT_TRUE(app->chamadas(Tipo::Erro)[0].texto.contains("novo.zip"));
+    // The Windows path the operator knows, and a Portuguese reason.
+    EXPECT_EQ(app->chamadas(Tipo::Erro)[0].texto,
+              QString::fromUtf8("Não foi possível gravar o arquivo C:\\KORVA\\TONDERA\\novo.zip: o "
+                                "caminho é uma pasta."));
     EXPECT_EQ(paginaAtual(), "TbShtPastas");
 }
 
