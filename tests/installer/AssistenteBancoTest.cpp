@@ -364,6 +364,7 @@ TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
     EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível gravar o arquivo "
                                           "D:\\KORVA\\FALCIRA\\"))
         << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
     EstadoRestaurado();
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
 }
