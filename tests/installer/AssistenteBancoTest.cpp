@@ -244,18 +244,28 @@ TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina)
     const struct {
         const char *nome;
         QString servidor, caminho;
+        const char *senha; // the administrator password setting, when not the right one
     } casos[] = {
-        {"host desconhecido", "servidor.invalido", banco->arquivo()},
-        {"porta fechada", "localhost/3999", banco->arquivo()},
-        {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB"},
+        {"host desconhecido", "servidor.invalido", banco->arquivo(), nullptr},
+        {"porta fechada", "localhost/3999", banco->arquivo(), nullptr},
+        {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB", nullptr},
+        {"senha recusada", "localhost", banco->arquivo(), "senha-errada"},
     };
+    const QByteArray senha = qgetenv("KORVA_DB_SENHA");
+    const bool tinhaSenha = qEnvironmentVariableIsSet("KORVA_DB_SENHA");
     for (const auto &c : casos) {
         for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
             SCOPED_TRACE(std::string(c.nome) + " " + botao);
             limpa();
             QFile::remove(host('D', "KORVA/FALCIRA/KORVA_CLIENTE.INI"));
             PreencheConexao(c.servidor, c.caminho);
+            if (c.senha)
+                qputenv("KORVA_DB_SENHA", c.senha);
             roteiro->clica(botao);
+            if (tinhaSenha)
+                qputenv("KORVA_DB_SENHA", senha);
+            else
+                qunsetenv("KORVA_DB_SENHA");
             ASSERT_EQ(dialogos.size(), 1);
             EXPECT_TRUE(dialogos[0].contains("Não foi possível criar uma conexão com o Firebird "
                                              "para o banco de dados em:"))
