@@ -26,8 +26,7 @@ QString ProcuraBiblioteca(const QString &arquivo) {
     QStringList pastas;
     if (QCoreApplication::instance())
         pastas << QCoreApplication::applicationDirPath();
-    pastas << QStringLiteral(KORVA_PASTA_DRIVER_BUILD)
-           << QStringLiteral(KORVA_PASTA_DRIVER_INSTALACAO);
+    pastas << QStringLiteral(KORVA_PASTA_DRIVER_BUILD);
     for (const QString &pasta : pastas) {
         if (pasta.isEmpty())
             continue;
