@@ -14,7 +14,7 @@
 #include "ConfiguracaoCliente.h"
 #include "Erro.h"
 #include "ExtracaoModulo.h"
-#include "Processo.h"
+#include "RodadaExtracao.h"
 #include "TClientDataSet.h"
 #include "TSQLConnection.h"
 #include "TSQLDataSet.h"
@@ -26,10 +26,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -64,14 +62,6 @@ int ExtraiNoFilho(const QString &nome) {
     }
 }
 
-void AqueceCache(const QString &caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    while (!f.read(std::int64_t(1) << 20).isEmpty()) {
-    }
-}
-
 // Stores the archive as module 1's only version, streamed from the file.
 void GuardaNoBanco(const BancoTeste &banco, const QString &arquivo) {
     banco.isql("INSERT INTO UC_MODULOS VALUES (1, 'Bench', 'BENCH.EXE');");
@@ -86,38 +76,6 @@ void GuardaNoBanco(const BancoTeste &banco, const QString &arquivo) {
     insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(arquivo);
     insere.ExecSQL();
     conexao.Close();
-}
-
-struct Lado {
-    const char *nome;
-    QStringList comando; // the destination is appended
-    double melhor = 1e300;
-    long picoKiB = 0;
-};
-
-bool Roda(Lado &lado, const QString &pasta, const QString &destino, const ArquivoDeTeste &arquivo,
-          const QStringList &ignorados, const std::function<void()> &prepara) {
-    QDir(pasta).removeRecursively();
-    QDir().mkpath(pasta);
-    prepara();
-    const Medida m = MedeProcesso(lado.comando + QStringList{destino});
-    const bool certo = m.sucesso && ConfereExtracao(pasta, arquivo, ignorados);
-    QDir(pasta).removeRecursively();
-    sync();
-    if (!certo) {
-        std::fprintf(stderr, "%s failed in %s\n", lado.nome, qPrintable(pasta));
-        return false;
-    }
-    lado.melhor = std::min(lado.melhor, m.segundos);
-    lado.picoKiB = std::max(lado.picoKiB, m.picoKiB);
-    return true;
-}
-
-QString PastaCache(int argc, char **argv) {
-    if (argc > 1)
-        return QFile::decodeName(argv[1]);
-    const QString doAmbiente = qEnvironmentVariable("KORVA_BENCH_CACHE");
-    return doAmbiente.isEmpty() ? QStringLiteral("/tmp") : doAmbiente;
 }
 
 } // namespace
@@ -160,9 +118,9 @@ int main(int argc, char **argv) {
                    {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho,
                     QStringLiteral("-d")}};
         for (int rodada = 0; rodada < kRodadas; ++rodada) {
-            if (!Roda(nosso, trabalho + "/nosso", "nosso", arquivo, {"KORVA_CLIENTE.INI"},
-                      preparaNosso) ||
-                !Roda(deles, trabalho + "/unzip", trabalho + "/unzip", arquivo, {}, [] {}))
+            if (!RodaExtracao(nosso, trabalho + "/nosso", "nosso", arquivo, {"KORVA_CLIENTE.INI"},
+                              preparaNosso) ||
+                !RodaExtracao(deles, trabalho + "/unzip", trabalho + "/unzip", arquivo, {}, [] {}))
                 return 1;
         }
         QDir(trabalho).removeRecursively();
