@@ -2,6 +2,7 @@
 
 #include "Fabricante.h"
 #include "Imagens.h"
+#include "RelatorioAutomatico.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,12 +27,13 @@ QFont Verdana(int pixels, bool negrito) {
     return fonte;
 }
 
-} // namespace
-
+// The default notice of the error windows.
 QString AvisoPadrao() {
     return QStringLiteral("Ocorreu um erro inesperado na execução do sistema.\r\nEntre em contato "
                           "com o serviço de suporte e informe\r\na mensagem de erro abaixo.");
 }
+
+} // namespace
 
 void ImagemAtencaoEmMoldura(QWidget *pai, QRect moldura) {
     auto *bevel = Cria<QFrame>(pai, "Bevel1", moldura);
@@ -51,7 +53,7 @@ QLabel *RotuloAtencao(QWidget *pai, const char *nome, QRect area) {
 
 QLabel *RotuloAviso(QWidget *pai, const char *nome, QRect area) {
     auto *rotulo = Cria<QLabel>(pai, nome, area);
-    rotulo->setText(AvisoPadrao());
+    rotulo->setText(TextoExibido(AvisoPadrao()));
     rotulo->setFont(Verdana(11, true));
     rotulo->setAlignment(Qt::AlignCenter);
     return rotulo;

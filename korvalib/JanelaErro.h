@@ -28,7 +28,4 @@ QLabel *RotuloContato(QWidget *pai, const char *nome, QRect area);
 // A push button with a hand cursor.
 QPushButton *BotaoJanela(QWidget *pai, const char *nome, const QString &texto, QRect area);
 
-// The default notice of the error windows.
-QString AvisoPadrao();
-
 } // namespace korvalib
