@@ -1,10 +1,9 @@
 #include "ExportacaoRelatorio.h"
 
-#include "ArquivoTemporario.h"
 #include "Erro.h"
+#include "GravaArquivo.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
@@ -13,8 +12,6 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace korva {
 
@@ -227,12 +224,7 @@ QByteArray RelatorioEm(const Relatorio &relatorio, FormatoRelatorio formato) {
 
 void ExportaRelatorio(const Relatorio &relatorio, FormatoRelatorio formato,
                       const QString &caminho) {
-    const QByteArray dados = RelatorioEm(relatorio, formato);
-    ArquivoTemporario arquivo(QFile::encodeName(caminho));
-    if (!arquivo.criado() || !arquivo.grava(dados.constData(), std::size_t(dados.size())) ||
-        !arquivo.confirma())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
-                       .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    GravaArquivo(caminho, RelatorioEm(relatorio, formato));
 }
 
 } // namespace korva

@@ -25,8 +25,8 @@ const DescricaoFormato &DescricaoDoFormato(FormatoRelatorio formato);
 // with one row per non-blank line of text; HTML and RTF hold the texts in page order.
 QByteArray RelatorioEm(const Relatorio &relatorio, FormatoRelatorio formato);
 
-// Writes the report to a host path (a new file renamed over the target when complete).
-// Raises Erro naming the file when it cannot be written.
+// Writes the report to a file (GravaArquivo: a fresh file renamed over the name). Raises Erro
+// naming the file and the reason when it cannot be written.
 void ExportaRelatorio(const Relatorio &relatorio, FormatoRelatorio formato, const QString &caminho);
 
 } // namespace korva

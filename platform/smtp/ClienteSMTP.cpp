@@ -1,6 +1,7 @@
 #include "ClienteSMTP.h"
 
 #include "Aplicacao.h"
+#include "ErroSistema.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,6 +9,11 @@
 #include <QRegularExpression>
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <mutex>
@@ -72,18 +78,22 @@ void ConfereEndereco(const QString &endereco) {
         throw ErroSMTP(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(endereco), 0);
 }
 
-// Every attachment is readable before anything is sent; answers the sum of their sizes.
+// Every attachment is a readable file before anything is sent; answers the sum of their sizes.
 qint64 ConfereAnexos(const QStringList &anexos) {
     qint64 soma = 0;
     for (const QString &caminho : anexos) {
-        QFile arquivo(caminho);
-        if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
+        const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat dados {};
+        const bool aberto = fd >= 0 && ::fstat(fd, &dados) == 0;
+        const int codigo = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!aberto || !S_ISREG(dados.st_mode))
             throw ErroSMTP(QStringLiteral("Não foi possível ler o anexo \"%1\": %2.")
-                               .arg(caminho, QFileInfo::exists(caminho)
-                                                 ? arquivo.errorString()
-                                                 : QStringLiteral("arquivo não encontrado")),
+                               .arg(caminho, aberto ? QStringLiteral("não é um arquivo")
+                                                    : MotivoErroSistema(codigo)),
                            0);
-        soma += arquivo.size();
+        soma += dados.st_size;
     }
     return soma;
 }
