@@ -51,6 +51,13 @@ protected:
     }
 };
 
+// What the library logs while a test runs.
+QStringList *registros = nullptr;
+void GuardaRegistro(QtMsgType, const QMessageLogContext &, const QString &texto) {
+    if (registros)
+        registros->append(texto);
+}
+
 } // namespace
 
 TEST(ValidaEmail, UmaArrobaEAoMenosUmPonto) {
@@ -242,8 +249,11 @@ TEST_F(Composer, CriaEMailTravadoEnviaSemTextoComOAnexoDado) {
 }
 
 // A failed send shows the failure message once, clears EmailEnviado and closes the dialog;
-// nothing is delivered.
+// nothing is delivered, and the reason is logged without the password.
 TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
+    QStringList logados;
+    registros = &logados;
+    const QtMessageHandler anterior = qInstallMessageHandler(GuardaRegistro);
     ServidorSMTPTeste servidor;
     const struct {
         const char *nome;
@@ -274,7 +284,15 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
         EXPECT_EQ(mensagens()[0].estilo, kErro);
         EXPECT_FALSE(Mail::EmailEnviado);
     }
+    qInstallMessageHandler(anterior);
+    registros = nullptr;
     EXPECT_TRUE(servidor.recebidas().isEmpty());
+    ASSERT_EQ(logados.size(), 3);
+    for (const QString &linha : logados) {
+        EXPECT_FALSE(linha.contains(QStringLiteral("errada"))) << linha.toStdString();
+        EXPECT_FALSE(linha.contains(QLatin1String(ServidorSMTPTeste::Senha)))
+            << linha.toStdString();
+    }
 }
 
 TEST_F(Composer, PainelDeAjudaDaSenha) {

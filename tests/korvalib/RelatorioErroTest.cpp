@@ -65,6 +65,45 @@ TEST(TextoRelatorio, RelatorioDeReconciliacaoComESemContexto) {
     EXPECT_EQ(com[7], QStringLiteral("CLIENTES.ID = 7"));
 }
 
+// The two layouts: title band, header band with title, memo and support line in millimetres;
+// the reconcile variant has a shorter memo, a rule at 48.4 mm and the support line at 49.5 mm.
+TEST(RelatorioErro, LayoutsEmMilimetros) {
+    using T = ElementoRelatorio::Tipo;
+    for (VarianteRelatorio v : {VarianteRelatorio::Erro, VarianteRelatorio::Reconciliacao}) {
+        const bool reconciliacao = v == VarianteRelatorio::Reconciliacao;
+        SCOPED_TRACE(reconciliacao ? "reconciliação" : "erro");
+        const Relatorio r = RelatorioErro(QStringLiteral("linha 1\rlinha 2"), v);
+        EXPECT_EQ(r.margens, QMarginsF(20, 10, 15, 10));
+        const qreal cabecalho = 10 + 10.3;
+        QList<ElementoRelatorio> memos, linhas, textos;
+        for (const ElementoRelatorio &e : r.elementos)
+            (e.tipo == T::Memo ? memos : e.tipo == T::Linha ? linhas : textos).append(e);
+        ASSERT_EQ(memos.size(), 1);
+        EXPECT_EQ(memos[0].texto, QStringLiteral("linha 1\rlinha 2"));
+        EXPECT_EQ(memos[0].fonte.family(), QStringLiteral("Arial"));
+        EXPECT_DOUBLE_EQ(memos[0].area.top(), cabecalho + 8.2);
+        EXPECT_DOUBLE_EQ(memos[0].area.width(), 174.4);
+        EXPECT_DOUBLE_EQ(memos[0].area.height(), reconciliacao ? 37.0 : 38.1);
+        ASSERT_EQ(linhas.size(), reconciliacao ? 1 : 0);
+        if (reconciliacao) {
+            EXPECT_DOUBLE_EQ(linhas[0].area.top(), cabecalho + 48.4);
+            EXPECT_DOUBLE_EQ(linhas[0].espessura, 0.75);
+        }
+        const auto suporte = std::find_if(textos.begin(), textos.end(), [](const auto &e) {
+            return e.texto.startsWith(QStringLiteral("Encaminhar para Suporte da MONTREL"));
+        });
+        ASSERT_NE(suporte, textos.end());
+        EXPECT_DOUBLE_EQ(suporte->area.top(), cabecalho + (reconciliacao ? 49.5 : 53.2));
+        const auto titulo = std::find_if(textos.begin(), textos.end(), [](const auto &e) {
+            return e.texto == QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA");
+        });
+        ASSERT_NE(titulo, textos.end());
+        EXPECT_TRUE(titulo->fonte.bold());
+        EXPECT_EQ(titulo->cor, QColor(0, 0, 128));
+        EXPECT_EQ(titulo->alinhamento & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+}
+
 // Every export format holds the report: images of the A4 page at 96 dpi (JPEG progressive),
 // the texts in PDF, SVG, HTML, RTF and the spreadsheet without blank lines.
 TEST(RelatorioErro, ExportaEmTodosOsFormatos) {
