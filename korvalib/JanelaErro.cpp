@@ -79,7 +79,9 @@ QPlainTextEdit *MemoRelatorio(QWidget *pai, const char *nome, QRect area) {
 QLabel *RotuloContato(QWidget *pai, const char *nome, QRect area) {
     auto *rotulo = Cria<QLabel>(pai, nome, area);
     rotulo->setText(DadosFabricante().contatoSuporte());
-    rotulo->setFont(QFont(QStringLiteral("Arial")));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(11);
+    rotulo->setFont(arial);
     return rotulo;
 }
 

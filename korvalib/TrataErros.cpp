@@ -76,7 +76,7 @@ TReconcileErrorForm::TReconcileErrorForm(QObject *dataSet, TipoAtualizacao tipo,
     titulo->adjustSize();
     ErrorMsg = MemoRelatorio(this, "ErrorMsg", {8, 114, 471, 122});
     Regua(this, "Bevel3", {8, 242, 471, 2});
-    RotuloContato(this, "Label5", {8, 254, 260, 20});
+    RotuloContato(this, "Label5", {8, 254, 280, 20});
     BitBtn2 = BotaoJanela(this, "BitBtn2", QStringLiteral("&Imprimir"), {293, 250, 90, 26});
     connect(BitBtn2, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { BitBtn2Click(); }); });
