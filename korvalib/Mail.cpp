@@ -98,17 +98,17 @@ TFrmMail::TFrmMail(QWidget *pai) : QDialog(pai) {
     auto *image2 = Cria<QLabel>(imagem, "Image2", {0, 0, 140, 402});
     image2->setPixmap(ImagemCorreio(image2->size()));
 
-    FlatPnMail = Cria<QFrame>(this, "FlatPnMail", {144, 0, 508, 362});
+    FlatPnMail = Cria<QFrame>(this, "FlatPnMail", {144, 0, 508, 370});
 
     auto *remetente =
-        Grupo(FlatPnMail, "FlatGroupBox1", QStringLiteral("Remetente"), {4, 4, 500, 100});
-    Rotulo(remetente, "Label1", QStringLiteral("E-mail"), {10, 20});
-    FlatEdtRemetente = Cria<QLineEdit>(remetente, "FlatEdtRemetente", {10, 36, 384, 21});
+        Grupo(FlatPnMail, "FlatGroupBox1", QStringLiteral("Remetente"), {4, 2, 500, 96});
+    Rotulo(remetente, "Label1", QStringLiteral("E-mail"), {10, 16});
+    FlatEdtRemetente = Cria<QLineEdit>(remetente, "FlatEdtRemetente", {10, 30, 384, 21});
     FlatEdtRemetente->installEventFilter(this);
-    Rotulo(remetente, "Label2", QStringLiteral("Senha de E-mail"), {10, 60});
-    FlatEdtSenha = Cria<QLineEdit>(remetente, "FlatEdtSenha", {10, 74, 200, 21});
+    Rotulo(remetente, "Label2", QStringLiteral("Senha de E-mail"), {10, 54});
+    FlatEdtSenha = Cria<QLineEdit>(remetente, "FlatEdtSenha", {10, 68, 200, 21});
     FlatEdtSenha->setEchoMode(QLineEdit::Password);
-    FlatPanel1 = Cria<QToolButton>(remetente, "FlatPanel1", {214, 74, 21, 21});
+    FlatPanel1 = Cria<QToolButton>(remetente, "FlatPanel1", {214, 68, 21, 21});
     FlatPanel1->setText(QStringLiteral("?"));
     FlatPanel1->setCursor(Qt::PointingHandCursor);
     FlatPanel1->setToolTip(QStringLiteral("Esta é a senha do servidor SMTP"));
@@ -117,36 +117,36 @@ TFrmMail::TFrmMail(QWidget *pai) : QDialog(pai) {
     connect(FlatPanel1, &QToolButton::clicked, this, [this] { FlatPanel1Click(); });
 
     auto *destinatario =
-        Grupo(FlatPnMail, "FlatGroupBox2", QStringLiteral("Destinatário"), {4, 106, 500, 62});
-    Rotulo(destinatario, "Label3", QStringLiteral("E-mail"), {10, 18});
-    FlatEdtDestinatario = Cria<QLineEdit>(destinatario, "FlatEdtDestinatario", {10, 34, 384, 21});
+        Grupo(FlatPnMail, "FlatGroupBox2", QStringLiteral("Destinatário"), {4, 100, 500, 54});
+    Rotulo(destinatario, "Label3", QStringLiteral("E-mail"), {10, 16});
+    FlatEdtDestinatario = Cria<QLineEdit>(destinatario, "FlatEdtDestinatario", {10, 30, 384, 21});
 
     auto *mensagem =
-        Grupo(FlatPnMail, "FlatGroupBox3", QStringLiteral("Mensagem"), {4, 170, 500, 190});
-    Rotulo(mensagem, "Label5", QStringLiteral("Assunto"), {10, 18});
-    FlatEdtAssunto = Cria<QLineEdit>(mensagem, "FlatEdtAssunto", {10, 32, 481, 21});
+        Grupo(FlatPnMail, "FlatGroupBox3", QStringLiteral("Mensagem"), {4, 156, 500, 212});
+    Rotulo(mensagem, "Label5", QStringLiteral("Assunto"), {10, 16});
+    FlatEdtAssunto = Cria<QLineEdit>(mensagem, "FlatEdtAssunto", {10, 30, 481, 21});
     FlatEdtAssunto->setMaxLength(120);
-    FlatmmMensagem = Cria<QPlainTextEdit>(mensagem, "FlatmmMensagem", {10, 56, 481, 100});
+    FlatmmMensagem = Cria<QPlainTextEdit>(mensagem, "FlatmmMensagem", {10, 54, 481, 126});
     FlatSpeedButton1 =
-        Botao(mensagem, "FlatSpeedButton1", QStringLiteral("Anexar"), {10, 160, 70, 22});
+        Botao(mensagem, "FlatSpeedButton1", QStringLiteral("Anexar"), {10, 184, 70, 22});
     connect(FlatSpeedButton1, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { FlatSpeedButton1Click(); }); });
     FlatSpeedButton2 =
-        Botao(mensagem, "FlatSpeedButton2", QStringLiteral("Excluir Anexo"), {84, 160, 90, 22});
+        Botao(mensagem, "FlatSpeedButton2", QStringLiteral("Excluir Anexo"), {84, 184, 90, 22});
     connect(FlatSpeedButton2, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { FlatSpeedButton2Click(); }); });
-    FlatListBxAnexo = Cria<QListWidget>(mensagem, "FlatListBxAnexo", {178, 160, 313, 22});
+    FlatListBxAnexo = Cria<QListWidget>(mensagem, "FlatListBxAnexo", {178, 184, 313, 22});
     FlatListBxAnexo->setStyleSheet(QStringLiteral("background: silver;"));
-    FlatGaugeSendMail = Cria<QProgressBar>(mensagem, "FlatGaugeSendMail", {178, 160, 313, 22});
+    FlatGaugeSendMail = Cria<QProgressBar>(mensagem, "FlatGaugeSendMail", {178, 184, 313, 22});
     FlatGaugeSendMail->setTextVisible(false);
     FlatGaugeSendMail->hide();
 
     FlatSpBtEnviarEmail =
-        Botao(this, "FlatSpBtEnviarEmail", QStringLiteral("Enviar E-mail"), {544, 370, 100, 25});
+        Botao(this, "FlatSpBtEnviarEmail", QStringLiteral("Enviar E-mail"), {544, 374, 100, 24});
     connect(FlatSpBtEnviarEmail, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { FlatSpBtEnviarEmailClick(); }); });
     FlatSpeedButton3 =
-        Botao(this, "FlatSpeedButton3", QStringLiteral("Cancelar"), {148, 370, 100, 25});
+        Botao(this, "FlatSpeedButton3", QStringLiteral("Cancelar"), {148, 374, 100, 24});
     connect(FlatSpeedButton3, &QPushButton::clicked, this, &QDialog::reject);
 
     FlatPanelHelp = Cria<QFrame>(this, "FlatPanelHelp", {300, 60, 330, 140});

@@ -260,3 +260,24 @@ TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
                            QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
                            QString::fromUtf8(Copyright)}));
 }
+
+TEST_F(DialogoReconciliacao, ImprimirAbreAVisualizacao) {
+    DataSet dados;
+    gravadora.aoMostrarModal([](QWidget &janela) {
+        auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+        f.BitBtn2->click();
+        f.BitBtn3->click();
+    });
+    QString titulo;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        titulo = dynamic_cast<QPrintPreviewDialog &>(janela).windowTitle();
+    });
+    EXPECT_EQ(HandleReconcileError(&dados, 2, {QStringLiteral("Erro"), QString()}, QString(),
+                                   QString(), QString(), QString(), QString(), QString(), QString(),
+                                   QString()),
+              AcaoReconciliacao::Skip);
+    const auto modais = gravadora.chamadas(Tipo::Modal);
+    ASSERT_EQ(modais.size(), 2);
+    EXPECT_EQ(modais[1].titulo, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(titulo, QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA"));
+}

@@ -297,6 +297,13 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
 
 TEST_F(Composer, PainelDeAjudaDaSenha) {
     TFrmMail formulario;
+    EXPECT_EQ(formulario.size(), QSize(652, 402));
+    EXPECT_EQ(formulario.FlatEdtRemetente->width(), 384);
+    EXPECT_EQ(formulario.FlatmmMensagem->size(), QSize(481, 126));
+    EXPECT_EQ(formulario.FlatEdtAssunto->maxLength(), 120);
+    for (QWidget *w : formulario.findChildren<QWidget *>())
+        EXPECT_TRUE(formulario.rect().contains(w->mapTo(&formulario, w->rect().bottomRight())))
+            << w->objectName().toStdString();
     formulario.show();
     EXPECT_FALSE(formulario.FlatPanelHelp->isVisible());
     EXPECT_EQ(formulario.FlatPanel1->toolTip(), QStringLiteral("Esta é a senha do servidor SMTP"));
