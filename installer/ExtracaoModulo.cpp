@@ -1,8 +1,6 @@
 #include "ExtracaoModulo.h"
 
 #include "Compactador.h"
-#include "EDatabaseError.h"
-#include "ErroSistema.h"
 #include "TClientDataSet.h"
 #include "database/ufrmDMServer.h"
 #include "RegistroInstalador.h"
@@ -10,8 +8,6 @@
 #include "untLib_Arquivos.h"
 
 #include <QFile>
-
-#include <cerrno>
 
 namespace {
 
@@ -83,18 +79,7 @@ QString ExtracaoModulo::Programa() const {
 }
 
 void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
-    try {
-        cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(korva::CaminhoHost(ArquivoZip()));
-    } catch (const EDatabaseError &) {
-        throw;
-    } catch (const korva::Erro &erro) {
-        // The layer names the host path; the operator knows the Windows one.
-        const int codigo = errno;
-        qCWarning(korvaInstalador) << erro.mensagem();
-        if (codigo != 0)
-            korva::LevantaErroSistema("gravar o arquivo", ArquivoZip(), codigo);
-        throw korva::Erro(QString("Não foi possível gravar o arquivo %1.").arg(ArquivoZip()));
-    }
+    cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(ArquivoZip());
 }
 
 void ExtracaoModulo::Abre() {

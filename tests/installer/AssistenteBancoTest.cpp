@@ -368,9 +368,10 @@ TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
     }
     QFile::setPermissions(sistema, QFileDevice::Permissions(0x7700));
     ASSERT_EQ(mensagens().size(), 1);
-    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível gravar o arquivo "
-                                          "D:\\KORVA\\FALCIRA\\"))
+    // The Windows path of the archive and a Portuguese reason.
+    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível "))
         << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].contains(" D:\\KORVA\\FALCIRA\\")) << mensagens()[0].toStdString();
     EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
     EstadoRestaurado();
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
