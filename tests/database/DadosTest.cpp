@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -114,6 +116,20 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     EXPECT_EQ(pasta.le("TESTE.EXE.ZIP"), conteudo);
     arquivo.Close();
     lista.Close();
+}
+
+// The Firebird client catches SIGTERM for itself; a program of ours still ends on it.
+TEST_F(DadosTest, ProgramaTerminaComSigtermDepoisDeConectar) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TSQLConnection outra;
+            outra.Params.Add("Database=" + banco->local());
+            outra.Open();
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(DadosTest, GradeMostraOsRegistrosEEsperaOsControles) {
