@@ -1,7 +1,11 @@
 #include "CarregaDriver.h"
 #include "EDatabaseError.h"
+#include "TSQLConnection.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -38,6 +42,25 @@ TEST(CarregaDriver, BibliotecaOuPontoDeEntradaAusente) {
     EXPECT_TRUE(semBiblioteca.contains("libnaoexiste.so")) << semBiblioteca.toStdString();
     const QString semEntrada = FalhaAoCarregar("dbxfb.dll", "getSQLDriverNADA", "fbclient.dll");
     EXPECT_TRUE(semEntrada.contains("getSQLDriverNADA")) << semEntrada.toStdString();
+}
+
+// The Firebird client catches SIGTERM for itself once it talks to a server; a program of ours
+// still ends on it. (No database is made here: the child of the death test would leave it.)
+TEST(CarregaDriver, ProgramaTerminaComSigtermDepoisDeFalarComOServidor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TSQLConnection conexao;
+            conexao.Params.Add("Database=localhost:/korva-nao-existe.fdb");
+            try {
+                conexao.Open();
+            } catch (const EDatabaseError &) {
+                // the server answered: that is all this needs
+            }
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace

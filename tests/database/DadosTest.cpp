@@ -118,20 +118,6 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     lista.Close();
 }
 
-// The Firebird client catches SIGTERM for itself; a program of ours still ends on it.
-TEST_F(DadosTest, ProgramaTerminaComSigtermDepoisDeConectar) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TSQLConnection outra;
-            outra.Params.Add("Database=" + banco->local());
-            outra.Open();
-            std::raise(SIGTERM);
-            std::_Exit(0);
-        },
-        testing::KilledBySignal(SIGTERM), "");
-}
-
 TEST_F(DadosTest, GradeMostraOsRegistrosEEsperaOsControles) {
     banco->isql("INSERT INTO UC_MODULOS VALUES (20, 'Grade', 'GRADE.EXE');\n"
                 "INSERT INTO UC_VERSAO VALUES (20, 20, '9.9', x'00');");
