@@ -1,6 +1,7 @@
 #include "untTransacoesBancoDados.h"
 
 #include "EDatabaseError.h"
+#include "LogDados.h"
 #include "TSQLConnection.h"
 #include "TSQLDataSet.h"
 
@@ -34,8 +35,15 @@ void Conclui(TSQLConnection &conexao, const TTransactionDesc &descricao, QString
         return;
     }
     Resultado += "\r\n" + gv_UltimoErro;
-    if (conexao.InTransaction())
+    if (!conexao.InTransaction())
+        return;
+    try {
         conexao.Rollback(descricao);
+    } catch (const EDatabaseError &erro) {
+        // The server ends a transaction whose link is gone by itself; the failure that is
+        // reported stays the statement's.
+        qCWarning(logDados) << "Falha ao desfazer a transação do script:" << erro.mensagem();
+    }
 }
 
 // Steps 1 to 4: a transaction begun and every statement of the script run.

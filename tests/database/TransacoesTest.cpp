@@ -1,5 +1,6 @@
 #include "ConexaoTeste.h"
 #include "EDatabaseError.h"
+#include "ProxyCortavel.h"
 #include "untTransacoesBancoDados.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,33 @@ TEST_F(TransacoesTest, ComandosDeDataSetNaMesmaTransacao) {
     EXPECT_FALSE(conexao.InTransaction());
     EXPECT_EQ(codigos(), "A,B");
     EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'A'"), "42");
+}
+
+TEST_F(TransacoesTest, ServidorQueSomeNoMeioDoScript) {
+    ProxyCortavel rele(3050);
+    TSQLConnection distante;
+    distante.Params.Add(
+        QString("Database=localhost/%1:%2").arg(rele.porta()).arg(banco->arquivo()));
+    distante.Open();
+    QStringList comandos;
+    for (int i = 0; i < 3000; ++i)
+        comandos << insere(QString("L%1").arg(i));
+    rele.arma(40000);
+    QString resultado;
+    EXPECT_THROW(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+                     comandos.join(RetornaSeparadorScript()), distante, true, resultado),
+                 EDatabaseError);
+    EXPECT_TRUE(rele.cortou());
+    EXPECT_TRUE(resultado.startsWith("Erro ao executar ScriptINSERT INTO CODIGOS"))
+        << resultado.toStdString();
+    EXPECT_FALSE(gv_UltimoErro.isEmpty());
+    EXPECT_FALSE(distante.InTransaction());
+    try {
+        distante.Close();
+    } catch (const EDatabaseError &) {
+        // the link is gone: detaching may fail, and says so
+    }
+    EXPECT_EQ(codigos(), "<NULL>");
 }
 
 } // namespace
