@@ -1,18 +1,16 @@
 #include "ufrmPrincipal.h"
 
 #include "ArquivoIni.h"
-#include "ArquivosSistema.h"
 #include "Aplicacao.h"
 #include "Cores.h"
 #include "EstiloOffice2010Azul.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
-#include "Recursos.h"
+#include "PassosInstalacao.h"
 #include "Unidades.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
-#include "untLib_Arquivos.h"
 #include "untZK_TextEdit.h"
 
 #include <QCheckBox>
@@ -27,8 +25,6 @@
 #include <QStyle>
 
 namespace {
-
-const QString kDriverBanco = "libdbxfb.so";
 
 QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
     QFont fonte(familia);
@@ -89,6 +85,18 @@ void DefineTexto(QLabel *rotulo, const QString &texto) {
     rotulo->setText(texto);
     rotulo->adjustSize();
 }
+
+// The folders page's labels follow the folder and archive steps.
+class RotulosPastas : public AcompanhamentoPassos {
+public:
+    RotulosPastas(QLabel *acao, QLabel *pasta) : acao(acao), pasta(pasta) {}
+    void MostraAcao(const QString &texto) override { DefineTexto(acao, texto); }
+    void MostraPasta(const QString &texto) override { DefineTexto(pasta, texto); }
+
+private:
+    QLabel *acao;
+    QLabel *pasta;
+};
 
 } // namespace
 
@@ -318,80 +326,23 @@ void TForm1::BtnAvancarSistemaClick() {
 
 bool TForm1::CriaPastasSistema() {
     PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
-    DefineTexto(LblPasta, "");
-    const Edicao edicao = EdicaoSelecionada();
-    const QChar unidade = UnidadeSelecionada();
-    gv_PastaSistema = DadosDaEdicao(edicao).palavraPasta;
-    const QStringList pastas = PastasDoSistema(unidade, edicao);
-    for (qsizetype i = 0; i < pastas.size(); ++i) {
-        DefineTexto(LblPasta, pastas[i]);
-        korva::Application().ProcessMessages();
-        if (!CriaPasta(pastas[i])) {
-            korva::Application().MessageBox(
-                QString("Não foi possível criar a pasta do sistema em %1\r\n"
-                        "Verifique suas permissões de usuário no Windows\r\n"
-                        "e tente novamente")
-                    .arg(unidade),
-                korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-            close();
-            return false;
-        }
-        korva::Application().Sleep(500);
-        if (i == 1)
-            gv_PastaSistema = pastas[i];
-    }
-    return true;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    if (CriaPastasDoSistema(Selecao(), rotulos, gv_PastaSistema))
+        return true;
+    close();
+    return false;
 }
 
 bool TForm1::DescompactaArquivosSistema() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos.zip");
-    korva::Application().ProcessMessages();
-
-    bool completo = true;
-    const QString antigo = korva::CaminhoHost(gv_PastaSistema + "\\antigo.zip");
-    if (ChkBxExtrairArquivosAntigos->isChecked() && !QFileInfo::exists(antigo)) {
-        completo = DescompactaRuntime("ARQ_ZIP_ANTIGO", "antigo.zip");
-        if (completo)
-            MostraDescompactado();
-        AjustaArquivosConexao();
-    }
-    const bool novo = DescompactaRuntime("ARQ_ZIP_NOVO", "novo.zip");
-    CopiaDriverParaPastaPrograma();
-    if (novo)
-        MostraDescompactado();
-    return completo && novo;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    return DescompactaArquivosDoSistema(gv_PastaSistema, Selecao(),
+                                        ZK_TextEdit_NomeServidorBD->text(),
+                                        ZK_TextEdit_CaminhoBD->text(), rotulos);
 }
 
-// Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
-// also when writing or unpacking fails. A failure is reported by the step that failed.
-bool TForm1::DescompactaRuntime(const QString &recurso, const QString &arquivoZip) {
-    const QString zip = korva::CaminhoHost(gv_PastaSistema + '\\' + arquivoZip);
-    const struct Apaga {
-        QString arquivo;
-        ~Apaga() { QFile::remove(arquivo); }
-    } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zip);
-    return DescompactaArquivo(gv_PastaSistema, "*.*", arquivoZip);
-}
-
-void TForm1::CopiaDriverParaPastaPrograma() {
-    const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
-    if (!QFileInfo::exists(destino))
-        QFile::copy(korva::CaminhoHost(gv_PastaSistema) + '/' + kDriverBanco, destino);
-}
-
-void TForm1::MostraDescompactado() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos descompactados com sucesso.");
-    korva::Application().Sleep(1000);
-    korva::Application().ProcessMessages();
-}
-
-void TForm1::AjustaArquivosConexao() {
-    AjustaConexoesEdicao(gv_PastaSistema, EdicaoSelecionada(),
-                         static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
-                         ZK_TextEdit_NomeServidorBD->text(), ZK_TextEdit_CaminhoBD->text());
+SelecaoSistema TForm1::Selecao() const {
+    return {EdicaoSelecionada(), static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
+            UnidadeSelecionada(), ChkBxExtrairArquivosAntigos->isChecked()};
 }
 
 void TForm1::CarregaConfiguracaoConexao() {

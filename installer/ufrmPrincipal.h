@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Edicoes.h"
+#include "PassosInstalacao.h"
 
 #include <QWidget>
 
@@ -37,14 +38,11 @@ private:
     void AjustaOpcaoDLLsAntigas();
     bool CriaPastasSistema();
     bool DescompactaArquivosSistema();
-    void AjustaArquivosConexao();
     void CarregaConfiguracaoConexao();
-    bool DescompactaRuntime(const QString &recurso, const QString &arquivoZip);
-    void CopiaDriverParaPastaPrograma();
-    void MostraDescompactado();
 
     Edicao EdicaoSelecionada() const;
     QChar UnidadeSelecionada() const;
+    SelecaoSistema Selecao() const;
 
     QString gv_PastaSistema;
 

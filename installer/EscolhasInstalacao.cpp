@@ -1,0 +1,98 @@
+#include "EscolhasInstalacao.h"
+
+#include "Unidades.h"
+
+#include <algorithm>
+
+using namespace resposta;
+
+namespace {
+
+[[noreturn]] void Recusa(const QString &motivo) {
+    throw ErroRespostas(motivo);
+}
+
+void VerificaUnidade(QChar letra) {
+    const QList<korva::Unidade> tabela = korva::TabelaUnidades();
+    QStringList letras;
+    for (const korva::Unidade &u : tabela)
+        letras << QString(u.letra);
+    if (!letras.contains(QString(letra)))
+        Recusa(QString("A unidade %1: não está na tabela de unidades desta estação "
+                       "(KORVA_UNIDADES); unidades disponíveis: %2.")
+                   .arg(letra)
+                   .arg(letras.join(", ")));
+}
+
+// The options of the connection and module pages that the answers give.
+QStringList OpcoesDasPaginasSeguintes(const RespostasInstalacao &r) {
+    QStringList dadas;
+    if (r.apelido)
+        dadas << "--" + Apelido;
+    if (r.servidor)
+        dadas << "--" + Servidor;
+    if (r.banco)
+        dadas << "--" + Banco;
+    if (r.modulos && !r.modulos->isEmpty())
+        dadas << "--" + Modulo;
+    if (r.todosModulos.value_or(false))
+        dadas << "--" + TodosModulos;
+    return dadas;
+}
+
+QString Preenchido(const std::optional<QString> &valor, const QString &opcao,
+                   const QString &mensagemVazio) {
+    if (!valor)
+        Recusa(QString("Falta --%1: com o cliente Firebird 2.5 a instalação sem janela precisa "
+                       "dele.")
+                   .arg(opcao));
+    if (valor->trimmed().isEmpty())
+        Recusa(QString("--%1: %2").arg(opcao, mensagemVazio));
+    return *valor;
+}
+
+} // namespace
+
+void VerificaRegrasSelecao(const RespostasInstalacao &r) {
+    if (r.unidade)
+        VerificaUnidade(*r.unidade);
+    const Edicao edicao = r.sistema.value_or(edTondera);
+    const QString nome = DadosDaEdicao(edicao).legenda;
+    const bool cliente15 = r.firebird == fb15;
+    if (edicao != edTondera && cliente15)
+        Recusa(QString("O sistema %1 usa sempre o cliente Firebird 2.5: --firebird 1.5 não é "
+                       "permitido.")
+                   .arg(nome));
+    if (edicao == edJoq && r.dllsAntigas == true)
+        Recusa("O sistema JOQ nunca extrai as DLLs do sistema antigo: --dlls-antigas sim não é "
+               "permitido.");
+    if (cliente15 && r.dllsAntigas == false)
+        Recusa("Com o cliente Firebird 1.5 as DLLs do sistema antigo são sempre extraídas: "
+               "--dlls-antigas nao não é permitido.");
+    if (const QStringList dadas = OpcoesDasPaginasSeguintes(r); cliente15 && !dadas.isEmpty())
+        Recusa(QString("Com o cliente Firebird 1.5 não há página de conexão nem de módulos: %1 "
+                       "não é permitido.")
+                   .arg(dadas.join(", ")));
+    if (r.modulos && !r.modulos->isEmpty() && r.todosModulos.value_or(false))
+        Recusa("Use --modulo ou --todos-modulos, não os dois.");
+}
+
+EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
+    VerificaRegrasSelecao(r);
+    EscolhasInstalacao e;
+    e.edicao = r.sistema.value_or(edTondera);
+    e.firebird = r.firebird.value_or(fb25);
+    e.unidade = r.unidade.value_or(korva::UnidadeInicial());
+    e.dllsAntigas = r.dllsAntigas.value_or(e.edicao != edJoq);
+    if (e.firebird == fb15)
+        return e;
+    e.apelido = Preenchido(r.apelido ? r.apelido : DadosDaEdicao(e.edicao).legenda, Apelido,
+                           "Deve ser informado um Apelido para a conexão.");
+    e.servidor = Preenchido(r.servidor, Servidor,
+                            "Deve ser informado o IP ou o nome do Servidor de Banco de Dados.");
+    e.banco =
+        Preenchido(r.banco, Banco, "Deve ser informado o caminho e o nome do Banco de Dados.");
+    e.modulos = r.modulos.value_or(QStringList());
+    e.todosModulos = r.todosModulos.value_or(false);
+    return e;
+}

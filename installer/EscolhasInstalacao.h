@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Edicoes.h"
+#include "RespostasInstalacao.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Everything an installation without windows needs, complete.
+struct EscolhasInstalacao {
+    Edicao edicao = edTondera;
+    GeracaoFirebird firebird = fb25;
+    QChar unidade;
+    bool dllsAntigas = true;
+    // The connection and module pages (Firebird 2.5 only).
+    QString apelido;
+    QString servidor;
+    QString banco;
+    QStringList modulos;
+    bool todosModulos = false;
+};
+
+// Checks the answers against the rules of the selection page, as an operator could not break
+// them: the drive is one of the drive table; Falcira and JOQ use the 2.5 client; JOQ never
+// extracts the old files; with the 1.5 client the old files are always extracted and there is
+// no connection nor module page; modules are named or all taken, not both. Raises
+// ErroRespostas naming the first broken rule.
+void VerificaRegrasSelecao(const RespostasInstalacao &respostas);
+
+// The rules checked, then what the wizard would show for every answer not given: Tondéra,
+// client 2.5, the drive the wizard starts on, the old files extracted as the check box is laid
+// out (JOQ: never), the edition's name as connection alias. The server and the database path
+// have no default with the 2.5 client; a blank alias, server or path is refused as the
+// connection page refuses it. Raises ErroRespostas.
+EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &respostas);
