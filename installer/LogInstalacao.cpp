@@ -16,8 +16,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcInstalacao, "korva.instalador")
-
 namespace {
 
 const QString kNomeArquivo = "KORVA_INSTALL.log";

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QLoggingCategory>
 #include <QString>
-
-// The installer's own category: a line per step, per message shown and per file written.
-Q_DECLARE_LOGGING_CATEGORY(lcInstalacao)
 
 // The install log. Every message of a korva.* logging category becomes one line with its date
 // and time, its level and its category; a registered secret never reaches it. Lines are kept

@@ -6,6 +6,7 @@
 #include "InventarioPasta.h"
 #include "LogInstalacao.h"
 #include "Recursos.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "untLib_Arquivos.h"
 
@@ -37,13 +38,13 @@ bool DescompactaRuntime(const QString &pastaSistema, const QString &recurso,
     } apagaAoSair{zip};
     const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
     korva::GravaRecurso(recurso, zip);
-    qCInfo(lcInstalacao).noquote() << "Arquivo gravado:" << zipWindows;
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zipWindows;
     const bool descompactado = DescompactaArquivo(pastaSistema, "*.*", arquivoZip);
     RegistraArquivosGravados(inventario, pastaSistema);
     if (descompactado)
-        qCInfo(lcInstalacao).noquote() << "Descompactado:" << zipWindows;
+        qCInfo(korvaInstalador).noquote() << "Descompactado:" << zipWindows;
     else
-        qCWarning(lcInstalacao).noquote() << "Falha ao descompactar" << zipWindows;
+        qCWarning(korvaInstalador).noquote() << "Falha ao descompactar" << zipWindows;
     return descompactado;
 }
 
@@ -52,9 +53,9 @@ void CopiaDriverParaPastaPrograma(const QString &pastaSistema) {
     if (QFileInfo::exists(destino))
         return;
     if (QFile::copy(korva::CaminhoHost(pastaSistema) + '/' + kDriverBanco, destino))
-        qCInfo(lcInstalacao).noquote() << "Arquivo gravado:" << destino;
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << destino;
     else
-        qCWarning(lcInstalacao).noquote()
+        qCWarning(korvaInstalador).noquote()
             << "Não foi possível copiar" << kDriverBanco << "para a pasta do programa" << destino;
 }
 
@@ -71,7 +72,7 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
         acompanhamento.MostraPasta(pastas[i]);
         korva::Application().ProcessMessages();
         if (!CriaPasta(pastas[i])) {
-            qCCritical(lcInstalacao).noquote() << "Não foi possível criar a pasta" << pastas[i];
+            qCCritical(korvaInstalador).noquote() << "Não foi possível criar a pasta" << pastas[i];
             korva::Application().MessageBox(
                 QString("Não foi possível criar a pasta do sistema em %1\r\n"
                         "Verifique suas permissões de usuário no Windows\r\n"
@@ -80,7 +81,7 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
                 korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
             return false;
         }
-        qCInfo(lcInstalacao).noquote() << "Pasta pronta:" << pastas[i];
+        qCInfo(korvaInstalador).noquote() << "Pasta pronta:" << pastas[i];
         if (i == 3) // <system folder>\LOG: the install log has its place now
             LogInstalacao::DefinePastaSistema(pastas[1]);
         korva::Application().Sleep(500);
@@ -100,7 +101,7 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
     bool completo = true;
     const QString antigo = pastaSistema + "\\antigo.zip";
     if (selecao.dllsAntigas && QFileInfo::exists(korva::CaminhoHost(antigo))) {
-        qCInfo(lcInstalacao).noquote()
+        qCInfo(korvaInstalador).noquote()
             << antigo << "já existe: os arquivos do sistema antigo não são extraídos";
     } else if (selecao.dllsAntigas) {
         completo = DescompactaRuntime(pastaSistema, "ARQ_ZIP_ANTIGO", "antigo.zip");
@@ -120,5 +121,5 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 
 void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta) {
     for (const QString &nome : inventario.Gravados())
-        qCInfo(lcInstalacao).noquote() << "Arquivo gravado:" << pasta + '\\' + nome;
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << pasta + '\\' + nome;
 }

@@ -1,13 +1,14 @@
 #include "ufrmPrincipal.h"
 
-#include "ArquivoIni.h"
 #include "Aplicacao.h"
+#include "ConfiguracaoCliente.h"
 #include "Cores.h"
 #include "EstiloOffice2010Azul.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
 #include "PassosInstalacao.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
@@ -79,6 +80,11 @@ void ConfiguraCampoConexao(TZK_TextEdit &campo, const QString &legenda) {
     rotulo->setCorTexto(korva::CorWindows(5581568));
     rotulo->setEstilo({korva::CorWindows(13743256), korva::CorWindows(15588813)});
     rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FocaSePuder(QWidget *campo) {
+    if (campo->isEnabled() && campo->isVisible())
+        campo->setFocus();
 }
 
 void DefineTexto(QLabel *rotulo, const QString &texto) {
@@ -306,22 +312,43 @@ void TForm1::AjustaOpcaoDLLsAntigas() {
 }
 
 void TForm1::BtnAvancarSistemaClick() {
-    if (!CriaPastasSistema())
-        return;
-    const bool completo = DescompactaArquivosSistema();
-    if (RdGrpFirebird->ItemIndex() == fb25) {
-        CarregaConfiguracaoConexao();
+    bool completo = false;
+    try {
+        if (!CriaPastasSistema())
+            return;
+        completo = DescompactaArquivosSistema();
+    } catch (const std::exception &erro) {
+        // The folders page has no buttons: after the error box the operator starts again from
+        // the selection page.
+        const QString mensagem = QString::fromUtf8(erro.what());
+        qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
+        korva::Application().MostraErro(mensagem);
+        VoltaParaSelecao();
         return;
     }
-    if (completo)
-        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
-                                        korva::MB_OK);
-    else
+    const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
+    if (!completo) {
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
+        if (firebird25)
+            VoltaParaSelecao();
+        else
+            close();
+        return;
+    }
+    if (firebird25) {
+        CarregaConfiguracaoConexao();
+        return;
+    }
+    korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
+                                    korva::MB_OK);
     close();
+}
+
+void TForm1::VoltaParaSelecao() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
 }
 
 bool TForm1::CriaPastasSistema() {
@@ -346,20 +373,42 @@ SelecaoSistema TForm1::Selecao() const {
 }
 
 void TForm1::CarregaConfiguracaoConexao() {
-    const QString arquivo = korva::CaminhoHost(gv_PastaSistema + "\\KORVA_CLIENTE.INI");
-    if (QFileInfo::exists(arquivo)) {
-        const korva::ArquivoIni ini(arquivo);
-        ZK_TextEdit_ApelidoConexao->setText(ini.LeTexto("CLIENTE", "APELIDO"));
-        ZK_TextEdit_NomeServidorBD->setText(ini.LeTexto("CLIENTE", "SERVIDOR"));
-        ZK_TextEdit_CaminhoBD->setText(ini.LeTexto("CLIENTE", "BANCO"));
+    if (const auto configuracao = LeConfiguracaoCliente(gv_PastaSistema)) {
+        ZK_TextEdit_ApelidoConexao->setText(configuracao->apelido);
+        ZK_TextEdit_NomeServidorBD->setText(configuracao->servidor);
+        ZK_TextEdit_CaminhoBD->setText(configuracao->banco);
     } else {
         ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
     }
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
-    if (ZK_TextEdit_ApelidoConexao->isEnabled() && ZK_TextEdit_ApelidoConexao->isVisible())
-        ZK_TextEdit_ApelidoConexao->setFocus();
+    FocaSePuder(ZK_TextEdit_ApelidoConexao);
+}
+
+bool TForm1::GravaConfiguracaoCliente() {
+    const ConfiguracaoCliente configuracao{ZK_TextEdit_ApelidoConexao->text(),
+                                           ZK_TextEdit_NomeServidorBD->text(),
+                                           ZK_TextEdit_CaminhoBD->text()};
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        korva::Application().MessageBox(vazio->mensagem, TituloVerificacaoCampos, korva::MB_OK);
+        FocaSePuder(CampoDaConexao(vazio->campo));
+        return false;
+    }
+    GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
+    return true;
+}
+
+TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
+    switch (campo) {
+    case CampoConexao::Apelido:
+        return ZK_TextEdit_ApelidoConexao;
+    case CampoConexao::Servidor:
+        return ZK_TextEdit_NomeServidorBD;
+    case CampoConexao::Banco:
+        break;
+    }
+    return ZK_TextEdit_CaminhoBD;
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {
-    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
+    VoltaParaSelecao();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfiguracaoCliente.h"
 #include "Edicoes.h"
 #include "PassosInstalacao.h"
 
@@ -36,9 +37,12 @@ private:
     QWidget *NovaPagina(const QString &nome);
 
     void AjustaOpcaoDLLsAntigas();
+    void VoltaParaSelecao();
     bool CriaPastasSistema();
     bool DescompactaArquivosSistema();
     void CarregaConfiguracaoConexao();
+    bool GravaConfiguracaoCliente();
+    TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
     Edicao EdicaoSelecionada() const;
     QChar UnidadeSelecionada() const;
