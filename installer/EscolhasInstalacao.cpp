@@ -1,5 +1,6 @@
 #include "EscolhasInstalacao.h"
 
+#include "ConfiguracaoCliente.h"
 #include "Unidades.h"
 
 #include <algorithm>
@@ -40,15 +41,23 @@ QStringList OpcoesDasPaginasSeguintes(const RespostasInstalacao &r) {
     return dadas;
 }
 
-QString Preenchido(const std::optional<QString> &valor, const QString &opcao,
-                   const QString &mensagemVazio) {
+QString Dada(const std::optional<QString> &valor, const QString &opcao) {
     if (!valor)
         Recusa(QString("Falta --%1: com o cliente Firebird 2.5 a instalação sem janela precisa "
                        "dele.")
                    .arg(opcao));
-    if (valor->trimmed().isEmpty())
-        Recusa(QString("--%1: %2").arg(opcao, mensagemVazio));
     return *valor;
+}
+
+// The connection page's own check, naming the option of the blank field.
+void VerificaCamposConexao(const ConfiguracaoCliente &campos) {
+    const auto vazio = PrimeiroCampoVazio(campos);
+    if (!vazio)
+        return;
+    const QString opcao = vazio->campo == CampoConexao::Apelido    ? Apelido
+                          : vazio->campo == CampoConexao::Servidor ? Servidor
+                                                                   : Banco;
+    Recusa(QString("--%1: %2").arg(opcao, vazio->mensagem));
 }
 
 } // namespace
@@ -86,12 +95,11 @@ EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
     e.dllsAntigas = r.dllsAntigas.value_or(e.edicao != edJoq);
     if (e.firebird == fb15)
         return e;
-    e.apelido = Preenchido(r.apelido ? r.apelido : DadosDaEdicao(e.edicao).legenda, Apelido,
-                           "Deve ser informado um Apelido para a conexão.");
-    e.servidor = Preenchido(r.servidor, Servidor,
-                            "Deve ser informado o IP ou o nome do Servidor de Banco de Dados.");
-    e.banco =
-        Preenchido(r.banco, Banco, "Deve ser informado o caminho e o nome do Banco de Dados.");
+    e.apelido = r.apelido;
+    e.servidor = Dada(r.servidor, Servidor);
+    e.banco = Dada(r.banco, Banco);
+    VerificaCamposConexao({r.apelido.value_or(DadosDaEdicao(e.edicao).legenda), e.servidor,
+                           e.banco});
     e.modulos = r.modulos.value_or(QStringList());
     e.todosModulos = r.todosModulos.value_or(false);
     return e;

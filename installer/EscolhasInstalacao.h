@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Everything an installation without windows needs, complete.
 struct EscolhasInstalacao {
     Edicao edicao = edTondera;
@@ -14,7 +16,7 @@ struct EscolhasInstalacao {
     QChar unidade;
     bool dllsAntigas = true;
     // The connection and module pages (Firebird 2.5 only).
-    QString apelido;
+    std::optional<QString> apelido; // absent: the alias of the file found there, else the edition
     QString servidor;
     QString banco;
     QStringList modulos;
@@ -30,7 +32,9 @@ void VerificaRegrasSelecao(const RespostasInstalacao &respostas);
 
 // The rules checked, then what the wizard would show for every answer not given: Tondéra,
 // client 2.5, the drive the wizard starts on, the old files extracted as the check box is laid
-// out (JOQ: never), the edition's name as connection alias. The server and the database path
-// have no default with the 2.5 client; a blank alias, server or path is refused as the
-// connection page refuses it. Raises ErroRespostas.
+// out (JOQ: never). The connection alias stays absent when not given: the installation takes
+// the one of an existing KORVA_CLIENTE.INI, else the edition's name, as the connection page
+// would show it. The server and the database path have no default with the 2.5 client; a
+// blank alias, server or path is refused as the connection page refuses it. Raises
+// ErroRespostas.
 EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &respostas);

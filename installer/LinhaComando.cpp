@@ -46,7 +46,10 @@ const QList<GrupoOpcoes> &Grupos() {
          }},
         {"Página de conexão (só com Firebird 2.5):",
          {
-             {{Apelido}, "TEXTO", "Apelido da conexão. Padrão: o nome do sistema."},
+             {{Apelido},
+              "TEXTO",
+              "Apelido da conexão. Padrão: o apelido do KORVA_CLIENTE.INI que já estiver na "
+              "pasta do sistema, senão o nome do sistema."},
              {{Servidor},
               "TEXTO",
               "IP ou nome do servidor do banco de dados. Obrigatório com --silencioso."},
