@@ -1,9 +1,12 @@
 #include "AplicacaoQt.h"
 #include "ufrmPrincipal.h"
 
+#include <memory>
+
 int main(int argc, char *argv[]) {
     korva::QApplicationKorva app(argc, argv);
     app.setApplicationName("KORVA_INSTALL");
+    korva::InstalaAplicacao(std::make_unique<korva::AplicacaoQt>());
     TForm1 Form1;
     Form1.show();
     return app.exec();
