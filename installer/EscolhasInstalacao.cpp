@@ -86,20 +86,26 @@ void VerificaRegrasSelecao(const RespostasInstalacao &r) {
         Recusa("Use --modulo ou --todos-modulos, não os dois.");
 }
 
-EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
+SelecaoSistema ResolveSelecao(const RespostasInstalacao &r) {
     VerificaRegrasSelecao(r);
+    SelecaoSistema s;
+    s.edicao = r.sistema.value_or(edTondera);
+    s.firebird = r.firebird.value_or(fb25);
+    s.unidade = r.unidade.value_or(korva::UnidadeInicial());
+    s.dllsAntigas = r.dllsAntigas.value_or(s.edicao != edJoq);
+    return s;
+}
+
+EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
     EscolhasInstalacao e;
-    e.edicao = r.sistema.value_or(edTondera);
-    e.firebird = r.firebird.value_or(fb25);
-    e.unidade = r.unidade.value_or(korva::UnidadeInicial());
-    e.dllsAntigas = r.dllsAntigas.value_or(e.edicao != edJoq);
-    if (e.firebird == fb15)
+    e.selecao = ResolveSelecao(r);
+    if (e.selecao.firebird == fb15)
         return e;
     e.apelido = r.apelido;
     e.servidor = Dada(r.servidor, Servidor);
     e.banco = Dada(r.banco, Banco);
-    VerificaCamposConexao({r.apelido.value_or(DadosDaEdicao(e.edicao).legenda), e.servidor,
-                           e.banco});
+    VerificaCamposConexao({r.apelido.value_or(DadosDaEdicao(e.selecao.edicao).legenda),
+                           e.servidor, e.banco});
     e.modulos = r.modulos.value_or(QStringList());
     e.todosModulos = r.todosModulos.value_or(false);
     return e;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Edicoes.h"
 #include "RespostasInstalacao.h"
+#include "SelecaoSistema.h"
 
 #include <QChar>
 #include <QString>
@@ -11,10 +11,7 @@
 
 // Everything an installation without windows needs, complete.
 struct EscolhasInstalacao {
-    Edicao edicao = edTondera;
-    GeracaoFirebird firebird = fb25;
-    QChar unidade;
-    bool dllsAntigas = true;
+    SelecaoSistema selecao;
     // The connection and module pages (Firebird 2.5 only).
     std::optional<QString> apelido; // absent: the alias of the file found there, else the edition
     QString servidor;
@@ -30,9 +27,12 @@ struct EscolhasInstalacao {
 // ErroRespostas naming the first broken rule.
 void VerificaRegrasSelecao(const RespostasInstalacao &respostas);
 
-// The rules checked, then what the wizard would show for every answer not given: Tondéra,
-// client 2.5, the drive the wizard starts on, the old files extracted as the check box is laid
-// out (JOQ: never). The connection alias stays absent when not given: the installation takes
+// The rules checked, then the selection page as the wizard shows it for every answer not given:
+// Tondéra, client 2.5, the drive the wizard starts on, the old files extracted as the check box
+// is laid out (JOQ: never). Raises ErroRespostas.
+SelecaoSistema ResolveSelecao(const RespostasInstalacao &respostas);
+
+// The selection resolved, then the connection and module pages. The connection alias stays absent when not given: the installation takes
 // the one of an existing KORVA_CLIENTE.INI, else the edition's name, as the connection page
 // would show it. The server and the database path have no default with the 2.5 client; a
 // blank alias, server or path is refused as the connection page refuses it. Raises

@@ -4,8 +4,6 @@
 
 #include <QCommandLineParser>
 
-#include <cstring>
-
 using namespace resposta;
 
 namespace {
@@ -198,9 +196,19 @@ QString TextoAjuda() {
 }
 
 bool PedeSemJanela(int argc, const char *const *argv) {
-    for (int i = 1; i < argc; ++i)
-        for (const char *opcao : {"--silencioso", "--help", "-h", "--version", "-v"})
-            if (std::strcmp(argv[i], opcao) == 0)
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    try {
+        const LinhaComando linha = InterpretaLinhaComando(argumentos);
+        return linha.silencioso || linha.ajuda || linha.versao;
+    } catch (const ErroRespostas &) {
+        // Qt's own options (-platform, -style) are no error once the window's application has
+        // taken them; a bad command line that asks for no window is reported without one.
+        for (const QString &argumento : argumentos.mid(1))
+            if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v"}
+                    .contains(argumento))
                 return true;
-    return false;
+        return false;
+    }
 }

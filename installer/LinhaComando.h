@@ -25,5 +25,6 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos);
 QString TextoAjuda();
 
 // True when the arguments ask for no window at all (--silencioso, --help, --version), so the
-// program can start without a display; a plain scan, before any parsing.
+// program can start without a display. Runs before any application object exists; for a
+// command line that does not parse, a plain look for those options decides.
 bool PedeSemJanela(int argc, const char *const *argv);

@@ -36,9 +36,9 @@ bool DescompactaRuntime(const QString &pastaSistema, const QString &recurso,
         QString arquivo;
         ~Apaga() { QFile::remove(arquivo); }
     } apagaAoSair{zip};
-    const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
     korva::GravaRecurso(recurso, zip);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zipWindows;
+    const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
     const bool descompactado = DescompactaArquivo(pastaSistema, "*.*", arquivoZip);
     RegistraArquivosGravados(inventario, pastaSistema);
     if (descompactado)

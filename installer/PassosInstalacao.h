@@ -1,17 +1,8 @@
 #pragma once
 
-#include "Edicoes.h"
+#include "SelecaoSistema.h"
 
-#include <QChar>
 #include <QString>
-
-// The choices of the selection page that the folder and archive steps use.
-struct SelecaoSistema {
-    Edicao edicao = edTondera;
-    GeracaoFirebird firebird = fb25;
-    QChar unidade;
-    bool dllsAntigas = true; // "Extrair DLLs do sistema antigo"
-};
 
 // What the folder and archive steps show as they go: the wizard's two labels of its folders
 // page, or the lines of an installation without windows.

@@ -3,6 +3,7 @@
 #include "Aplicacao.h"
 #include "ConfiguracaoCliente.h"
 #include "Cores.h"
+#include "EscolhasInstalacao.h"
 #include "EstiloOffice2010Azul.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
@@ -311,11 +312,33 @@ void TForm1::AjustaOpcaoDLLsAntigas() {
     ChkBxExtrairArquivosAntigos->setEnabled(!firebird15);
 }
 
+void TForm1::PreencheRespostas(const RespostasInstalacao &respostas) {
+    const SelecaoSistema selecao = ResolveSelecao(respostas);
+    RdGrpSelecaoSistema->setItemIndex(selecao.edicao);
+    RdGrpFirebird->setItemIndex(selecao.firebird);
+    RdGrpFirebird->setEnabled(selecao.edicao == edTondera);
+    ChkBxExtrairArquivosAntigos->setChecked(selecao.dllsAntigas);
+    ChkBxExtrairArquivosAntigos->setEnabled(selecao.edicao != edJoq && selecao.firebird == fb25);
+    JvDrive->setCurrentIndex(JvDrive->findData(selecao.unidade));
+    respostasConexao.apelido = respostas.apelido;
+    respostasConexao.servidor = respostas.servidor;
+    respostasConexao.banco = respostas.banco;
+}
+
 void TForm1::BtnAvancarSistemaClick() {
+    const SelecaoSistema selecao = Selecao();
+    confirmadas = {};
+    confirmadas.sistema = selecao.edicao;
+    confirmadas.firebird = selecao.firebird;
+    confirmadas.unidade = selecao.unidade;
+    confirmadas.dllsAntigas = selecao.dllsAntigas;
+    emit Escolhas(confirmadas);
     bool completo = false;
     try {
-        if (!CriaPastasSistema())
+        if (!CriaPastasSistema()) {
+            emit Resultado(csPastaNaoCriada);
             return;
+        }
         completo = DescompactaArquivosSistema();
     } catch (const std::exception &erro) {
         // The folders page has no buttons: after the error box the operator starts again from
@@ -323,11 +346,13 @@ void TForm1::BtnAvancarSistemaClick() {
         const QString mensagem = QString::fromUtf8(erro.what());
         qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
         korva::Application().MostraErro(mensagem);
+        emit Resultado(csFalhaDescompactacao);
         VoltaParaSelecao();
         return;
     }
     const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
     if (!completo) {
+        emit Resultado(csFalhaDescompactacao);
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
@@ -344,6 +369,7 @@ void TForm1::BtnAvancarSistemaClick() {
     }
     korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
                                     korva::MB_OK);
+    emit Resultado(csInstalado);
     close();
 }
 
@@ -380,6 +406,12 @@ void TForm1::CarregaConfiguracaoConexao() {
     } else {
         ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
     }
+    if (respostasConexao.apelido)
+        ZK_TextEdit_ApelidoConexao->setText(*respostasConexao.apelido);
+    if (respostasConexao.servidor)
+        ZK_TextEdit_NomeServidorBD->setText(*respostasConexao.servidor);
+    if (respostasConexao.banco)
+        ZK_TextEdit_CaminhoBD->setText(*respostasConexao.banco);
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
     FocaSePuder(ZK_TextEdit_ApelidoConexao);
 }
@@ -394,6 +426,10 @@ bool TForm1::GravaConfiguracaoCliente() {
         return false;
     }
     GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
+    confirmadas.apelido = configuracao.apelido;
+    confirmadas.servidor = configuracao.servidor;
+    confirmadas.banco = configuracao.banco;
+    emit Escolhas(confirmadas);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CodigosSaida.h"
 #include "ConfiguracaoCliente.h"
 #include "Edicoes.h"
 #include "PassosInstalacao.h"
+#include "RespostasInstalacao.h"
 
 #include <QWidget>
 
@@ -22,6 +24,18 @@ class TForm1 : public QWidget {
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // Pre-fills the wizard from answers already checked against the selection rules: the
+    // selection page as an installation without windows would take it, the connection fields
+    // once the connection page is loaded.
+    void PreencheRespostas(const RespostasInstalacao &respostas);
+
+signals:
+    // The choices confirmed so far ("Avançar" on the selection page, fields written to
+    // KORVA_CLIENTE.INI), each time they are confirmed.
+    void Escolhas(const RespostasInstalacao &confirmadas);
+    // How the installation stands after a step that ends it or fails.
+    void Resultado(CodigoSaida codigo);
 
 public slots:
     void RdGrpSelecaoSistemaClick();
@@ -49,6 +63,8 @@ private:
     SelecaoSistema Selecao() const;
 
     QString gv_PastaSistema;
+    RespostasInstalacao respostasConexao; // connection fields given beforehand
+    RespostasInstalacao confirmadas;
 
     QStackedWidget *PgCntrlPrincipal;
     QWidget *TbShtSelecaoSistema;
