@@ -2,8 +2,17 @@
 
 #include "Aplicacao.h"
 #include "Informacao.h"
+#include "ConfiguracaoCliente.h"
+#include "InstalacaoBanco.h"
 #include "PassosInstalacao.h"
 #include "RegistroInstalador.h"
+#include "ufrmDMServer.h"
+#include "untFirebird.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -13,6 +22,90 @@ public:
     void MostraAcao(const QString &) override {}
     void MostraPasta(const QString &) override {}
 };
+
+// The connection page's alias: the one given, else the one the page would load from an
+// existing KORVA_CLIENTE.INI, else the edition's name.
+QString ApelidoDaConexao(const EscolhasInstalacao &escolhas, const QString &pastaSistema) {
+    if (escolhas.apelido)
+        return *escolhas.apelido;
+    const auto existente = LeConfiguracaoCliente(pastaSistema);
+    if (existente && !existente->apelido.trimmed().isEmpty())
+        return existente->apelido;
+    return DadosDaEdicao(escolhas.selecao.edicao).legenda;
+}
+
+// The modules asked for, each by the first row of the list that names its program.
+std::optional<QList<Modulo>> ModulosEscolhidos(const EscolhasInstalacao &escolhas,
+                                               const QList<Modulo> &lista) {
+    QList<Modulo> escolhidos;
+    QSet<int> vistos;
+    if (escolhas.todosModulos) {
+        for (const Modulo &m : lista)
+            if (!vistos.contains(m.id)) {
+                vistos.insert(m.id);
+                escolhidos << m;
+            }
+        return escolhidos;
+    }
+    for (const QString &programa : escolhas.modulos) {
+        const auto achado = std::find_if(lista.cbegin(), lista.cend(), [&](const Modulo &m) {
+            return m.executavel.compare(programa, Qt::CaseInsensitive) == 0;
+        });
+        if (achado == lista.cend()) {
+            QStringList disponiveis;
+            for (const Modulo &m : lista)
+                disponiveis << m.executavel;
+            qCCritical(korvaInstalador).noquote()
+                << QString("O módulo %1 não está no banco de dados; módulos disponíveis: %2.")
+                       .arg(programa, disponiveis.isEmpty() ? "nenhum" : disponiveis.join(", "));
+            return std::nullopt;
+        }
+        escolhidos << *achado;
+    }
+    return escolhidos;
+}
+
+// The connection page (KORVA_CLIENTE.INI written, the connection made) and the module page
+// (each module extracted, with the page's messages).
+CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QString &pasta) {
+    try {
+        GravaArquivoConfiguracaoCliente(
+            pasta, {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco});
+        qCInfo(korvaInstalador).noquote()
+            << "Arquivo gravado:" << ArquivoConfiguracaoCliente(pasta);
+    } catch (const korva::Erro &erro) {
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        return csFalhaConexao;
+    }
+    gv_Database.clear();
+    TDMServer servidor;
+    DMServer = &servidor;
+    if (!ConectaBancoDoSistema(servidor, pasta))
+        return csFalhaConexao;
+    if (escolhas.modulos.isEmpty() && !escolhas.todosModulos)
+        return csInstalado;
+
+    bool lida = false;
+    const QList<Modulo> lista = ListaModulos(servidor, &lida);
+    const auto escolhidos = lida ? ModulosEscolhidos(escolhas, lista) : std::nullopt;
+    if (!escolhidos)
+        return csFalhaModulo;
+    for (const Modulo &modulo : *escolhidos) {
+        try {
+            ExtraiModulo(servidor, pasta + '\\', modulo);
+        } catch (const korva::Erro &erro) {
+            qCCritical(korvaInstalador).noquote() << erro.mensagem();
+            korva::Application().MessageBox("Falha na descompactação do arquivo",
+                                            korva::TituloPrograma,
+                                            korva::MB_OK | korva::MB_ICONERROR);
+            return csFalhaModulo;
+        }
+        korva::Application().MessageBox("Arquivo extraido com sucesso na pasta\r\n" + pasta + '\\',
+                                        korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONINFORMATION);
+    }
+    return csInstalado;
+}
 
 } // namespace
 
@@ -35,5 +128,5 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
                                         korva::TituloPrograma, korva::MB_OK);
         return csInstalado;
     }
-    return csInstalado;
+    return ConectaEExtraiModulos(escolhas, pastaSistema);
 }

@@ -11,6 +11,7 @@
 #include "PassosInstalacao.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
+#include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
 #include "untZK_TextEdit.h"
@@ -275,6 +276,7 @@ void TForm1::FormCreate() {
     RdGrpSelecaoSistema->setItemIndex(edTondera);
     RdGrpFirebird->setItemIndex(fb25);
     gv_Database.clear();
+    DMServer = new TDMServer(this);
     DefineTexto(LblVersao,
                 "Versão: " + ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD"));
 }

@@ -74,10 +74,9 @@ void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
     if (!pasta.endsWith('\\') && !pasta.endsWith('/'))
         pasta += '\\';
     pasta = pasta.trimmed();
-    try {
-        korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
-                            korva::CaminhoHost(pasta));
-    } catch (const korva::ErroUnidade &) {
-        // a target on a drive this workstation does not map: no launcher, as for a failed save
-    }
+    const QString area = korva::PastaAreaTrabalho();
+    if (!korva::CriaLancador(area, nome, korva::CaminhoHost(alvo), korva::CaminhoHost(pasta)))
+        throw korva::Erro(
+            QString("Não foi possível criar o atalho \"%1\" na área de trabalho (%2).")
+                .arg(nome, area));
 }

@@ -14,5 +14,6 @@ bool CriaPasta(const QString &pasta);
 // true when the extraction ran without error.
 bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QString &arquivo);
 
-// Puts a launcher named nome on the user's desktop that starts alvo in pastaTrabalho.
+// Puts a launcher named nome on the user's desktop that starts alvo in pastaTrabalho. Raises
+// korva::Erro when the launcher cannot be written (also for a drive without mapping).
 void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho, const QString &nome);

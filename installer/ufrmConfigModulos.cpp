@@ -1,0 +1,117 @@
+#include "ufrmConfigModulos.h"
+
+#include "Aplicacao.h"
+#include "Cores.h"
+#include "GradeDados.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
+    QFont fonte(familia);
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+// The button's look: flat; teal with white text, orange under the mouse, light amber while
+// pressed, silver with grey text when disabled.
+QString EstiloBotaoExtrair() {
+    return QString(R"(
+QPushButton {
+    background: %1; color: white; border: none; border-radius: 0;
+    text-align: left; padding: 0 4px 0 2px;
+}
+QPushButton:default { background: %1; color: white; }
+QPushButton:hover { background: %2; color: black; }
+QPushButton:pressed { background: %3; color: black; }
+QPushButton:disabled { background: silver; color: grey; }
+)")
+        .arg(korva::CorWindows(12030720).name(), korva::CorWindows(39422).name(),
+             korva::CorWindows(8902396).name());
+}
+
+// The button's glyph: an arrow coming down into a tray, drawn in white.
+QIcon GlifoExtrair() {
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    QPainter p(&glifo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(8, 2), QPointF(8, 10));
+    QPainterPath ponta;
+    ponta.moveTo(4.5, 7);
+    ponta.lineTo(8, 10.5);
+    ponta.lineTo(11.5, 7);
+    p.drawPath(ponta);
+    p.drawPolyline(QPolygonF({QPointF(2, 10), QPointF(2, 14), QPointF(14, 14), QPointF(14, 10)}));
+    return QIcon(glifo);
+}
+
+} // namespace
+
+TFrmConfigModulos::TFrmConfigModulos(QWidget *dono) : QWidget(dono) {
+    setObjectName("FrmConfigModulos");
+    setWindowTitle("Módulos do Sistema");
+    resize(927, 318);
+    setFont(Fonte("Tahoma", 11));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    CriaComponentes();
+    FormCreate();
+}
+
+TFrmConfigModulos::~TFrmConfigModulos() = default;
+
+void TFrmConfigModulos::CriaComponentes() {
+    auto *disposicao = new QVBoxLayout(this);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->setSpacing(0);
+
+    Panel8 = new QLabel("Módulos do Sistema", this);
+    Panel8->setObjectName("Panel8");
+    Panel8->setFixedHeight(48);
+    Panel8->setAlignment(Qt::AlignCenter);
+    Panel8->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel8->setFont(Fonte("Verdana", 16, true));
+    Panel8->setStyleSheet(QString("QLabel#Panel8 { color: %1; }").arg(QColor(Qt::darkBlue).name()));
+    disposicao->addWidget(Panel8);
+
+    BtnExtrairArquivo = new QPushButton("Extrair arquivo", Panel8);
+    BtnExtrairArquivo->setObjectName("BtnExtrairArquivo");
+    BtnExtrairArquivo->setGeometry(21, 11, 147, 28);
+    BtnExtrairArquivo->setFlat(true);
+    BtnExtrairArquivo->setFont(Fonte("Verdana", 13, true));
+    BtnExtrairArquivo->setToolTip("Extrair arquivo do Servidor e criar atalho na área de trabalho");
+    BtnExtrairArquivo->setIcon(GlifoExtrair());
+    BtnExtrairArquivo->setIconSize(QSize(16, 16));
+    BtnExtrairArquivo->setStyleSheet(EstiloBotaoExtrair());
+    BtnExtrairArquivo->setCursor(Qt::PointingHandCursor);
+
+    DbGrdModulos = new GradeDados(this);
+    DbGrdModulos->setObjectName("DbGrdModulos");
+    disposicao->addWidget(DbGrdModulos);
+
+    connect(BtnExtrairArquivo, &QPushButton::clicked, this,
+            [this] { korva::ExecutaEvento([this] { BtnExtrairArquivoClick(); }); });
+}
+
+void TFrmConfigModulos::FormCreate() {
+    gv_PastaExtracao = QCoreApplication::applicationDirPath() + '/';
+}
+
+void TFrmConfigModulos::showEvent(QShowEvent *evento) {
+    QWidget::showEvent(evento);
+    korva::ExecutaEvento([this] { FormShow(); });
+}
+
+void TFrmConfigModulos::FormShow() {}
+
+void TFrmConfigModulos::BtnExtrairArquivoClick() {}
