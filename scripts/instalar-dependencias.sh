@@ -11,7 +11,7 @@ PACOTES=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   python3-aiosmtpd
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
-  unzip zip openssl file binutils poppler-utils
+  unzip zip xxd openssl file binutils poppler-utils
 )
 
 faltando=()
