@@ -104,8 +104,8 @@ EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
     e.apelido = r.apelido;
     e.servidor = Dada(r.servidor, Servidor);
     e.banco = Dada(r.banco, Banco);
-    VerificaCamposConexao({r.apelido.value_or(DadosDaEdicao(e.selecao.edicao).legenda),
-                           e.servidor, e.banco});
+    VerificaCamposConexao(
+        {r.apelido.value_or(DadosDaEdicao(e.selecao.edicao).legenda), e.servidor, e.banco});
     e.modulos = r.modulos.value_or(QStringList());
     e.todosModulos = r.todosModulos.value_or(false);
     return e;

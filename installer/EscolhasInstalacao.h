@@ -32,9 +32,9 @@ void VerificaRegrasSelecao(const RespostasInstalacao &respostas);
 // is laid out (JOQ: never). Raises ErroRespostas.
 SelecaoSistema ResolveSelecao(const RespostasInstalacao &respostas);
 
-// The selection resolved, then the connection and module pages. The connection alias stays absent when not given: the installation takes
-// the one of an existing KORVA_CLIENTE.INI, else the edition's name, as the connection page
-// would show it. The server and the database path have no default with the 2.5 client; a
-// blank alias, server or path is refused as the connection page refuses it. Raises
-// ErroRespostas.
+// The selection resolved, then the connection and module pages. The connection alias stays absent
+// when not given: the installation takes the one of an existing KORVA_CLIENTE.INI, else the
+// edition's name, as the connection page would show it. The server and the database path have no
+// default with the 2.5 client; a blank alias, server or path is refused as the connection page
+// refuses it. Raises ErroRespostas.
 EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &respostas);

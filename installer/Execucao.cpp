@@ -117,7 +117,8 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     try {
         codigo = InstalaSemJanela(argumentos);
     } catch (const std::exception &erro) {
-        qCCritical(korvaInstalador).noquote() << "Erro inesperado:" << QString::fromUtf8(erro.what());
+        qCCritical(korvaInstalador).noquote()
+            << "Erro inesperado:" << QString::fromUtf8(erro.what());
     }
     return EncerraExecucao(codigo);
 }

@@ -36,9 +36,9 @@ int ExecutaAssistente(const QStringList &argumentos) {
         VerificaRegrasSelecao(respostas);
     } catch (const ErroRespostas &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
-        korva::Application().MessageBox(
-            erro.mensagem() + "\r\nUse KORVA_INSTALL --help para ver as opções.",
-            korva::TituloPrograma, korva::MB_OK | korva::MB_ICONERROR);
+        korva::Application().MessageBox(erro.mensagem() +
+                                            "\r\nUse KORVA_INSTALL --help para ver as opções.",
+                                        korva::TituloPrograma, korva::MB_OK | korva::MB_ICONERROR);
         std::fputs((erro.mensagem() + '\n').toLocal8Bit().constData(), stderr);
         return EncerraExecucao(csOpcoesInvalidas);
     }

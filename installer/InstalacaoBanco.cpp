@@ -21,8 +21,8 @@ bool ConectaBancoDoSistema(TDMServer &servidor, const QString &pastaSistema) {
     if (servidor.LocalConnectionCS.Connected())
         TFirebird::DesconectaBanco(servidor.SQLConnectionServer);
     gv_Database = "CARREGAR";
-    const bool conectado = TFirebird::CriaConexao(servidor.SQLConnectionServer, "ISO8859_1",
-                                                  false, pastaSistema + '\\', true);
+    const bool conectado = TFirebird::CriaConexao(servidor.SQLConnectionServer, "ISO8859_1", false,
+                                                  pastaSistema + '\\', true);
     if (conectado)
         qCInfo(korvaInstalador).noquote() << "Conectado ao banco de dados:" << gv_Database;
     else

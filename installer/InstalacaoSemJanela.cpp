@@ -124,8 +124,8 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
         return csFalhaDescompactacao;
     }
     if (selecao.firebird == fb15) {
-        korva::Application().MessageBox("Instalação concluída com sucesso.",
-                                        korva::TituloPrograma, korva::MB_OK);
+        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
+                                        korva::MB_OK);
         return csInstalado;
     }
     return ConectaEExtraiModulos(escolhas, pastaSistema);

@@ -206,8 +206,8 @@ bool PedeSemJanela(int argc, const char *const *argv) {
         // Qt's own options (-platform, -style) are no error once the window's application has
         // taken them; a bad command line that asks for no window is reported without one.
         for (const QString &argumento : argumentos.mid(1))
-            if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v"}
-                    .contains(argumento))
+            if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v"}.contains(
+                    argumento))
                 return true;
         return false;
     }
