@@ -4,7 +4,7 @@ const QList<DescricaoSaida> &CodigosDeSaida() {
     static const QList<DescricaoSaida> codigos{
         {csInstalado, "instalação concluída"},
         {csErroInesperado, "erro inesperado, fora das etapas da instalação"},
-        {csOpcoesInvalidas, "opções da linha de comando ou arquivo de respostas inválidos"},
+        {csOpcoesInvalidas, "opções, arquivo de respostas ou tabela de unidades inválidos"},
         {csPastaNaoCriada, "não foi possível criar uma pasta do sistema"},
         {csFalhaDescompactacao, "falha ao gravar ou descompactar os arquivos do sistema"},
         {csFalhaConexao, "falha ao gravar a configuração ou ao conectar ao banco de dados"},

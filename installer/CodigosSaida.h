@@ -7,7 +7,7 @@
 enum CodigoSaida {
     csInstalado = 0,           // installation complete
     csErroInesperado = 1,      // an error outside every step
-    csOpcoesInvalidas = 2,     // bad command line or answer file
+    csOpcoesInvalidas = 2,     // bad command line, answer file or drive table
     csPastaNaoCriada = 3,      // a folder of the system tree could not be created
     csFalhaDescompactacao = 4, // a runtime archive could not be written or unpacked
     csFalhaConexao = 5,        // the connection files or the database connection failed

@@ -4,6 +4,7 @@
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
+#include "Unidades.h"
 #include "untDLL.h"
 #include "untLib_Mensagem.h"
 
@@ -66,6 +67,11 @@ CodigoSaida InstalaSemJanela(const QStringList &argumentos) {
 } // namespace
 
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
+    try {
+        korva::TabelaUnidades(); // a malformed drive table is refused before any step
+    } catch (const korva::ErroUnidade &erro) {
+        throw ErroRespostas(erro.mensagem());
+    }
     const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()
                                               ? RespostasInstalacao()
                                               : LeArquivoRespostas(linha.arquivoRespostas);

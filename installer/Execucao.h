@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The answers of a run: those of the answer file (--respostas) with the options of the command
-// line put over them. Raises ErroRespostas.
+// line put over them. Raises ErroRespostas, also for a malformed drive table (KORVA_UNIDADES).
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
 
 // The first log line of a run: the program, its version, the mode and the answers.

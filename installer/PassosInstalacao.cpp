@@ -1,6 +1,7 @@
 #include "PassosInstalacao.h"
 
 #include "Aplicacao.h"
+#include "GravaArquivo.h"
 #include "ArquivosSistema.h"
 #include "Informacao.h"
 #include "InventarioPasta.h"
@@ -36,7 +37,7 @@ bool DescompactaRuntime(const QString &pastaSistema, const QString &recurso,
         QString arquivo;
         ~Apaga() { QFile::remove(arquivo); }
     } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zip);
+    korva::GravaRecurso(recurso, zipWindows);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zipWindows;
     const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
     const bool descompactado = DescompactaArquivo(pastaSistema, "*.*", arquivoZip);
@@ -52,11 +53,14 @@ void CopiaDriverParaPastaPrograma(const QString &pastaSistema) {
     const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
     if (QFileInfo::exists(destino))
         return;
-    if (QFile::copy(korva::CaminhoHost(pastaSistema) + '/' + kDriverBanco, destino))
+    // The program folder may be one the operator cannot write (an installed program): the
+    // driver then stays in the system folder, and the log says why.
+    try {
+        korva::CopiaArquivo(pastaSistema + '\\' + kDriverBanco, destino);
         qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << destino;
-    else
-        qCWarning(korvaInstalador).noquote()
-            << "Não foi possível copiar" << kDriverBanco << "para a pasta do programa" << destino;
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
+    }
 }
 
 } // namespace

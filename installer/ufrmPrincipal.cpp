@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QStyle>
 
@@ -201,8 +202,17 @@ void TForm1::CriaPaginaSelecaoSistema() {
     JvDrive->setGeometry(382, 37, 192, 22);
     const QIcon icone = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const korva::Unidade &u : korva::TabelaUnidades()) {
-        JvDrive->addItem(icone, QString("Disco Local (%1:)").arg(u.letra), u.letra);
+        // A drive whose host folder is missing is listed, but cannot be chosen.
+        JvDrive->addItem(
+            icone,
+            QString(u.disponivel ? "Disco Local (%1:)" : "Disco Local (%1:) - indisponível")
+                .arg(u.letra),
+            u.letra);
         JvDrive->setItemData(JvDrive->count() - 1, u.pasta, Qt::ToolTipRole);
+        if (!u.disponivel)
+            qobject_cast<QStandardItemModel *>(JvDrive->model())
+                ->item(JvDrive->count() - 1)
+                ->setEnabled(false);
     }
     JvDrive->setCurrentIndex(qMax(0, JvDrive->findData(korva::UnidadeInicial())));
 

@@ -240,7 +240,12 @@ void TZK_TextEdit::Capitula(const QKeyEvent &evento) {
     const int posicao = cursorPosition();
     if (posicao != text().size())
         return;
-    const QString capitulado = CapitulaTexto(text());
+    // Blanks typed before the first word stay as typed: only what follows them is capitalised
+    // (capitalising the whole text would fold a run of them into one while typing).
+    qsizetype brancos = 0;
+    while (brancos < text().size() && text()[brancos] == u' ')
+        ++brancos;
+    const QString capitulado = text().left(brancos) + CapitulaTexto(text().mid(brancos));
     if (capitulado == text())
         return;
     setText(capitulado);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <cmath>
@@ -369,4 +370,39 @@ TEST_F(AssistenteTest, LegendasDesabilitadasLegiveisSobreOCiano) {
         const double contraste = (Luminancia(fundo) + 0.05) / (menor + 0.05);
         EXPECT_GE(contraste, 4.5) << nome;
     }
+}
+
+// Leading blanks typed into an empty connection field stay as typed.
+TEST_F(AssistenteTest, BrancosIniciaisNosCamposDeConexao) {
+    clica("RdGrpSelecaoSistema", edFalcira);
+    avanca();
+    ASSERT_EQ(paginaAtual(), "TbShtConexao");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const char *campo :
+         {"ZK_TextEdit_ApelidoConexao", "ZK_TextEdit_NomeServidorBD", "ZK_TextEdit_CaminhoBD"}) {
+        auto *edit = filho<TZK_TextEdit>(campo);
+        edit->clear();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, "A", Qt::NoModifier);
+        EXPECT_EQ(edit->text(), "  A") << campo;
+    }
+}
+
+// A drive whose folder is missing is listed as unavailable and cannot be chosen.
+TEST_F(AssistenteTest, UnidadeSemPastaApareceIndisponivel) {
+    qputenv(
+        "KORVA_UNIDADES",
+        QString("C=%1;D=%2;E=%3").arg(host('C'), host('D'), raiz.arquivo("sem-pasta")).toUtf8());
+    form = std::make_unique<TForm1>();
+    auto *unidades = filho<QComboBox>("JvDrive");
+    ASSERT_EQ(unidades->count(), 3);
+    EXPECT_EQ(unidades->itemText(1), "Disco Local (D:)");
+    EXPECT_EQ(unidades->itemText(2), QString::fromUtf8("Disco Local (E:) - indisponível"));
+    const auto *modelo = qobject_cast<QStandardItemModel *>(unidades->model());
+    ASSERT_NE(modelo, nullptr);
+    EXPECT_TRUE(modelo->item(1)->isEnabled());
+    EXPECT_FALSE(modelo->item(2)->isEnabled());
 }
