@@ -6,6 +6,8 @@
 #include "Erro.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
+#include "database/ufrmDMServer.h"
+#include "database/untFirebird.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,4 +79,12 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
         qCWarning(korvaInstalador) << "Falha ao gravar" << host << ":" << std::strerror(erro);
         throw korva::Erro(QString("Não foi possível gravar o arquivo %1.").arg(arquivo));
     }
+}
+
+bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema) {
+    if (modulo.LocalConnectionCS.Connected())
+        TFirebird::DesconectaBanco(modulo.SQLConnectionServer);
+    gv_Database = "CARREGAR";
+    return TFirebird::CriaConexao(modulo.SQLConnectionServer, "ISO8859_1", false,
+                                  pastaSistema + '\\', true);
 }

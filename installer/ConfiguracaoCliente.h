@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class TDMServer;
+
 // The client configuration file KORVA_CLIENTE.INI of a system folder: the connection alias,
 // the database server and the path of the database on that server, under the sections
 // "CLIENTE" and "CLIENTE1", with the login name that the product's applications keep there.
@@ -43,3 +45,10 @@ std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSis
 // and for a text holding a line break (nothing is written then).
 void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
                                      const ConfiguracaoCliente &configuracao);
+
+// Connects the server module to the database that the file names: closes the module's
+// connection first when its connection point reports itself connected, asks the connection
+// factory to read the location again from the file, and opens the connection with the
+// character set ISO8859_1. True when it is open; a failure has already been shown by the
+// factory.
+bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema);

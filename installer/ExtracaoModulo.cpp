@@ -1,6 +1,9 @@
 #include "ExtracaoModulo.h"
 
 #include "Compactador.h"
+#include "EDatabaseError.h"
+#include "TClientDataSet.h"
+#include "database/ufrmDMServer.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "untLib_Arquivos.h"
@@ -30,6 +33,28 @@ QString ComandoArquivoModulo(int idModulo) {
     return "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = " + QString::number(idModulo);
 }
 
+bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos) {
+    cdsModulos.Close();
+    cdsModulos.RemoteServer = &modulo.LocalConnectionCS;
+    cdsModulos.ProviderName = "DSPConsulta";
+    cdsModulos.CommandText = ComandoListaModulos();
+    return modulo.Open_Dataset(cdsModulos);
+}
+
+Modulo ModuloAtual(const TClientDataSet &cdsModulos) {
+    return Modulo{cdsModulos.FieldByName("ID").AsInteger(),
+                  cdsModulos.FieldByName("MODULO").AsString(),
+                  cdsModulos.FieldByName("EXECUTAVEL").AsString()};
+}
+
+bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, int idModulo) {
+    cdsArquivo.Close();
+    cdsArquivo.RemoteServer = &modulo.LocalConnectionCS;
+    cdsArquivo.ProviderName = "DSPConsulta1";
+    cdsArquivo.CommandText = ComandoArquivoModulo(idModulo);
+    return modulo.Open_Dataset(cdsArquivo) && !cdsArquivo.IsEmpty();
+}
+
 QString NomeArquivoModulo(const QString &executavel) {
     const qsizetype barra = std::max(executavel.lastIndexOf(u'\\'), executavel.lastIndexOf(u'/'));
     const qsizetype ponto = executavel.lastIndexOf(u'.');
@@ -54,10 +79,29 @@ QString ExtracaoModulo::Programa() const {
     return pasta + dados.executavel;
 }
 
+void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
+    try {
+        cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(korva::CaminhoHost(ArquivoZip()));
+    } catch (const EDatabaseError &) {
+        throw;
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador) << erro.mensagem();
+        throw korva::Erro(QString("Não foi possível gravar o arquivo %1.").arg(ArquivoZip()));
+    }
+}
+
 void ExtracaoModulo::Abre() {
     compactador = std::make_unique<korva::Compactador>(korva::CaminhoHost(ArquivoZip()),
                                                        korva::CaminhoHost(pasta));
-    compactador->Abre();
+    try {
+        compactador->Abre();
+    } catch (const korva::ErroCompactacao &erro) {
+        qCWarning(korvaInstalador) << erro.mensagem();
+        throw korva::ErroCompactacao(
+            QString("Não foi possível abrir o arquivo compactado %1: ele está danificado ou "
+                    "incompleto.")
+                .arg(ArquivoZip()));
+    }
 }
 
 void ExtracaoModulo::Descompacta() {

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class TClientDataSet;
+class TDMServer;
+
 namespace korva {
 class Compactador;
 }
@@ -19,6 +22,15 @@ struct Modulo {
 QString ComandoListaModulos();
 // The stored archives of a module; the first row counts.
 QString ComandoArquivoModulo(int idModulo);
+
+// Opens the module list in a client dataset through the module's provider "DSPConsulta".
+// A database failure has been shown by the module: false.
+bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos);
+// The module on the current row of the list.
+Modulo ModuloAtual(const TClientDataSet &cdsModulos);
+// Opens the archive of a module through the provider "DSPConsulta1": true when it opened and
+// holds a row. A database failure has been shown by the module.
+bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, int idModulo);
 
 // The archive's file name: the program's name with the extension of its last name replaced by
 // ".ZIP" (appended when it has none). PAINEL.EXE gives PAINEL.ZIP.
@@ -43,6 +55,10 @@ public:
     QString ArquivoZip() const;
     QString Programa() const;
 
+    // Streams the ARQUIVO value of the dataset's current row into ArquivoZip() in bounded
+    // memory, through a fresh file renamed over the name when complete. Raises
+    // EDatabaseError when the server fails and korva::Erro when the file cannot be written.
+    void GravaArquivo(const TClientDataSet &cdsArquivo);
     // Opens the written archive; raises korva::ErroCompactacao when it is damaged.
     void Abre();
     // Unpacks every entry; raises korva::ErroCompactacao when an entry fails or the archive

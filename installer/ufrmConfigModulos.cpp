@@ -2,7 +2,14 @@
 
 #include "Aplicacao.h"
 #include "Cores.h"
+#include "ExtracaoModulo.h"
 #include "GradeDados.h"
+#include "Informacao.h"
+#include "ModeloGrade.h"
+#include "RegistroInstalador.h"
+#include "TClientDataSet.h"
+#include "database/ufrmDMServer.h"
+#include "ufrmProcessando.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -11,6 +18,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -95,9 +104,27 @@ void TFrmConfigModulos::CriaComponentes() {
     BtnExtrairArquivo->setStyleSheet(EstiloBotaoExtrair());
     BtnExtrairArquivo->setCursor(Qt::PointingHandCursor);
 
+    CDSModulos = new TClientDataSet(this);
+    CDSModulos->setObjectName("CDSModulos");
+    CDSArquivo = new TClientDataSet(this);
+    CDSArquivo->setObjectName("CDSArquivo");
+    DSModulos = new ModeloGrade(*CDSModulos, this);
+    DSModulos->setObjectName("DSModulos");
+
     DbGrdModulos = new GradeDados(this);
     DbGrdModulos->setObjectName("DbGrdModulos");
+    DbGrdModulos->setModel(DSModulos);
     disposicao->addWidget(DbGrdModulos);
+    // The grid's current row is the list's current row.
+    connect(DbGrdModulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) {
+                if (atual.isValid())
+                    CDSModulos->MoveTo(atual.row());
+            });
+    connect(CDSModulos, &TClientDataSet::DadosAlterados, this, [this] {
+        if (CDSModulos->Active() && !CDSModulos->IsEmpty())
+            DbGrdModulos->setCurrentIndex(DSModulos->index(CDSModulos->RecNo() - 1, 0));
+    });
 
     connect(BtnExtrairArquivo, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { BtnExtrairArquivoClick(); }); });
@@ -112,6 +139,72 @@ void TFrmConfigModulos::showEvent(QShowEvent *evento) {
     korva::ExecutaEvento([this] { FormShow(); });
 }
 
-void TFrmConfigModulos::FormShow() {}
+void TFrmConfigModulos::FormShow() {
+    if (AbreListaModulos(*DMServer, *CDSModulos))
+        DbGrdModulos->resizeColumnsToContents();
+}
 
-void TFrmConfigModulos::BtnExtrairArquivoClick() {}
+void TFrmConfigModulos::BtnExtrairArquivoClick() {
+    if (!CDSModulos->Active() || CDSModulos->IsEmpty())
+        return;
+    korva::Application().setCursor(korva::Cursor::Ampulheta);
+    BtnExtrairArquivo->setEnabled(false);
+    QPointer<QWidget> processando = AbreProcessando(this, "Carregando arquivo...", false, 100);
+    // One pass of the message pump lets the window appear before the work blocks the thread;
+    // afterwards each status change repaints it at once.
+    korva::Application().ProcessMessages();
+    CDSModulos->DisableControls();
+    bool extraido = false;
+    const auto termina = [&] {
+        korva::Application().setCursor(korva::Cursor::Padrao);
+        FechaProcessando(processando);
+        BtnExtrairArquivo->setEnabled(true);
+        CDSModulos->EnableControls();
+    };
+    std::optional<ExtracaoModulo> extracao;
+    try {
+        extracao.emplace(gv_PastaExtracao, ModuloAtual(*CDSModulos));
+        if (AbreArquivoModulo(*DMServer, *CDSArquivo, extracao->modulo().id))
+            extraido = Extrai(*extracao, processando);
+    } catch (...) {
+        termina();
+        throw; // the standard error box shows it; the downloaded archive stays
+    }
+    termina();
+    if (extraido) {
+        extracao->ApagaArquivo();
+        korva::Application().MessageBox(
+            "Arquivo extraido com sucesso na pasta\r\n" + gv_PastaExtracao, korva::TituloPrograma,
+            korva::MB_OK | korva::MB_ICONINFORMATION);
+    }
+}
+
+bool TFrmConfigModulos::Extrai(ExtracaoModulo &extracao, QPointer<QWidget> &processando) {
+    AtualizaProcessando("Preparando para copiar...");
+    extracao.GravaArquivo(*CDSArquivo);
+    extracao.Abre();
+    bool extraido = false;
+    try {
+        AtualizaProcessando("Descompactando arquivo...");
+        extracao.Descompacta();
+        extraido = true;
+        AtualizaProcessando("Criando atalho...");
+        extracao.CriaAtalho();
+    } catch (const std::exception &erro) {
+        qCWarning(korvaInstalador) << "Falha ao extrair o módulo" << extracao.modulo().executavel
+                                   << ":" << QString::fromUtf8(erro.what());
+        korva::Application().setCursor(korva::Cursor::Padrao);
+        FechaProcessando(processando);
+        korva::Application().MessageBox("Falha na descompactação do arquivo", korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONERROR);
+    }
+    extracao.Fecha();
+    return extraido;
+}
+
+void TFrmConfigModulos::FechaProcessando(QPointer<QWidget> &processando) {
+    if (processando) {
+        processando->close();
+        delete processando;
+    }
+}

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ExtracaoModulo;
+class ModeloGrade;
 class QLabel;
 class QPushButton;
 class QTableView;
+class TClientDataSet;
 
 // The module page: lists the module programs that the product database stores and extracts
 // the chosen one into gv_PastaExtracao, with a desktop launcher named after the module. The
@@ -31,8 +35,14 @@ private:
     void FormCreate();
     void FormShow();
     void CriaComponentes();
+    // Downloads, unpacks and makes the launcher; true once the unpacking has completed.
+    bool Extrai(ExtracaoModulo &extracao, QPointer<QWidget> &processando);
+    void FechaProcessando(QPointer<QWidget> &processando);
 
     QLabel *Panel8;
     QPushButton *BtnExtrairArquivo;
     QTableView *DbGrdModulos;
+    TClientDataSet *CDSModulos;
+    TClientDataSet *CDSArquivo;
+    ModeloGrade *DSModulos;
 };

@@ -13,6 +13,7 @@
 #include "Unidades.h"
 #include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
+#include "ufrmConfigModulos.h"
 #include "untDLL.h"
 #include "untZK_TextEdit.h"
 
@@ -27,6 +28,7 @@
 #include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -279,6 +281,8 @@ void TForm1::CriaPaginaConexao() {
     setTabOrder(BtnTestarConexao, BtnVoltaConfigConexao);
 
     Liga(BtnVoltaConfigConexao, &QPushButton::clicked, this, &TForm1::BtnVoltaConfigConexaoClick);
+    Liga(BtnTestarConexao, &QPushButton::clicked, this, &TForm1::BtnTestarConexaoClick);
+    Liga(BtnAvancarConexao, &QPushButton::clicked, this, &TForm1::BtnAvancarConexaoClick);
 }
 
 void TForm1::FormCreate() {
@@ -455,6 +459,29 @@ TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
         break;
     }
     return ZK_TextEdit_CaminhoBD;
+}
+
+bool TForm1::TentaConexao() {
+    return GravaConfiguracaoCliente() && ConectaBancoCliente(*DMServer, gv_PastaSistema);
+}
+
+void TForm1::BtnTestarConexaoClick() {
+    if (TentaConexao())
+        korva::MostraInformacao("Conexão efetuada com sucesso");
+}
+
+void TForm1::BtnAvancarConexaoClick() {
+    if (!TentaConexao())
+        return;
+    auto *FrmConfigModulos = new TFrmConfigModulos(this);
+    FrmConfigModulos->setParent(TbShtExtrairModulo);
+    FrmConfigModulos->setWindowFlags(Qt::Widget);
+    auto *disposicao = new QVBoxLayout(TbShtExtrairModulo);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->addWidget(FrmConfigModulos);
+    FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
+    PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
+    FrmConfigModulos->show();
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {

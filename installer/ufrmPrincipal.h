@@ -41,6 +41,8 @@ public slots:
     void RdGrpSelecaoSistemaClick();
     void BtnAvancarSistemaClick();
     void BtnVoltaConfigConexaoClick();
+    void BtnTestarConexaoClick();
+    void BtnAvancarConexaoClick();
 
 private:
     void FormCreate();
@@ -56,6 +58,8 @@ private:
     bool DescompactaArquivosSistema();
     void CarregaConfiguracaoConexao();
     bool GravaConfiguracaoCliente();
+    // Writes the file and connects: the part shared by "Testar" and "Avançar".
+    bool TentaConexao();
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
     Edicao EdicaoSelecionada() const;

@@ -14,7 +14,6 @@ bool Falhou(const CheckStatusWrapper &status) {
 
 // Length of a text parameter: what the column holds, and room for any number or date text.
 constexpr unsigned kTextoParametroMinimo = 64;
-constexpr unsigned kTextoBlobParametro = 32000;
 
 } // namespace
 
@@ -45,8 +44,9 @@ void MensagemFirebird::prepara(IMessageMetadata *original, CheckStatusWrapper &s
         const unsigned tipo = original->getType(&status, i) & ~1u;
         const unsigned tamanho = original->getLength(&status, i);
         if (entrada) {
-            const unsigned texto = tipo == SQL_BLOB ? kTextoBlobParametro
-                                   : (tipo == SQL_TEXT || tipo == SQL_VARYING)
+            if (tipo == SQL_BLOB)
+                continue;
+            const unsigned texto = (tipo == SQL_TEXT || tipo == SQL_VARYING)
                                        ? std::max(tamanho, kTextoParametroMinimo)
                                        : kTextoParametroMinimo;
             construtor->setType(&status, i, SQL_VARYING);
@@ -101,13 +101,26 @@ bool MensagemFirebird::defineTexto(unsigned indice, const char *texto, unsigned 
         *nulo = -1;
         return true;
     }
-    if (tamanho > campo.tamanho)
+    if (campo.tipo != SQL_VARYING || tamanho > campo.tamanho)
         return false;
     *nulo = 0;
     auto *varchar = &dados[campo.deslocamento];
     const unsigned short comprimento = (unsigned short)tamanho;
     std::memcpy(varchar, &comprimento, sizeof comprimento);
     std::memcpy(varchar + sizeof comprimento, texto, tamanho);
+    return true;
+}
+
+bool MensagemFirebird::ehBlob(unsigned indice) const {
+    return indice < campos.size() && campos[indice].tipo == SQL_BLOB;
+}
+
+bool MensagemFirebird::defineBlob(unsigned indice, const ISC_QUAD &id) {
+    if (!ehBlob(indice))
+        return false;
+    const Campo &campo = campos[indice];
+    *reinterpret_cast<short *>(&dados[campo.deslocamentoNulo]) = 0;
+    std::memcpy(&dados[campo.deslocamento], &id, sizeof id);
     return true;
 }
 

@@ -9,7 +9,8 @@
 
 // A message buffer laid out by its metadata's offsets. Output columns are coerced to the few
 // kinds the layer reads (texts as VARCHAR, exact numbers as BIGINT with their scale, floats as
-// DOUBLE); input parameters all travel as VARCHAR texts that the server converts.
+// DOUBLE); input parameters travel as VARCHAR texts that the server converts, except large
+// objects, which travel as blob identifiers.
 class MensagemFirebird {
 public:
     MensagemFirebird() = default;
@@ -25,6 +26,8 @@ public:
     unsigned colunas() const { return unsigned(campos.size()); }
 
     bool defineTexto(unsigned indice, const char *texto, unsigned tamanho);
+    bool ehBlob(unsigned indice) const;
+    bool defineBlob(unsigned indice, const ISC_QUAD &id);
     bool coluna(unsigned indice, DbxColuna *coluna) const;
     bool valor(Firebird::IUtil &util, unsigned indice, DbxValor *valor) const;
 

@@ -23,6 +23,8 @@ using namespace Firebird;
 namespace {
 
 IMaster *mestre = nullptr;
+// Blob writes in 64 KB segments run at the client's best rate.
+constexpr size_t kSegmentoEscrita = 65535;
 
 struct Estado {
     CheckStatusWrapper status{mestre->getStatus()};
@@ -69,6 +71,7 @@ struct DbxTransacao {
 };
 
 struct DbxComando {
+    IAttachment *anexo = nullptr;
     IStatement *comando = nullptr;
     ITransaction *transacao = nullptr;
     IResultSet *cursor = nullptr;
@@ -257,6 +260,7 @@ DbxComando *Prepara(DbxConexao *conexao, DbxTransacao *transacao, const char *sq
                     DbxErro *erro) {
     Estado estado;
     auto comando = std::make_unique<DbxComando>();
+    comando->anexo = conexao->anexo;
     comando->transacao = transacao->transacao;
     comando->comando =
         conexao->anexo->prepare(&estado.status, transacao->transacao, 0, sql, unsigned(dialeto),
@@ -284,8 +288,64 @@ unsigned NumeroParametros(DbxComando *comando) {
     return comando->entrada.colunas();
 }
 
+// A new large object filled from a reader, in segments; its identifier goes into the parameter.
+int DefineParametroFluxo(DbxComando *comando, unsigned indice,
+                         int64_t (*le)(void *contexto, void *destino, size_t tamanho),
+                         void *contexto, DbxErro *erro) {
+    if (!comando->entrada.ehBlob(indice)) {
+        ErroProprio(erro, "parâmetro " + std::to_string(indice + 1) + " não é um objeto grande");
+        return -1;
+    }
+    Estado estado;
+    ISC_QUAD id{};
+    IBlob *blob = comando->anexo->createBlob(&estado.status, comando->transacao, &id, 0, nullptr);
+    if (Falhou(estado, erro))
+        return -1;
+    std::vector<unsigned char> pedaco(kSegmentoEscrita);
+    for (;;) {
+        const int64_t lidos = le(contexto, pedaco.data(), pedaco.size());
+        if (lidos < 0) {
+            ErroProprio(erro, "falha ao ler os dados do objeto grande");
+            blob->cancel(&estado.status);
+            return -1;
+        }
+        if (lidos == 0)
+            break;
+        blob->putSegment(&estado.status, unsigned(lidos), pedaco.data());
+        if (Falhou(estado, erro)) {
+            Estado cancela;
+            blob->cancel(&cancela.status);
+            if (cancela.falhou())
+                blob->release();
+            return -1;
+        }
+    }
+    blob->close(&estado.status); // releases the interface on success
+    if (Falhou(estado, erro)) {
+        blob->release();
+        return -1;
+    }
+    comando->entrada.defineBlob(indice, id);
+    return 0;
+}
+
 int DefineParametro(DbxComando *comando, unsigned indice, const char *texto, unsigned tamanho,
                     DbxErro *erro) {
+    if (texto && comando->entrada.ehBlob(indice)) {
+        struct Memoria {
+            const char *dados;
+            size_t resto;
+        } memoria{texto, tamanho};
+        auto le = [](void *contexto, void *destino, size_t maximo) -> int64_t {
+            auto *m = static_cast<Memoria *>(contexto);
+            const size_t n = std::min(maximo, m->resto);
+            std::memcpy(destino, m->dados, n);
+            m->dados += n;
+            m->resto -= n;
+            return int64_t(n);
+        };
+        return DefineParametroFluxo(comando, indice, le, &memoria, erro);
+    }
     if (!comando->entrada.defineTexto(indice, texto, tamanho)) {
         ErroProprio(erro, "parâmetro " + std::to_string(indice + 1) + " longo demais");
         return -1;
@@ -442,6 +502,7 @@ const DbxDriver tabela = {
     Prepara,
     NumeroParametros,
     DefineParametro,
+    DefineParametroFluxo,
     Executa,
     NumeroColunas,
     Coluna,

@@ -105,9 +105,14 @@ typedef struct DbxDriver {
     DbxComando *(*prepara)(DbxConexao *conexao, DbxTransacao *transacao, const char *sql,
                            int dialeto, DbxErro *erro);
     unsigned (*numeroParametros)(DbxComando *comando);
-    /* Sets input parameter i (from 0) as text (converted by the server) or NULL (texto 0). */
+    /* Sets input parameter i (from 0) as text (converted by the server), as the bytes of a
+       large object for a blob parameter, or NULL (texto 0). */
     int (*defineParametro)(DbxComando *comando, unsigned indice, const char *texto,
                            unsigned tamanho, DbxErro *erro);
+    /* Sets blob parameter i from a reader called until it answers 0 (or -1 for a failure). */
+    int (*defineParametroFluxo)(DbxComando *comando, unsigned indice,
+                                int64_t (*le)(void *contexto, void *destino, size_t tamanho),
+                                void *contexto, DbxErro *erro);
     /* Runs the prepared statement: opens a cursor when it has a result set. */
     int64_t (*executa)(DbxComando *comando, DbxErro *erro);
     unsigned (*numeroColunas)(DbxComando *comando);

@@ -5,8 +5,13 @@
 #include "EDatabaseError.h"
 #include "SessaoBanco.h"
 
+#include "Unidades.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,32 @@ QString ValorOu(const TStrings &params, const QString &nome, const QString &padr
         if (linha.section('=', 0, 0).compare(nome, Qt::CaseInsensitive) == 0)
             return params.Values(nome);
     return padrao;
+}
+
+bool ServidorLocal(const QString &servidor) {
+    char nome[256] = {};
+    gethostname(nome, sizeof nome - 1);
+    const QString semPorta = servidor.section('/', 0, 0);
+    return semPorta.compare("localhost", Qt::CaseInsensitive) == 0 || semPorta == "127.0.0.1" ||
+           semPorta.compare(QString::fromLocal8Bit(nome), Qt::CaseInsensitive) == 0;
+}
+
+// The attach string the client gets: a Windows path on this machine's server ("srv:C:\X.FDB",
+// or the path alone) goes through the drive table like every file path; any other text is
+// passed as it stands.
+QString AnexoHost(const QString &database) {
+    static const QRegularExpression comServidor(R"(^([^:]+):([A-Za-z]:[\\/].*)$)");
+    static const QRegularExpression soCaminho(R"(^[A-Za-z]:[\\/].*$)");
+    try {
+        if (soCaminho.match(database).hasMatch())
+            return korva::CaminhoHost(database);
+        const QRegularExpressionMatch partes = comServidor.match(database);
+        if (partes.hasMatch() && ServidorLocal(partes.captured(1)))
+            return partes.captured(1) + ':' + korva::CaminhoHost(partes.captured(2));
+    } catch (const korva::ErroUnidade &erro) {
+        throw EDatabaseError(erro.mensagem());
+    }
+    return database;
 }
 
 } // namespace
@@ -79,7 +110,7 @@ void TSQLConnection::Open() {
         CarregaDriver(LibraryName.isEmpty() ? "dbxfb.dll" : LibraryName,
                       GetDriverFunc.isEmpty() ? "getSQLDriverINTERBASE" : GetDriverFunc, VendorLib);
     const QString charset = Params.Values("ServerCharSet");
-    const QByteArray banco = Params.Values("Database").toLocal8Bit();
+    const QByteArray banco = AnexoHost(Params.Values("Database")).toLocal8Bit();
     const QByteArray usuario = ValorOu(Params, "User_Name", UsuarioAdministrador()).toUtf8();
     QByteArray senha = ValorOu(Params, "Password", SenhaAdministrador()).toUtf8();
     const QByteArray papel = Params.Values("rolename").toUtf8();

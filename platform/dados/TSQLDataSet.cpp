@@ -5,6 +5,8 @@
 #include "SessaoBanco.h"
 #include "TSQLConnection.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace {
@@ -87,7 +89,7 @@ QString TextoParametro(const QVariant &valor) {
 } // namespace
 
 TParam &TParams::Add(const QString &nome, TFieldType tipo) {
-    lista.append(TParam{nome, tipo, QVariant()});
+    lista.append(TParam{nome, tipo, QVariant(), QString()});
     return lista.last();
 }
 
@@ -150,8 +152,14 @@ void TSQLDataSet::Prepara() {
         const TParam *param = Params.Procura(nome);
         if (!param)
             throw EDatabaseError(QString("%1: parâmetro '%2' sem valor.").arg(Name, nome));
+        if (!param->ArquivoHost.isEmpty()) {
+            DefineDeArquivo(i, param->ArquivoHost);
+            continue;
+        }
         QByteArray bytes;
-        if (!param->Value.isNull())
+        if (param->Value.typeId() == QMetaType::QByteArray)
+            bytes = param->Value.toByteArray();
+        else if (!param->Value.isNull())
             bytes = sessao.codifica(TextoParametro(param->Value));
         if (sessao.driver().defineParametro(comando, i,
                                             param->Value.isNull() ? nullptr : bytes.constData(),
@@ -171,6 +179,20 @@ void TSQLDataSet::Abandona() {
             // the failure that brought us here is the one to tell
         }
     }
+}
+
+void TSQLDataSet::DefineDeArquivo(unsigned indice, const QString &caminhoHost) {
+    QFile arquivo(caminhoHost);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QString("%1: não foi possível ler %2: %3")
+                                 .arg(Name, caminhoHost, arquivo.errorString()));
+    auto le = [](void *contexto, void *destino, size_t tamanho) -> int64_t {
+        return static_cast<QFile *>(contexto)->read(static_cast<char *>(destino), qint64(tamanho));
+    };
+    const SessaoBanco &sessao = *transacao->sessao();
+    DbxErro erro{};
+    if (sessao.driver().defineParametroFluxo(comando, indice, le, &arquivo, &erro) != 0)
+        LevantaErroDbx(erro);
 }
 
 void TSQLDataSet::Open() {

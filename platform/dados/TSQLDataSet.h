@@ -21,7 +21,13 @@ enum class TFieldType { ftUnknown, ftString, ftInteger, ftDateTime, ftBlob };
 struct TParam {
     QString Name;
     TFieldType DataType = TFieldType::ftUnknown;
-    QVariant Value; // null for NULL
+    QVariant Value; // null for NULL; a QByteArray goes as raw bytes
+    // A large object read from this host file, in segments, when the statement runs.
+    QString ArquivoHost;
+    void LoadFromFile(const QString &caminhoHost) {
+        ArquivoHost = caminhoHost;
+        DataType = TFieldType::ftBlob;
+    }
 };
 
 class TParams {
@@ -81,6 +87,7 @@ public:
 private:
     void Prepara();
     void LeLinha();
+    void DefineDeArquivo(unsigned indice, const QString &caminhoHost);
     void Libera();
     // After a failure: the command freed and an own transaction rolled back.
     void Abandona();

@@ -2,33 +2,13 @@
 
 #include "ArquivoIni.h"
 #include "Erro.h"
+#include "SemPrivilegios.h"
 #include "UnidadesDeTeste.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
-
-// Runs a step as an unprivileged user when the tests run as root, so that folder permissions
-// hold; the saved user lets the test become root again.
-class SemPrivilegios {
-public:
-    SemPrivilegios() : eraRoot(::geteuid() == 0) {
-        if (eraRoot && ::seteuid(65534) != 0)
-            ADD_FAILURE() << "seteuid";
-    }
-    ~SemPrivilegios() {
-        if (eraRoot && ::seteuid(0) != 0)
-            ADD_FAILURE() << "seteuid";
-    }
-    SemPrivilegios(const SemPrivilegios &) = delete;
-    SemPrivilegios &operator=(const SemPrivilegios &) = delete;
-
-private:
-    bool eraRoot;
-};
 
 class ConfiguracaoClienteTest : public UnidadesDeTeste {
 protected:
