@@ -80,8 +80,11 @@ CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QStr
     gv_Database.clear();
     TDMServer servidor;
     DMServer = &servidor;
-    if (!ConectaBancoDoSistema(servidor, pasta))
+    if (!ConectaBancoCliente(servidor, pasta)) {
+        qCCritical(korvaInstalador).noquote() << "Falha na conexão com o banco de dados.";
         return csFalhaConexao;
+    }
+    qCInfo(korvaInstalador).noquote() << "Conectado ao banco de dados:" << gv_Database;
     if (escolhas.modulos.isEmpty() && !escolhas.todosModulos)
         return csInstalado;
 

@@ -462,7 +462,18 @@ TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
 }
 
 bool TForm1::TentaConexao() {
-    return GravaConfiguracaoCliente() && ConectaBancoCliente(*DMServer, gv_PastaSistema);
+    bool conectado = false;
+    try {
+        if (!GravaConfiguracaoCliente())
+            return false;
+        conectado = ConectaBancoCliente(*DMServer, gv_PastaSistema);
+    } catch (...) {
+        emit Resultado(csFalhaConexao);
+        throw;
+    }
+    if (!conectado)
+        emit Resultado(csFalhaConexao);
+    return conectado;
 }
 
 void TForm1::BtnTestarConexaoClick() {
@@ -480,8 +491,20 @@ void TForm1::BtnAvancarConexaoClick() {
     disposicao->setContentsMargins(0, 0, 0, 0);
     disposicao->addWidget(FrmConfigModulos);
     FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
+    connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this, &TForm1::ModuloExtraido);
     PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
     FrmConfigModulos->show();
+    emit Resultado(csInstalado);
+}
+
+void TForm1::ModuloExtraido(const QString &executavel, bool extraido) {
+    if (!extraido) {
+        emit Resultado(csFalhaModulo);
+        return;
+    }
+    confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << executavel;
+    emit Escolhas(confirmadas);
+    emit Resultado(csInstalado);
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {

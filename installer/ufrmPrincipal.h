@@ -32,7 +32,7 @@ public:
 
 signals:
     // The choices confirmed so far ("Avançar" on the selection page, fields written to
-    // KORVA_CLIENTE.INI), each time they are confirmed.
+    // KORVA_CLIENTE.INI, modules extracted), each time they are confirmed.
     void Escolhas(const RespostasInstalacao &confirmadas);
     // How the installation stands after a step that ends it or fails.
     void Resultado(CodigoSaida codigo);
@@ -60,6 +60,7 @@ private:
     bool GravaConfiguracaoCliente();
     // Writes the file and connects: the part shared by "Testar" and "Avançar".
     bool TentaConexao();
+    void ModuloExtraido(const QString &executavel, bool extraido);
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
     Edicao EdicaoSelecionada() const;

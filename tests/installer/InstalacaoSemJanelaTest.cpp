@@ -1,4 +1,5 @@
 #include "ExecucaoAssistente.h"
+#include "RoteiroAssistente.h"
 #include "ufrmPrincipal.h"
 
 #include "UnidadesDeTeste.h"
@@ -7,12 +8,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QComboBox>
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,6 +93,16 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_INSTALL_PROGRAMA), programa));
         QDir().mkpath(raiz.arquivo("home"));
         unidades = qEnvironmentVariable("KORVA_UNIDADES");
+        // The wizard of this process puts its launchers on a desktop of the test's own.
+        casa = qgetenv("HOME");
+        configuracao = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", raiz.arquivo("home-janela").toUtf8());
+        qputenv("XDG_CONFIG_HOME", raiz.arquivo("home-janela/.config").toUtf8());
+    }
+    void TearDown() override {
+        qputenv("HOME", casa);
+        qputenv("XDG_CONFIG_HOME", configuracao);
+        UnidadesDeTeste::TearDown();
     }
 
     Execucao Executa(const QStringList &argumentos) const {
@@ -117,56 +127,72 @@ protected:
             QString("%1/KORVA/%2/LOG/KORVA_INSTALL.log").arg(unidade == 'C' ? "c" : "d", sistema));
     }
 
-    // The wizard in this process on drive C, driven as an operator does.
-    void InstalaComJanela(int edicao, int firebird) {
+    // The wizard, driven as an operator does, on drive C: the selection page, and with the 2.5
+    // client the connection page and one extraction per module named.
+    static void Instala(TForm1 &form, int edicao, int firebird, const QString &apelido = {},
+                        const QStringList &modulos = {}) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clicaItem("RdGrpSelecaoSistema", edicao);
+        if (edicao == 0)
+            roteiro.clicaItem("RdGrpFirebird", firebird);
+        roteiro.escolheUnidade('C');
+        roteiro.clica("BtnAvancarSistema");
+        if (firebird == 0)
+            return;
+        roteiro.digita("ZK_TextEdit_ApelidoConexao", apelido);
+        roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
+        roteiro.digita("ZK_TextEdit_CaminhoBD", banco->caminho());
+        roteiro.clica("BtnAvancarConexao");
+        const QAbstractItemModel *lista = roteiro.componente<QTableView>("DbGrdModulos")->model();
+        for (const QString &modulo : modulos)
+            for (int linha = 0; linha < lista->rowCount(); ++linha)
+                if (lista->index(linha, 2).data().toString() == modulo) {
+                    roteiro.clicaLinhaModulo(linha);
+                    roteiro.clica("BtnExtrairArquivo");
+                    break;
+                }
+    }
+    void InstalaComJanela(int edicao, int firebird, const QString &apelido = {},
+                          const QStringList &modulos = {}) {
         TForm1 form;
         form.show();
-        Clica(form, "RdGrpSelecaoSistema", edicao);
-        if (edicao == 0)
-            Clica(form, "RdGrpFirebird", firebird);
-        auto *unidades = form.findChild<QComboBox *>("JvDrive");
-        unidades->setCurrentIndex(unidades->findData(QChar('C')));
-        Avanca(form);
-    }
-    static void Avanca(QWidget &form) {
-        QTest::mouseClick(form.findChild<QPushButton *>("BtnAvancarSistema"), Qt::LeftButton);
+        Instala(form, edicao, firebird, apelido, modulos);
     }
     // Acts on the wizard's window once the program's message loop runs.
-    static void AoAbrirAssistente(std::function<void(QWidget &)> acao) {
+    static void AoAbrirAssistente(std::function<void(TForm1 &)> acao) {
         QTimer::singleShot(0, [acao] {
             for (QWidget *janela : QApplication::topLevelWidgets())
-                if (janela->objectName() == "Form1")
-                    acao(*janela);
+                if (auto *form = qobject_cast<TForm1 *>(janela))
+                    acao(*form);
         });
-    }
-    static void Clica(QWidget &form, const char *grupo, int item) {
-        QRadioButton *botao =
-            form.findChild<QGroupBox *>(grupo)->findChildren<QRadioButton *>().at(item);
-        QTest::mouseClick(botao, Qt::LeftButton, {}, QPoint(6, botao->height() / 2));
     }
 
     QString programa;
     QString unidades;
+    QByteArray casa, configuracao;
 };
 
 } // namespace
 
 // Each edition without windows on drive D leaves the files of the wizard's run on drive C,
-// byte for byte, plus the connection file, the module and its launcher for the 2.5 client.
-TEST_F(InstalacaoSemJanelaTest, CadaEdicaoComoOAssistenteMaisConexaoEModulo) {
+// byte for byte: folders, runtime files, the connection file, the modules and their launchers.
+TEST_F(InstalacaoSemJanelaTest, CadaEdicaoDeixaOsArquivosDoAssistente) {
+    const QStringList todos{"FINANCEIRO.EXE", "ESTOQUE.EXE", "FISCAL.EXE"};
     const struct {
         const char *sistema;
         const char *pasta;
         int edicao, firebird;
+        const char *apelido;
+        QStringList modulos;
         QStringList opcoes;
     } casos[] = {
-        {"Tondera", "TONDERA", 0, 0, {"--firebird", "1.5"}},
-        {"Falcira", "FALCIRA", 1, 1, {"--modulo", "ESTOQUE.EXE"}},
-        {"JOQ", "JOQ", 2, 1, {"--todos-modulos", "--apelido", " Loja 1 "}},
+        {"Tondera", "TONDERA", 0, 0, "", {}, {"--firebird", "1.5"}},
+        {"Falcira", "FALCIRA", 1, 1, "Falcira", {"ESTOQUE.EXE"}, {"--modulo", "ESTOQUE.EXE"}},
+        {"JOQ", "JOQ", 2, 1, " Loja 1 ", todos, {"--todos-modulos", "--apelido", " Loja 1 "}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.sistema);
-        InstalaComJanela(c.edicao, c.firebird);
+        InstalaComJanela(c.edicao, c.firebird, c.apelido, c.modulos);
         const QStringList conexao =
             c.firebird == 1 ? QStringList{"--servidor", "localhost", "--banco", banco->caminho()}
                             : QStringList();
@@ -176,15 +202,15 @@ TEST_F(InstalacaoSemJanelaTest, CadaEdicaoComoOAssistenteMaisConexaoEModulo) {
         EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
 
         const QMap<QString, QByteArray> assistente = Arvore(host('C', "KORVA"));
-        QMap<QString, QByteArray> semJanela = Arvore(host('D', "KORVA"));
-        ASSERT_FALSE(assistente.isEmpty());
-        for (auto i = assistente.cbegin(); i != assistente.cend(); ++i)
-            EXPECT_EQ(semJanela.take(i.key()), i.value()) << i.key().toStdString();
+        const QMap<QString, QByteArray> semJanela = Arvore(host('D', "KORVA"));
+        EXPECT_EQ(semJanela.keys(), assistente.keys());
+        EXPECT_TRUE(semJanela == assistente);
         const QString sistema = QString("%1/").arg(c.pasta);
         const QString pasta = QString("D:\\KORVA\\%1").arg(c.pasta);
         const QByteArray log = Log('D', c.pasta);
         EXPECT_TRUE(log.contains("Pasta pronta: " + pasta.toLatin1() + "\\LOG\r\n"));
         EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\novo.zip\r\n"));
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\libdbxfb.so\r\n"));
         EXPECT_FALSE(log.contains(kSenha.toUtf8())) << "never a password";
         EXPECT_FALSE(e.erros.contains(kSenha));
         EXPECT_TRUE(e.erros.endsWith(
@@ -192,36 +218,35 @@ TEST_F(InstalacaoSemJanelaTest, CadaEdicaoComoOAssistenteMaisConexaoEModulo) {
                 .arg(pasta)))
             << e.erros.toStdString();
         if (c.firebird == 0) {
-            EXPECT_TRUE(semJanela.isEmpty()) << semJanela.keys().join(' ').toStdString();
-            EXPECT_TRUE(e.erros.contains("[mensagens] Mensagem \"KORVA\": Instalação concluída com "
-                                         "sucesso. -> resposta OK"));
+            EXPECT_TRUE(e.erros.contains("[mensagens] Mensagem \"KORVA\": Instalação concluída "
+                                         "com sucesso. -> resposta OK"));
             continue;
         }
-        // Only the 2.5 client's pages add files: the connection file and the modules.
-        const QByteArray apelido = c.edicao == 2 ? " Loja 1 " : "Falcira";
         QByteArray cliente;
         for (const char *secao : {"CLIENTE", "CLIENTE1"})
-            cliente += "[" + QByteArray(secao) + "]\r\nAPELIDO=" + apelido +
+            cliente += "[" + QByteArray(secao) + "]\r\nAPELIDO=" + c.apelido +
                        "\r\nSERVIDOR=localhost\r\nBANCO=" + banco->caminho().toUtf8() +
                        "\r\nNOME_LOGIN=\r\n";
-        EXPECT_EQ(semJanela.take(sistema + "KORVA_CLIENTE.INI"), cliente);
-        const QStringList modulos =
-            c.edicao == 1 ? QStringList{"ESTOQUE"} : QStringList{"FINANCEIRO", "ESTOQUE", "FISCAL"};
-        for (const QString &m : modulos) {
+        EXPECT_EQ(semJanela.value(sistema + "KORVA_CLIENTE.INI"), cliente);
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\KORVA_CLIENTE.INI"));
+        for (const QString &m : c.modulos) {
+            const QString nome = m.chopped(4);
             EXPECT_TRUE(
-                semJanela.take(sistema + m + ".EXE").startsWith("#!/bin/sh\necho \"" + m.toUtf8()))
+                semJanela.value(sistema + m).startsWith("#!/bin/sh\necho \"" + nome.toUtf8()))
                 << m.toStdString();
+            EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" +
+                                     nome.toLatin1() + ".ZIP\r\n"));
             EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" + m.toLatin1() +
-                                     ".ZIP"));
-            EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/" + sistema + m + ".ZIP")));
+                                     "\r\n"));
+            EXPECT_FALSE(semJanela.contains(sistema + nome + ".ZIP"));
         }
-        EXPECT_EQ(semJanela.take(sistema + "LEIAME.TXT").isEmpty(), false);
-        EXPECT_TRUE(semJanela.isEmpty()) << semJanela.keys().join(' ').toStdString();
-        EXPECT_TRUE(QFileInfo::exists(raiz.arquivo("home/Desktop/Estoque.desktop")));
+        for (const char *casa : {"home", "home-janela"})
+            EXPECT_TRUE(
+                QFileInfo::exists(raiz.arquivo(QString(casa) + "/Desktop/Estoque.desktop")));
         EXPECT_EQ(e.erros.count("Mensagem \"KORVA\" (informação): Arquivo extraido com sucesso "
                                 "na pasta | " +
                                 pasta + "\\ -> resposta OK"),
-                  modulos.size());
+                  c.modulos.size());
         QDir(host('C', "KORVA")).removeRecursively();
         QDir(host('D', "KORVA")).removeRecursively();
     }
@@ -294,34 +319,48 @@ TEST_F(InstalacaoSemJanelaTest, AjudaEVersaoSemTela) {
 // The choices of a run with windows, recorded, replayed without windows on a fresh drive C:
 // the same files.
 TEST_F(InstalacaoSemJanelaTest, GravaComJanelaERepeteSemJanela) {
-    const QString respostas = raiz.arquivo("respostas.ini");
     // Tondéra with the 1.5 client: the wizard ends by itself after its last message.
-    AoAbrirAssistente([](QWidget &form) {
-        Clica(form, "RdGrpFirebird", 0);
-        Avanca(form);
-    });
-    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", respostas}), 0);
-    EXPECT_EQ(raiz.le("respostas.ini"), "[INSTALACAO]\r\nsistema=Tond\xE9ra\r\nfirebird=1.5\r\n"
-                                        "unidade=C\r\ndlls-antigas=sim\r\n");
+    const QString tondera = raiz.arquivo("tondera.ini");
+    AoAbrirAssistente([](TForm1 &form) { Instala(form, 0, 0); });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", tondera}), 0);
+    EXPECT_EQ(raiz.le("tondera.ini"), "[INSTALACAO]\r\nsistema=Tond\xE9ra\r\nfirebird=1.5\r\n"
+                                      "unidade=C\r\ndlls-antigas=sim\r\n");
 
-    // JOQ: the window closed on the connection page is a cancelled installation.
-    AoAbrirAssistente([](QWidget &form) {
-        Clica(form, "RdGrpSelecaoSistema", 2);
-        Avanca(form);
+    // Falcira through a module extraction, then the window closed: installed.
+    const QString falcira = raiz.arquivo("falcira.ini");
+    AoAbrirAssistente([](TForm1 &form) {
+        Instala(form, 1, 1, " Matriz ", {"FISCAL.EXE"});
         form.close();
     });
-    const QString respostasJoq = raiz.arquivo("joq.ini");
-    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", respostasJoq}), 7);
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", falcira}), 0);
+    EXPECT_EQ(raiz.le("falcira.ini"),
+              "[INSTALACAO]\r\nsistema=Falcira\r\nfirebird=2.5\r\nunidade=C\r\n"
+              "dlls-antigas=sim\r\napelido=\" Matriz \"\r\nservidor=localhost\r\nbanco=" +
+                  banco->caminho().toUtf8() + "\r\nmodulos=FISCAL.EXE\r\n");
+
+    // JOQ: the window closed on the connection page is a cancelled installation.
+    const QString joq = raiz.arquivo("joq.ini");
+    AoAbrirAssistente([](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clicaItem("RdGrpSelecaoSistema", 2);
+        roteiro.clica("BtnAvancarSistema");
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", joq}), 7);
 
     const QMap<QString, QByteArray> comJanela = Arvore(host('C', "KORVA"));
     unidades = "C=" + raiz.arquivo("c-nova");
     QDir().mkpath(raiz.arquivo("c-nova"));
-    EXPECT_EQ(Executa({"--silencioso", "--respostas", respostas}).codigo, 0);
-    const Execucao joq = Executa({"--silencioso", "--respostas", respostasJoq, "--servidor",
-                                  "localhost", "--banco", banco->caminho()});
-    EXPECT_EQ(joq.codigo, 0) << joq.erros.toStdString();
+    for (const QString &respostas : {tondera, falcira}) {
+        const Execucao e = Executa({"--silencioso", "--respostas", respostas});
+        EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    }
+    const Execucao e = Executa({"--silencioso", "--respostas", joq, "--servidor", "localhost",
+                                "--banco", banco->caminho()});
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
     QMap<QString, QByteArray> repetida = Arvore(raiz.arquivo("c-nova/KORVA"));
-    EXPECT_EQ(repetida.take("JOQ/KORVA_CLIENTE.INI").isEmpty(), false)
+    EXPECT_FALSE(repetida.take("JOQ/KORVA_CLIENTE.INI").isEmpty())
         << "the connection page's file, which the closed wizard never wrote";
-    EXPECT_EQ(repetida, comJanela);
+    EXPECT_EQ(repetida.keys(), comJanela.keys());
+    EXPECT_TRUE(repetida == comJanela);
 }
