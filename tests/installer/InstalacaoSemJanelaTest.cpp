@@ -10,6 +10,11 @@
 #include <QFileInfo>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -363,4 +368,56 @@ TEST_F(InstalacaoSemJanelaTest, GravaComJanelaERepeteSemJanela) {
         << "the connection page's file, which the closed wizard never wrote";
     EXPECT_EQ(repetida.keys(), comJanela.keys());
     EXPECT_TRUE(repetida == comJanela);
+}
+
+// --respostas without --silencioso: the wizard opens pre-filled for the technician to check;
+// a bad answer is shown in a box and ends the program with its exit code.
+TEST_F(InstalacaoSemJanelaTest, AssistentePreenchidoPelasRespostas) {
+    raiz.grava("r.ini", "[INSTALACAO]\r\nsistema=Falcira\r\nunidade=D\r\ndlls-antigas=nao\r\n"
+                        "servidor=srv.local\r\nbanco=D:\\DADOS\\KORVA.FDB\r\n");
+    struct Estado {
+        QString sistema, unidade, pagina, servidor, banco, apelido;
+        bool firebirdHabilitado = true, caixa = true, caixaHabilitada = false;
+    } estado;
+    AoAbrirAssistente([&estado](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        estado.sistema = roteiro.componente<QGroupBox>("RdGrpSelecaoSistema")
+                                 ->findChildren<QRadioButton *>()
+                                 .at(1)
+                                 ->isChecked()
+                             ? "Falcira"
+                             : "?";
+        estado.firebirdHabilitado = roteiro.componente("RdGrpFirebird")->isEnabled();
+        auto *caixa = roteiro.componente<QCheckBox>("ChkBxExtrairArquivosAntigos");
+        estado.caixa = caixa->isChecked();
+        estado.caixaHabilitada = caixa->isEnabled();
+        estado.unidade = roteiro.componente<QComboBox>("JvDrive")->currentData().toString();
+        roteiro.clica("BtnAvancarSistema");
+        estado.pagina = roteiro.paginaAtual();
+        estado.apelido = roteiro.componente<QLineEdit>("ZK_TextEdit_ApelidoConexao")->text();
+        estado.servidor = roteiro.componente<QLineEdit>("ZK_TextEdit_NomeServidorBD")->text();
+        estado.banco = roteiro.componente<QLineEdit>("ZK_TextEdit_CaminhoBD")->text();
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--respostas", raiz.arquivo("r.ini"), "--banco",
+                                 "D:\\OUTRO.FDB"}),
+              7);
+    EXPECT_EQ(estado.sistema, "Falcira");
+    EXPECT_FALSE(estado.firebirdHabilitado);
+    EXPECT_FALSE(estado.caixa);
+    EXPECT_TRUE(estado.caixaHabilitada);
+    EXPECT_EQ(estado.unidade, "D");
+    EXPECT_EQ(estado.pagina, "TbShtConexao");
+    EXPECT_EQ(estado.apelido, "") << "no alias given: the page's own (empty on a first visit)";
+    EXPECT_EQ(estado.servidor, "srv.local");
+    EXPECT_EQ(estado.banco, "D:\\OUTRO.FDB") << "the command line over the file";
+    EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/dbxconnections.ini")))
+        << "no old files when the answers say so";
+
+    app->limpa();
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--sistema", "JOQ", "--firebird", "1.5"}), 2);
+    ASSERT_EQ(app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem).size(), 1);
+    EXPECT_EQ(app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem)[0].texto,
+              "O sistema JOQ usa sempre o cliente Firebird 2.5: --firebird 1.5 não é permitido.\r\n"
+              "Use KORVA_INSTALL --help para ver as opções.");
 }
