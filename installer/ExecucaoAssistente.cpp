@@ -6,6 +6,7 @@
 #include "Informacao.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
+#include "VerificaUnidades.h"
 #include "ufrmPrincipal.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) 
 
 int ExecutaAssistente(const QStringList &argumentos) {
     LogInstalacao::Inicia(false);
+    if (!VerificaTabelaUnidades())
+        return EncerraExecucao(csOpcoesInvalidas);
     LinhaComando linha;
     RespostasInstalacao respostas;
     try {

@@ -310,11 +310,10 @@ void TZK_TextEdit::CarregaHistorico(bool converteCaixa) {
     if (FArquivoLookUpItems.isEmpty())
         return;
     try {
-        const QString caminho = CaminhoHost(FArquivoLookUpItems);
-        if (!QFileInfo::exists(caminho))
+        if (!QFileInfo::exists(CaminhoHost(FArquivoLookUpItems)))
             return;
         QStringList itens;
-        for (const QByteArray &linha : CarregaLinhas(caminho))
+        for (const QByteArray &linha : CarregaLinhas(FArquivoLookUpItems))
             itens.append(converteCaixa ? NaCaixa(DeCp1252(linha)) : DeCp1252(linha));
         FLookupItems->setStringList(itens);
     } catch (const Erro &) {
@@ -333,7 +332,7 @@ void TZK_TextEdit::GravaHistorico() {
     for (const QString &item : itens)
         linhas.append(ParaCp1252(item));
     try {
-        SalvaLinhas(CaminhoHost(FArquivoLookUpItems), linhas);
+        SalvaLinhas(FArquivoLookUpItems, linhas);
     } catch (const Erro &) {
         // The value stays in the list in memory.
     }

@@ -1,4 +1,5 @@
 #include "untLib_Arquivos.h"
+#include "VerificaUnidades.h"
 
 #include "RegistroCapturado.h"
 #include "UnidadesDeTeste.h"
@@ -139,4 +140,19 @@ TEST_F(ArquivosTest, AtalhoApontaParaOAlvoComPastaDeTrabalhoComBarra) {
         << lancador.toStdString();
     EXPECT_TRUE(lancador.contains("Path=" + host('C', "KORVA/JOQ/") + "\n"))
         << lancador.toStdString();
+}
+
+// A malformed drive table is shown before any window opens; a sound one passes quietly.
+TEST_F(ArquivosTest, TabelaDeUnidadesVerificadaAoIniciar) {
+    EXPECT_TRUE(VerificaTabelaUnidades());
+    EXPECT_TRUE(mensagens().isEmpty());
+    qputenv("KORVA_UNIDADES", "C");
+    EXPECT_FALSE(VerificaTabelaUnidades());
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_EQ(mensagens()[0].titulo, "KORVA");
+    EXPECT_EQ(mensagens()[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+    EXPECT_EQ(mensagens()[0].texto,
+              QString::fromUtf8("A tabela de unidades KORVA_UNIDADES não é válida: o item \"C\" "
+                                "não tem \"=\". A forma esperada é LETRA=/pasta/absoluta, itens "
+                                "separados por \";\" (por exemplo C=/srv/korva/c;D=/mnt/dados)."));
 }
