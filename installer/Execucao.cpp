@@ -4,6 +4,7 @@
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
+#include "TSQLConnection.h"
 #include "Unidades.h"
 #include "untDLL.h"
 #include "untLib_Mensagem.h"
@@ -78,6 +79,11 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
     return Sobrepoe(doArquivo, linha.respostas);
 }
 
+void IniciaLog(bool ecoNaSaidaDeErros) {
+    LogInstalacao::Inicia(ecoNaSaidaDeErros);
+    LogInstalacao::RegistraSegredo(TSQLConnection::SenhaAdministrador());
+}
+
 void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas) {
     qCInfo(korvaInstalador).noquote()
         << QString("KORVA_INSTALL %1, %2; escolhas dadas: %3.")
@@ -118,7 +124,7 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     korva::InstalaAplicacao(
         std::make_unique<AplicacaoRegistrada>(std::make_unique<AplicacaoSilenciosa>()));
     ExibeMensagensSemJanela(true);
-    LogInstalacao::Inicia(true);
+    IniciaLog(true);
     CodigoSaida codigo = csErroInesperado;
     try {
         codigo = InstalaSemJanela(argumentos);

@@ -9,6 +9,10 @@
 // line put over them. Raises ErroRespostas, also for a malformed drive table (KORVA_UNIDADES).
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
 
+// Starts the install log of a run (echoed on standard error when asked); the database
+// administrator's password is registered as a text that never reaches it.
+void IniciaLog(bool ecoNaSaidaDeErros);
+
 // The first log line of a run: the program, its version, the mode and the answers.
 void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas);
 

@@ -28,7 +28,7 @@ void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) 
 } // namespace
 
 int ExecutaAssistente(const QStringList &argumentos) {
-    LogInstalacao::Inicia(false);
+    IniciaLog(false);
     if (!VerificaTabelaUnidades())
         return EncerraExecucao(csOpcoesInvalidas);
     LinhaComando linha;
@@ -46,6 +46,9 @@ int ExecutaAssistente(const QStringList &argumentos) {
         return EncerraExecucao(csOpcoesInvalidas);
     }
     RegistraInicio("assistente", respostas);
+    if (respostas.modulos || respostas.todosModulos)
+        qCInfo(korvaInstalador).noquote()
+            << "Com a janela, os módulos são escolhidos e extraídos na página de módulos.";
 
     std::optional<CodigoSaida> ultimo;
     TForm1 Form1;
