@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class InventarioPasta;
+
 // What the folder and archive steps show as they go: the wizard's two labels of its folders
 // page, or the lines of an installation without windows.
 class AcompanhamentoPassos {
@@ -34,5 +36,4 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 
 // Logs every file that the folder (a Windows path text) gained or had rewritten since the
 // inventory, by its Windows path.
-class InventarioPasta;
 void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);

@@ -302,6 +302,11 @@ TEST_F(InstalacaoSemJanelaTest, CodigosDeSaidaDasFalhas) {
     }
     EXPECT_TRUE(QFileInfo::exists(raiz.arquivo("home/.state/korva/KORVA_INSTALL.log")))
         << "a run that never reached its system folder keeps its log in the user's state folder";
+
+    unidades = "C"; // a malformed drive table
+    const Execucao e = Executa({"--silencioso", "--firebird", "1.5"});
+    EXPECT_EQ(e.codigo, 2) << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("KORVA_UNIDADES")) << e.erros.toStdString();
 }
 
 TEST_F(InstalacaoSemJanelaTest, AjudaEVersaoSemTela) {
