@@ -4,6 +4,7 @@
 #include "ArquivoTemporario.h"
 #include "Cp1252.h"
 #include "Erro.h"
+#include "ErroSistema.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/ufrmDMServer.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -75,9 +75,7 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
     korva::ArquivoTemporario novo(QFile::encodeName(host));
     if (!novo.criado() || !novo.grava(conteudo.constData(), std::size_t(conteudo.size())) ||
         !novo.confirma()) {
-        const int erro = errno;
-        qCWarning(korvaInstalador) << "Falha ao gravar" << host << ":" << std::strerror(erro);
-        throw korva::Erro(QString("Não foi possível gravar o arquivo %1.").arg(arquivo));
+        korva::LevantaErroSistema("gravar o arquivo", arquivo, errno);
     }
 }
 

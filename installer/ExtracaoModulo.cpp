@@ -2,6 +2,7 @@
 
 #include "Compactador.h"
 #include "EDatabaseError.h"
+#include "ErroSistema.h"
 #include "TClientDataSet.h"
 #include "database/ufrmDMServer.h"
 #include "RegistroInstalador.h"
@@ -9,6 +10,8 @@
 #include "untLib_Arquivos.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -85,7 +88,11 @@ void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
     } catch (const EDatabaseError &) {
         throw;
     } catch (const korva::Erro &erro) {
+        // The layer names the host path; the operator knows the Windows one.
+        const int codigo = errno;
         qCWarning(korvaInstalador) << erro.mensagem();
+        if (codigo != 0)
+            korva::LevantaErroSistema("gravar o arquivo", ArquivoZip(), codigo);
         throw korva::Erro(QString("Não foi possível gravar o arquivo %1.").arg(ArquivoZip()));
     }
 }

@@ -13,7 +13,7 @@ const QString kSemComando = QStringLiteral("Erro ao executar Script no banco de 
 const QString kFalhaComando = QStringLiteral("Erro ao executar Script");
 const QString kFalhaDataSet = QStringLiteral("Erro ao processar SQLDataSet: ");
 
-bool EmBranco(const QString &texto) {
+bool EmBranco(QStringView texto) {
     for (QChar c : texto)
         if (c.unicode() > ' ')
             return false;
@@ -62,20 +62,16 @@ QStringList SeparaComandosScript(const QString &script) {
     const QString separador = RetornaSeparadorScript();
     if (!script.contains(separador))
         return {script};
+    // The rest of the script is a view from `inicio`: no piece is copied more than once.
     QStringList comandos;
-    QString resto = script;
-    while (!EmBranco(resto)) {
-        const qsizetype posicao = resto.indexOf(separador);
-        QString item;
-        if (posicao >= 0) {
-            item = resto.left(posicao);
-            resto = resto.mid(posicao + separador.size());
-        } else {
-            item = resto;
-            resto.clear();
-        }
+    qsizetype inicio = 0;
+    while (!EmBranco(QStringView(script).mid(inicio))) {
+        const qsizetype posicao = script.indexOf(separador, inicio);
+        const qsizetype fim = posicao >= 0 ? posicao : script.size();
+        const QStringView item = QStringView(script).mid(inicio, fim - inicio);
         if (!EmBranco(item))
-            comandos << item;
+            comandos << item.toString();
+        inicio = posicao >= 0 ? posicao + separador.size() : script.size();
     }
     return comandos;
 }

@@ -12,9 +12,6 @@
 #ifndef KORVA_PASTA_DRIVER_BUILD
 #define KORVA_PASTA_DRIVER_BUILD ""
 #endif
-#ifndef KORVA_PASTA_DRIVER_INSTALACAO
-#define KORVA_PASTA_DRIVER_INSTALACAO ""
-#endif
 
 namespace {
 
@@ -22,16 +19,14 @@ bool TerminaEmDll(const QString &nome) {
     return nome.endsWith(".dll", Qt::CaseInsensitive);
 }
 
-// Beside the program first (where the wizard puts it), then the build's and the
-// installation's folders.
+// Beside the program first (where the wizard puts it), then the build's folder.
 QString ProcuraBiblioteca(const QString &arquivo) {
     if (arquivo.contains('/'))
         return arquivo;
     QStringList pastas;
     if (QCoreApplication::instance())
         pastas << QCoreApplication::applicationDirPath();
-    pastas << QStringLiteral(KORVA_PASTA_DRIVER_BUILD)
-           << QStringLiteral(KORVA_PASTA_DRIVER_INSTALACAO);
+    pastas << QStringLiteral(KORVA_PASTA_DRIVER_BUILD);
     for (const QString &pasta : pastas) {
         if (pasta.isEmpty())
             continue;

@@ -6,7 +6,7 @@
 
 // Loads a driver library at run time and answers its table of operations, with the client
 // library loaded. Windows names map to this system's: "dbxfb.dll" is "libdbxfb.so" (looked
-// for beside the program first, then where the build or the installation keeps it) and
+// for beside the program first, then where the build keeps it) and
 // "fbclient.dll" is the system's "libfbclient.so.2". A missing library, entry point or client
 // library raises EDatabaseError. Each library is loaded once per process.
 const DbxDriver &CarregaDriver(const QString &libraryName, const QString &getDriverFunc,

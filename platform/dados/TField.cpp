@@ -2,12 +2,12 @@
 
 #include "ArquivoTemporario.h"
 #include "EDatabaseError.h"
-#include "Erro.h"
+#include "ErroSistema.h"
+#include "Unidades.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 FonteBlob::~FonteBlob() = default;
 
@@ -114,13 +114,9 @@ QDateTime TField::AsDateTime() const {
     return convertido;
 }
 
-void TField::SalvaEmArquivo(const QString &caminhoHost) const {
-    korva::ArquivoTemporario arquivo(QFile::encodeName(caminhoHost));
-    auto falha = [&](const char *acao) {
-        throw korva::Erro(
-            QString("Não foi possível %1 o arquivo %2: %3")
-                .arg(acao, caminhoHost, QString::fromLocal8Bit(std::strerror(errno))));
-    };
+void TField::SalvaEmArquivo(const QString &caminho) const {
+    korva::ArquivoTemporario arquivo(QFile::encodeName(korva::CaminhoHost(caminho)));
+    auto falha = [&](const char *operacao) { korva::LevantaErroSistema(operacao, caminho, errno); };
     if (!arquivo.criado())
         falha("criar");
     if (valor.blob) {

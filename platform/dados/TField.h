@@ -52,11 +52,12 @@ public:
     QByteArray AsBytes() const;
     QVariant Value() const;
 
-    // Writes the content to a host file through a temporary file beside it that replaces it
-    // when complete; a large object goes in segments, so memory stays bounded whatever its
-    // size. Raises EDatabaseError when the server fails and korva::Erro when the file cannot
-    // be written (the target is then left as it was).
-    void SalvaEmArquivo(const QString &caminhoHost) const;
+    // Writes the content to a file (a path text: a Windows path goes through the drive table)
+    // through a temporary file beside it that replaces it when complete; a large object goes
+    // in segments, so memory stays bounded whatever its size. Raises EDatabaseError when the
+    // server fails, and korva::Erro naming the path text and a Portuguese reason when the file
+    // cannot be written (the file is then left as it was).
+    void SalvaEmArquivo(const QString &caminho) const;
 
 private:
     const DefinicaoCampo &definicao;

@@ -1,5 +1,6 @@
 #include "BancoTeste.h"
 #include "EDatabaseError.h"
+#include "ModeloGrade.h"
 #include "PastaTemporaria.h"
 #include "TClientDataSet.h"
 #include "TDataSetProvider.h"
@@ -113,6 +114,44 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     EXPECT_EQ(pasta.le("TESTE.EXE.ZIP"), conteudo);
     arquivo.Close();
     lista.Close();
+}
+
+TEST_F(DadosTest, GradeMostraOsRegistrosEEsperaOsControles) {
+    banco->isql("INSERT INTO UC_MODULOS VALUES (20, 'Grade', 'GRADE.EXE');\n"
+                "INSERT INTO UC_VERSAO VALUES (20, 20, '9.9', x'00');");
+    TSQLDataSet conjunto;
+    conjunto.SQLConnection = &conexao;
+    TDataSetProvider provedor("DSPConsulta", conjunto, poAllowCommandText);
+    TLocalConnection local;
+    local.RegistraProvedor(provedor);
+    TClientDataSet cds;
+    cds.RemoteServer = &local;
+    cds.ProviderName = "DSPConsulta";
+    cds.CommandText = "SELECT VERSAO, ARQUIVO FROM UC_VERSAO WHERE UC_IDVERSAO = 20";
+    ModeloGrade grade(cds);
+    int recargas = 0;
+    QObject::connect(&grade, &QAbstractItemModel::modelReset, [&] { ++recargas; });
+
+    cds.DisableControls();
+    cds.Open();
+    EXPECT_EQ(recargas, 0);
+    cds.EnableControls();
+    EXPECT_EQ(recargas, 1);
+    ASSERT_EQ(grade.rowCount(), 1);
+    ASSERT_EQ(grade.columnCount(), 2);
+    EXPECT_EQ(grade.headerData(0, Qt::Horizontal).toString(), "VERSAO");
+    EXPECT_EQ(grade.data(grade.index(0, 0)).toString(), "9.9");
+    EXPECT_EQ(grade.data(grade.index(0, 1)).toString(), "(BLOB)");
+    cds.Close();
+    EXPECT_EQ(recargas, 2);
+    EXPECT_EQ(grade.rowCount(), 0);
+
+    // A provider without poAllowCommandText refuses the client's text.
+    TDataSetProvider fechado("DSPFechado", conjunto, 0);
+    local.RegistraProvedor(fechado);
+    cds.ProviderName = "DSPFechado";
+    EXPECT_THROW(cds.Open(), EDatabaseError);
+    EXPECT_FALSE(cds.Active());
 }
 
 } // namespace

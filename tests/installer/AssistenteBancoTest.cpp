@@ -1,6 +1,7 @@
 // The connection page and the module page against the real Firebird server, on a database
 // made from database/ for this suite, the wizard driven by clicks and typing.
 
+#include "AreaTrabalhoDeTeste.h"
 #include "BancoTeste.h"
 #include "RoteiroAssistente.h"
 #include "SemPrivilegios.h"
@@ -72,10 +73,7 @@ protected:
 
     void SetUp() override {
         UnidadesDeTeste::SetUp();
-        configuracao = qgetenv("XDG_CONFIG_HOME");
-        casa = qgetenv("HOME");
-        qputenv("XDG_CONFIG_HOME", raiz.arquivo("config").toUtf8());
-        qputenv("HOME", raiz.arquivo("casa").toUtf8());
+        area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
         // The wizard puts the driver beside the program: each test starts without it.
         QFile::remove(driverNaPastaPrograma);
         form = std::make_unique<TForm1>();
@@ -99,8 +97,7 @@ protected:
         roteiro.reset();
         form.reset();
         QFile::remove(driverNaPastaPrograma);
-        qputenv("XDG_CONFIG_HOME", configuracao);
-        qputenv("HOME", casa);
+        area.reset();
         UnidadesDeTeste::TearDown();
     }
 
@@ -165,7 +162,7 @@ protected:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<RoteiroAssistente> roteiro;
     QStringList dialogos;
-    QByteArray configuracao, casa;
+    std::unique_ptr<AreaTrabalhoDeTeste> area;
     const QString driverNaPastaPrograma = QCoreApplication::applicationDirPath() + "/libdbxfb.so";
 };
 
@@ -244,18 +241,28 @@ TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina)
     const struct {
         const char *nome;
         QString servidor, caminho;
+        const char *senha; // the administrator password setting, when not the right one
     } casos[] = {
-        {"host desconhecido", "servidor.invalido", banco->arquivo()},
-        {"porta fechada", "localhost/3999", banco->arquivo()},
-        {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB"},
+        {"host desconhecido", "servidor.invalido", banco->arquivo(), nullptr},
+        {"porta fechada", "localhost/3999", banco->arquivo(), nullptr},
+        {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB", nullptr},
+        {"senha recusada", "localhost", banco->arquivo(), "senha-errada"},
     };
+    const QByteArray senha = qgetenv("KORVA_DB_SENHA");
+    const bool tinhaSenha = qEnvironmentVariableIsSet("KORVA_DB_SENHA");
     for (const auto &c : casos) {
         for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
             SCOPED_TRACE(std::string(c.nome) + " " + botao);
             limpa();
             QFile::remove(host('D', "KORVA/FALCIRA/KORVA_CLIENTE.INI"));
             PreencheConexao(c.servidor, c.caminho);
+            if (c.senha)
+                qputenv("KORVA_DB_SENHA", c.senha);
             roteiro->clica(botao);
+            if (tinhaSenha)
+                qputenv("KORVA_DB_SENHA", senha);
+            else
+                qunsetenv("KORVA_DB_SENHA");
             ASSERT_EQ(dialogos.size(), 1);
             EXPECT_TRUE(dialogos[0].contains("Não foi possível criar uma conexão com o Firebird "
                                              "para o banco de dados em:"))
@@ -314,12 +321,12 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
 
     // A second extraction over the first replaces the files and the launcher.
     raiz.grava("d/KORVA/FALCIRA/PAINEL.EXE", "mexido");
-    QFile::remove(raiz.arquivo("casa/Desktop/Painel de Vendas.desktop"));
+    QFile::remove(area->lancador("Painel de Vendas"));
     limpa();
     Extrai(painel == 0 ? 1 : 0); // the other row of module 1: the same first archive
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
-    EXPECT_TRUE(QFileInfo::exists(raiz.arquivo("casa/Desktop/Painel de Vendas.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(area->lancador("Painel de Vendas")));
     EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/PAINEL.ZIP")));
 }
 
@@ -345,7 +352,7 @@ TEST_F(AssistenteBancoTest, ArquivoDanificadoOuVazioFalhaRestaurandoTudo) {
     EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
     EstadoRestaurado();
     EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/VAZIO.ZIP")));
-    EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("casa/Desktop/Vazio.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(area->lancador("Vazio")));
 }
 
 TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
@@ -364,6 +371,7 @@ TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
     EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível gravar o arquivo "
                                           "D:\\KORVA\\FALCIRA\\"))
         << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
     EstadoRestaurado();
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
 }

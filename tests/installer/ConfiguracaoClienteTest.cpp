@@ -118,8 +118,8 @@ TEST_F(ConfiguracaoClienteTest, FalhaDeGravacaoDeixaOArquivoAnteriorInteiro) {
         GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
         ADD_FAILURE() << "written into a read-only folder";
     } catch (const korva::Erro &erro) {
-        EXPECT_TRUE(erro.mensagem().contains("C:\\KORVA\\TONDERA\\KORVA_CLIENTE.INI"))
-            << erro.mensagem().toStdString();
+        EXPECT_EQ(erro.mensagem(), "Não foi possível gravar o arquivo "
+                                   "C:\\KORVA\\TONDERA\\KORVA_CLIENTE.INI: permissão negada.");
     }
     QFile::setPermissions(sistema, QFileDevice::Permissions(0x7700));
     EXPECT_EQ(arquivo(), kAnterior);

@@ -1,6 +1,7 @@
 #include "ExtracaoModulo.h"
 
 #include "Compactador.h"
+#include "AreaTrabalhoDeTeste.h"
 #include "UnidadesDeTeste.h"
 #include "ZipTeste.h"
 
@@ -17,16 +18,7 @@ class ExtracaoModuloTest : public UnidadesDeTeste {
 protected:
     void SetUp() override {
         UnidadesDeTeste::SetUp();
-        configuracao = qgetenv("XDG_CONFIG_HOME");
-        casa = qgetenv("HOME");
-        qputenv("XDG_CONFIG_HOME", raiz.arquivo("config").toUtf8());
-        qputenv("HOME", raiz.arquivo("casa").toUtf8());
         QDir().mkpath(host('C', "KORVA/FALCIRA"));
-    }
-    void TearDown() override {
-        qputenv("XDG_CONFIG_HOME", configuracao);
-        qputenv("HOME", casa);
-        UnidadesDeTeste::TearDown();
     }
     QStringList arquivos() const {
         return QDir(host('C', "KORVA/FALCIRA"))
@@ -35,7 +27,7 @@ protected:
 
     const QString pasta = "C:\\KORVA\\FALCIRA\\";
     const Modulo painel{7, "Painel de Vendas", "PAINEL.EXE"};
-    QByteArray configuracao, casa;
+    AreaTrabalhoDeTeste area{raiz.caminho()};
 };
 
 } // namespace
@@ -75,7 +67,9 @@ TEST_F(ExtracaoModuloTest, DescompactaCriaOAtalhoEApagaOArquivo) {
     extracao.ApagaArquivo();
     EXPECT_EQ(arquivos(), (QStringList{"PAINEL.EXE", "PAINEL.INI"}));
     EXPECT_EQ(raiz.le("c/KORVA/FALCIRA/PAINEL.EXE"), "programa");
-    const QString lancador = QString::fromUtf8(raiz.le("casa/Desktop/Painel de Vendas.desktop"));
+    QFile arquivo(area.lancador("Painel de Vendas"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString lancador = QString::fromUtf8(arquivo.readAll());
     EXPECT_TRUE(lancador.contains("Exec=\"" + host('C', "KORVA/FALCIRA/PAINEL.EXE") + "\""))
         << lancador.toStdString();
 }
