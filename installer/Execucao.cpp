@@ -51,11 +51,11 @@ void Escreve(std::FILE *saida, const QString &texto) {
     std::fputs(texto.toLocal8Bit().constData(), saida);
 }
 
-CodigoSaida InstalaSemJanela(const QStringList &argumentos) {
-    RespostasInstalacao respostas;
+// The silent installation that the arguments ask for, from the command line to the last step.
+CodigoSaida InstalaPelosArgumentos(const QStringList &argumentos) {
     try {
         const LinhaComando linha = InterpretaLinhaComando(argumentos);
-        respostas = RespostasDaExecucao(linha);
+        const RespostasInstalacao respostas = RespostasDaExecucao(linha);
         RegistraInicio("instalação sem janela", respostas);
         return InstalaSemJanela(ResolveEscolhas(respostas));
     } catch (const ErroRespostas &erro) {
@@ -127,7 +127,7 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     IniciaLog(true);
     CodigoSaida codigo = csErroInesperado;
     try {
-        codigo = InstalaSemJanela(argumentos);
+        codigo = InstalaPelosArgumentos(argumentos);
     } catch (const std::exception &erro) {
         qCCritical(korvaInstalador).noquote()
             << "Erro inesperado:" << QString::fromUtf8(erro.what());

@@ -381,17 +381,15 @@ TEST_F(InstalacaoSemJanelaTest, AssistentePreenchidoPelasRespostas) {
     raiz.grava("r.ini", "[INSTALACAO]\r\nsistema=Falcira\r\nunidade=D\r\ndlls-antigas=nao\r\n"
                         "servidor=srv.local\r\nbanco=D:\\DADOS\\KORVA.FDB\r\n");
     struct Estado {
-        QString sistema, unidade, pagina, servidor, banco, apelido;
-        bool firebirdHabilitado = true, caixa = true, caixaHabilitada = false;
+        QString unidade, pagina, servidor, banco, apelido;
+        bool falcira = false, firebirdHabilitado = true, caixa = true, caixaHabilitada = false;
     } estado;
     AoAbrirAssistente([&estado](TForm1 &form) {
         RoteiroAssistente roteiro(form);
-        estado.sistema = roteiro.componente<QGroupBox>("RdGrpSelecaoSistema")
-                                 ->findChildren<QRadioButton *>()
-                                 .at(1)
-                                 ->isChecked()
-                             ? "Falcira"
-                             : "?";
+        estado.falcira = roteiro.componente<QGroupBox>("RdGrpSelecaoSistema")
+                             ->findChildren<QRadioButton *>()
+                             .at(1)
+                             ->isChecked();
         estado.firebirdHabilitado = roteiro.componente("RdGrpFirebird")->isEnabled();
         auto *caixa = roteiro.componente<QCheckBox>("ChkBxExtrairArquivosAntigos");
         estado.caixa = caixa->isChecked();
@@ -407,7 +405,7 @@ TEST_F(InstalacaoSemJanelaTest, AssistentePreenchidoPelasRespostas) {
     EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--respostas", raiz.arquivo("r.ini"), "--banco",
                                  "D:\\OUTRO.FDB"}),
               7);
-    EXPECT_EQ(estado.sistema, "Falcira");
+    EXPECT_TRUE(estado.falcira);
     EXPECT_FALSE(estado.firebirdHabilitado);
     EXPECT_FALSE(estado.caixa);
     EXPECT_TRUE(estado.caixaHabilitada);
