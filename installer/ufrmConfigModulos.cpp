@@ -168,9 +168,12 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
             extraido = Extrai(*extracao, processando);
     } catch (...) {
         termina();
+        if (extracao)
+            emit ResultadoExtracao(extracao->modulo().executavel, false);
         throw; // the standard error box shows it; the downloaded archive stays
     }
     termina();
+    emit ResultadoExtracao(extracao->modulo().executavel, extraido);
     if (extraido) {
         extracao->ApagaArquivo();
         korva::Application().MessageBox(

@@ -25,6 +25,10 @@ public:
     // running program's folder until the wizard sets the system folder.
     QString gv_PastaExtracao;
 
+signals:
+    // After each "Extrair arquivo": the module's program and whether it was unpacked.
+    void ResultadoExtracao(const QString &executavel, bool extraido);
+
 public slots:
     void BtnExtrairArquivoClick();
 

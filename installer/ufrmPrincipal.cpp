@@ -1,22 +1,20 @@
 #include "ufrmPrincipal.h"
 
-#include "ArquivosSistema.h"
 #include "Aplicacao.h"
 #include "ConfiguracaoCliente.h"
 #include "Cores.h"
+#include "EscolhasInstalacao.h"
 #include "EstiloOffice2010Azul.h"
-#include "GravaArquivo.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
-#include "Recursos.h"
+#include "PassosInstalacao.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
 #include "ufrmConfigModulos.h"
 #include "untDLL.h"
-#include "untLib_Arquivos.h"
 #include "untZK_TextEdit.h"
 
 #include <QCheckBox>
@@ -33,8 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kDriverBanco = "libdbxfb.so";
 
 QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
     QFont fonte(familia);
@@ -100,6 +96,18 @@ void DefineTexto(QLabel *rotulo, const QString &texto) {
     rotulo->setText(texto);
     rotulo->adjustSize();
 }
+
+// The folders page's labels follow the folder and archive steps.
+class RotulosPastas : public AcompanhamentoPassos {
+public:
+    RotulosPastas(QLabel *acao, QLabel *pasta) : acao(acao), pasta(pasta) {}
+    void MostraAcao(const QString &texto) override { DefineTexto(acao, texto); }
+    void MostraPasta(const QString &texto) override { DefineTexto(pasta, texto); }
+
+private:
+    QLabel *acao;
+    QLabel *pasta;
+};
 
 } // namespace
 
@@ -320,11 +328,33 @@ void TForm1::AjustaOpcaoDLLsAntigas() {
     ChkBxExtrairArquivosAntigos->setEnabled(!firebird15);
 }
 
+void TForm1::PreencheRespostas(const RespostasInstalacao &respostas) {
+    const SelecaoSistema selecao = ResolveSelecao(respostas);
+    RdGrpSelecaoSistema->setItemIndex(selecao.edicao);
+    RdGrpFirebird->setItemIndex(selecao.firebird);
+    RdGrpFirebird->setEnabled(selecao.edicao == edTondera);
+    ChkBxExtrairArquivosAntigos->setChecked(selecao.dllsAntigas);
+    ChkBxExtrairArquivosAntigos->setEnabled(selecao.edicao != edJoq && selecao.firebird == fb25);
+    JvDrive->setCurrentIndex(JvDrive->findData(selecao.unidade));
+    respostasConexao.apelido = respostas.apelido;
+    respostasConexao.servidor = respostas.servidor;
+    respostasConexao.banco = respostas.banco;
+}
+
 void TForm1::BtnAvancarSistemaClick() {
+    const SelecaoSistema selecao = Selecao();
+    confirmadas = {};
+    confirmadas.sistema = selecao.edicao;
+    confirmadas.firebird = selecao.firebird;
+    confirmadas.unidade = selecao.unidade;
+    confirmadas.dllsAntigas = selecao.dllsAntigas;
+    emit Escolhas(confirmadas);
     bool completo = false;
     try {
-        if (!CriaPastasSistema())
+        if (!CriaPastasSistema()) {
+            emit Resultado(csPastaNaoCriada);
             return;
+        }
         completo = DescompactaArquivosSistema();
     } catch (const std::exception &erro) {
         // The folders page has no buttons: after the error box the operator starts again from
@@ -332,11 +362,13 @@ void TForm1::BtnAvancarSistemaClick() {
         const QString mensagem = QString::fromUtf8(erro.what());
         qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
         korva::Application().MostraErro(mensagem);
+        emit Resultado(csFalhaDescompactacao);
         VoltaParaSelecao();
         return;
     }
     const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
     if (!completo) {
+        emit Resultado(csFalhaDescompactacao);
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
@@ -353,6 +385,7 @@ void TForm1::BtnAvancarSistemaClick() {
     }
     korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
                                     korva::MB_OK);
+    emit Resultado(csInstalado);
     close();
 }
 
@@ -362,88 +395,23 @@ void TForm1::VoltaParaSelecao() {
 
 bool TForm1::CriaPastasSistema() {
     PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
-    DefineTexto(LblPasta, "");
-    const Edicao edicao = EdicaoSelecionada();
-    const QChar unidade = UnidadeSelecionada();
-    gv_PastaSistema = DadosDaEdicao(edicao).palavraPasta;
-    const QStringList pastas = PastasDoSistema(unidade, edicao);
-    for (qsizetype i = 0; i < pastas.size(); ++i) {
-        DefineTexto(LblPasta, pastas[i]);
-        korva::Application().ProcessMessages();
-        if (!CriaPasta(pastas[i])) {
-            korva::Application().MessageBox(
-                QString("Não foi possível criar a pasta do sistema em %1\r\n"
-                        "Verifique suas permissões de usuário no Windows\r\n"
-                        "e tente novamente")
-                    .arg(unidade),
-                korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-            close();
-            return false;
-        }
-        korva::Application().Sleep(500);
-        if (i == 1)
-            gv_PastaSistema = pastas[i];
-    }
-    return true;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    if (CriaPastasDoSistema(Selecao(), rotulos, gv_PastaSistema))
+        return true;
+    close();
+    return false;
 }
 
 bool TForm1::DescompactaArquivosSistema() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos.zip");
-    korva::Application().ProcessMessages();
-
-    bool completo = true;
-    const QString antigo = korva::CaminhoHost(gv_PastaSistema + "\\antigo.zip");
-    if (ChkBxExtrairArquivosAntigos->isChecked() && !QFileInfo::exists(antigo)) {
-        completo = DescompactaRuntime("ARQ_ZIP_ANTIGO", "antigo.zip");
-        if (completo)
-            MostraDescompactado();
-        AjustaArquivosConexao();
-    }
-    const bool novo = DescompactaRuntime("ARQ_ZIP_NOVO", "novo.zip");
-    CopiaDriverParaPastaPrograma();
-    if (novo)
-        MostraDescompactado();
-    return completo && novo;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    return DescompactaArquivosDoSistema(gv_PastaSistema, Selecao(),
+                                        ZK_TextEdit_NomeServidorBD->text(),
+                                        ZK_TextEdit_CaminhoBD->text(), rotulos);
 }
 
-// Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
-// also when writing or unpacking fails. A failure is reported by the step that failed.
-bool TForm1::DescompactaRuntime(const QString &recurso, const QString &arquivoZip) {
-    const QString zipWindows = gv_PastaSistema + '\\' + arquivoZip;
-    const QString zip = korva::CaminhoHost(zipWindows);
-    const struct Apaga {
-        QString arquivo;
-        ~Apaga() { QFile::remove(arquivo); }
-    } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zipWindows);
-    return DescompactaArquivo(gv_PastaSistema, "*.*", arquivoZip);
-}
-
-void TForm1::CopiaDriverParaPastaPrograma() {
-    const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
-    if (QFileInfo::exists(destino))
-        return;
-    // The program folder may be one the operator cannot write (an installed program): the
-    // driver then stays in the system folder, and the log says why.
-    try {
-        korva::CopiaArquivo(gv_PastaSistema + '\\' + kDriverBanco, destino);
-    } catch (const korva::Erro &erro) {
-        qCWarning(korvaInstalador).noquote() << erro.mensagem();
-    }
-}
-
-void TForm1::MostraDescompactado() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos descompactados com sucesso.");
-    korva::Application().Sleep(1000);
-    korva::Application().ProcessMessages();
-}
-
-void TForm1::AjustaArquivosConexao() {
-    AjustaConexoesEdicao(gv_PastaSistema, EdicaoSelecionada(),
-                         static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
-                         ZK_TextEdit_NomeServidorBD->text(), ZK_TextEdit_CaminhoBD->text());
+SelecaoSistema TForm1::Selecao() const {
+    return {EdicaoSelecionada(), static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
+            UnidadeSelecionada(), ChkBxExtrairArquivosAntigos->isChecked()};
 }
 
 void TForm1::CarregaConfiguracaoConexao() {
@@ -454,6 +422,12 @@ void TForm1::CarregaConfiguracaoConexao() {
     } else {
         ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
     }
+    if (respostasConexao.apelido)
+        ZK_TextEdit_ApelidoConexao->setText(*respostasConexao.apelido);
+    if (respostasConexao.servidor)
+        ZK_TextEdit_NomeServidorBD->setText(*respostasConexao.servidor);
+    if (respostasConexao.banco)
+        ZK_TextEdit_CaminhoBD->setText(*respostasConexao.banco);
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
     FocaSePuder(ZK_TextEdit_ApelidoConexao);
 }
@@ -468,6 +442,10 @@ bool TForm1::GravaConfiguracaoCliente() {
         return false;
     }
     GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
+    confirmadas.apelido = configuracao.apelido;
+    confirmadas.servidor = configuracao.servidor;
+    confirmadas.banco = configuracao.banco;
+    emit Escolhas(confirmadas);
     return true;
 }
 
@@ -484,7 +462,18 @@ TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
 }
 
 bool TForm1::TentaConexao() {
-    return GravaConfiguracaoCliente() && ConectaBancoCliente(*DMServer, gv_PastaSistema);
+    bool conectado = false;
+    try {
+        if (!GravaConfiguracaoCliente())
+            return false;
+        conectado = ConectaBancoCliente(*DMServer, gv_PastaSistema);
+    } catch (...) {
+        emit Resultado(csFalhaConexao);
+        throw;
+    }
+    if (!conectado)
+        emit Resultado(csFalhaConexao);
+    return conectado;
 }
 
 void TForm1::BtnTestarConexaoClick() {
@@ -502,8 +491,20 @@ void TForm1::BtnAvancarConexaoClick() {
     disposicao->setContentsMargins(0, 0, 0, 0);
     disposicao->addWidget(FrmConfigModulos);
     FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
+    connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this, &TForm1::ModuloExtraido);
     PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
     FrmConfigModulos->show();
+    emit Resultado(csInstalado);
+}
+
+void TForm1::ModuloExtraido(const QString &executavel, bool extraido) {
+    if (!extraido) {
+        emit Resultado(csFalhaModulo);
+        return;
+    }
+    confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << executavel;
+    emit Escolhas(confirmadas);
+    emit Resultado(csInstalado);
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {
