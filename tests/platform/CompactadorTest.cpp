@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -235,6 +237,101 @@ TEST_F(CompactadorTest, ErroDeCrcPreservaOArquivoExistenteENaoDeixaTemporario) {
     EXPECT_EQ(pasta.le("base/PRIMEIRO.TXT"), "intacto");
     EXPECT_EQ(Conteudo(base), QStringList({"DANIFICADO.TXT", "PRIMEIRO.TXT"}));
 }
+
+// Makes the one entry of a single-entry archive declare `tamanho` bytes, in its local header
+// and in the central directory alike, whatever its data hold.
+void DeclaraTamanho(QByteArray &zip, quint32 tamanho) {
+    const auto grava = [&](qsizetype posicao) {
+        ASSERT_GE(posicao, 0);
+        for (int i = 0; i < 4; ++i)
+            zip[posicao + i] = char(tamanho >> (8 * i));
+    };
+    grava(zip.indexOf(QByteArray("PK\x03\x04", 4)) + 22);
+    grava(zip.indexOf(QByteArray("PK\x01\x02", 4)) + 24);
+}
+
+class CompactadorTamanhoMentidoTest : public CompactadorTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CompactadorTamanhoMentidoTest, DadosAlemDoTamanhoDeclaradoFalhamSemArquivoParcial) {
+    const bool armazenada = GetParam();
+    GravaZip(arquivo, {{"dir/GRANDE.BIN", DadosGrandes(300000), Tipo::Arquivo, 0, armazenada}});
+    QByteArray bytes = pasta.le("teste.zip");
+    DeclaraTamanho(bytes, 1000);
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/GRANDE.BIN", "versão boa");
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "dados além do tamanho declarado foram aceitos";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/GRANDE.BIN")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains("tamanho declarado")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/GRANDE.BIN"), "versão boa");
+    EXPECT_EQ(Conteudo(base), QStringList({"GRANDE.BIN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Metodos, CompactadorTamanhoMentidoTest, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "Armazenada" : "Comprimida");
+                         });
+
+struct CasoEspaco {
+    const char *nome;
+    quint64 livre;
+    bool arquivosExistentes; // the base folder already holds the archive's files
+    bool cabe;
+};
+
+void PrintTo(const CasoEspaco &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class CompactadorEspacoTest : public CompactadorTest,
+                              public ::testing::WithParamInterface<CasoEspaco> {};
+
+// Three entries of 100 000 bytes, 100 KiB on disk each.
+TEST_P(CompactadorEspacoTest, ExtracaoQueNaoCabeNaoGravaNada) {
+    const CasoEspaco &c = GetParam();
+    const QByteArray dados = DadosGrandes(100000);
+    GravaZip(arquivo, {{"A.BIN", dados}, {"B.BIN", dados}, {"C.BIN", dados}});
+    if (c.arquivosExistentes)
+        for (const char *nome : {"base/A.BIN", "base/B.BIN", "base/C.BIN"})
+            pasta.grava(nome, DadosGrandes(100001));
+    QByteArray pastaMedida;
+    Compactador compactador(arquivo, base, [&](const QByteArray &p) {
+        pastaMedida = p;
+        return std::optional<std::uint64_t>(c.livre);
+    });
+    if (c.cabe) {
+        compactador.ExtraiArquivos("*.*");
+        EXPECT_EQ(pasta.le("base/C.BIN"), dados);
+    } else {
+        try {
+            compactador.ExtraiArquivos("*.*");
+            FAIL() << "extraiu sem espaço livre";
+        } catch (const ErroCompactacao &e) {
+            EXPECT_TRUE(e.mensagem().contains("Espaço em disco insuficiente")) << e.what();
+        }
+        if (c.arquivosExistentes) {
+            EXPECT_EQ(Conteudo(base), QStringList({"A.BIN", "B.BIN", "C.BIN"}));
+            EXPECT_EQ(pasta.le("base/A.BIN"), DadosGrandes(100001));
+        } else {
+            EXPECT_TRUE(Conteudo(base).isEmpty());
+        }
+    }
+    EXPECT_EQ(QFile::decodeName(pastaMedida), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompactadorEspacoTest,
+    ::testing::Values(CasoEspaco{"PastaVaziaSemEspaco", 250 * 1024, false, false},
+                      CasoEspaco{"PastaVaziaComEspaco", 300 * 1024, false, true},
+                      // Replaced files give their space back; the largest stays beside its
+                      // new content until the rename.
+                      CasoEspaco{"SubstituicaoComEspaco", 100 * 1024, true, true},
+                      CasoEspaco{"SubstituicaoSemEspaco", 100 * 1024 - 1, true, false}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(CompactadorTest, PastaBaseInexistenteFalhaSemCriarNada) {
     GravaZip(arquivo, {{"LEIAME.TXT", "a"}});
