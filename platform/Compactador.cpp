@@ -1,7 +1,9 @@
 #include "Compactador.h"
 
-#include "ArquivoTemporario.h"
+#include "ArquivoZip.h"
 #include "EspacoLivre.h"
+#include "ExtracaoEntrada.h"
+#include "ExtracaoParalela.h"
 
 #include <QFile>
 #include <QHash>
@@ -10,80 +12,14 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace korva {
 
 namespace {
-
-// Each entry is copied through one buffer of this size: memory stays flat whatever the size
-// of the archive or of its entries.
-constexpr std::size_t kTamanhoBloco = std::size_t(1) << 20;
-
-struct DescartaZip {
-    void operator()(zip_t *zip) const { zip_discard(zip); }
-};
-using Zip = std::unique_ptr<zip_t, DescartaZip>;
-
-struct FechaEntrada {
-    void operator()(zip_file_t *entrada) const { zip_fclose(entrada); }
-};
-using Entrada = std::unique_ptr<zip_file_t, FechaEntrada>;
-
-// A libzip error record, released on every path.
-struct ErroZip {
-    zip_error_t erro;
-    ErroZip() { zip_error_init(&erro); }
-    ~ErroZip() { zip_error_fini(&erro); }
-    ErroZip(const ErroZip &) = delete;
-    ErroZip &operator=(const ErroZip &) = delete;
-};
-
-QString TextoSistema(int codigo) {
-    return QString::fromLocal8Bit(std::strerror(codigo));
-}
-
-QString DescreveErro(zip_error_t *erro) {
-    const int sistema = zip_error_code_system(erro);
-    const bool temSistema = zip_error_system_type(erro) == ZIP_ET_SYS && sistema != 0;
-    switch (zip_error_code_zip(erro)) {
-    case ZIP_ER_NOENT:
-        return QStringLiteral("o arquivo não existe");
-    case ZIP_ER_OPEN:
-        return QStringLiteral("não foi possível abri-lo (%1)").arg(TextoSistema(sistema));
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(TextoSistema(sistema))
-                          : QStringLiteral("erro de leitura");
-    case ZIP_ER_NOZIP:
-        return QStringLiteral("não é um arquivo ZIP ou está incompleto");
-    case ZIP_ER_INCONS:
-        return QStringLiteral("o arquivo está inconsistente ou danificado");
-    case ZIP_ER_CRC:
-        return QStringLiteral("os dados estão danificados (CRC não confere)");
-    case ZIP_ER_ZLIB:
-        return QStringLiteral("os dados comprimidos estão danificados");
-    case ZIP_ER_EOF:
-        return QStringLiteral("fim inesperado dos dados");
-    case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("método de compressão não suportado");
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-        return QStringLiteral("entradas criptografadas não são suportadas");
-    case ZIP_ER_MEMORY:
-        return QStringLiteral("memória insuficiente");
-    default:
-        return QString::fromUtf8(zip_error_strerror(erro));
-    }
-}
 
 // The last name of a stored path; "/" and "\" both separate.
 QString UltimoNome(const QString &nomeGuardado) {
@@ -121,34 +57,9 @@ TipoEntrada Tipo(zip_t *zip, zip_uint64_t indice, mode_t &permissoes) {
     }
 }
 
-// Sets mode and modification time of the extracted file and renames it over the target.
-bool Confirma(ArquivoTemporario &temporario, mode_t modo, std::optional<time_t> modificacao) {
-    if (::fchmod(temporario.fd(), modo) != 0)
-        return false;
-    if (modificacao) {
-        const timespec tempos[2] = {{0, UTIME_NOW}, {*modificacao, 0}};
-        ::futimens(temporario.fd(), tempos); // a nicety: the extracted file is sound without it
-    }
-    return temporario.confirma();
-}
-
-// What one entry becomes: read from the archive at `indice`, written to `destino`.
-struct Tarefa {
-    zip_uint64_t indice;
-    QString nomeGuardado;
-    QByteArray destino;
-    mode_t modo;
-    std::optional<time_t> modificacao;
-    zip_uint64_t tamanho; // as the archive declares it; more is never written
-};
-
 [[noreturn]] void Recusa(const QString &nomeGuardado, const QString &motivo) {
     throw ErroCompactacao(QStringLiteral("A entrada \"%1\" do arquivo compactado foi recusada: %2.")
                               .arg(nomeGuardado, motivo));
-}
-
-[[noreturn]] void Falha(const QString &nomeGuardado, const QString &motivo) {
-    throw ErroCompactacao(QStringLiteral("Falha ao extrair \"%1\": %2.").arg(nomeGuardado, motivo));
 }
 
 // The entries that the mask chooses, in archive order, each checked before anything is
@@ -168,7 +79,7 @@ std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &
             throw ErroCompactacao(QStringLiteral("Falha ao ler a entrada %1 do arquivo "
                                                  "compactado: %2.")
                                       .arg(indice)
-                                      .arg(DescreveErro(zip_get_error(zip))));
+                                      .arg(DescreveErroZip(zip_get_error(zip))));
         const QString nomeGuardado = QString::fromUtf8(dados.name);
         const QString nome = UltimoNome(nomeGuardado);
         if (nome.isEmpty() || !CasaMascara(nome, mascara))
@@ -186,11 +97,17 @@ std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &
         case TipoEntrada::Arquivo:
             break;
         }
-        Tarefa tarefa{indice, nomeGuardado, pasta + '/' + QFile::encodeName(nome),
-                      // Group and others never get write permission; without a Unix mode,
-                      // rw-r--r--.
-                      permissoes ? mode_t(permissoes & 0755) : mode_t(0644), std::nullopt,
-                      dados.size};
+        constexpr zip_uint64_t kParaLeituraDireta =
+            ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+        Tarefa tarefa{
+            indice, nomeGuardado, pasta + '/' + QFile::encodeName(nome),
+            // Group and others never get write permission; without a Unix mode,
+            // rw-r--r--.
+            permissoes ? mode_t(permissoes & 0755) : mode_t(0644), std::nullopt, dados.size,
+            (dados.valid & kParaLeituraDireta) == kParaLeituraDireta &&
+                dados.encryption_method == ZIP_EM_NONE &&
+                (dados.comp_method == ZIP_CM_STORE || dados.comp_method == ZIP_CM_DEFLATE),
+            dados.comp_method, dados.crc};
         if (dados.valid & ZIP_STAT_MTIME)
             tarefa.modificacao = dados.mtime;
         if (const auto anterior = porDestino.constFind(tarefa.destino);
@@ -245,51 +162,6 @@ void ConfereEspaco(const std::vector<Tarefa> &tarefas, const QByteArray &pasta,
     }
 }
 
-class Extracao {
-public:
-    explicit Extracao(zip_t *zip) : zip(zip), bloco(kTamanhoBloco) {}
-
-    // Streams the entry to a temporary file beside its target, never past the size the
-    // archive declares, and renames it into place.
-    void copia(const Tarefa &t) {
-        Entrada entrada(zip_fopen_index(zip, t.indice, 0));
-        if (!entrada)
-            Falha(t.nomeGuardado, DescreveErro(zip_get_error(zip)));
-        ArquivoTemporario temporario(t.destino);
-        if (!temporario.criado())
-            Falha(t.nomeGuardado, QStringLiteral("não foi possível criar \"%1\" (%2)")
-                                      .arg(QFile::decodeName(t.destino), TextoSistema(errno)));
-        zip_uint64_t copiados = 0;
-        for (;;) {
-            const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), bloco.size());
-            if (lidos < 0)
-                Falha(t.nomeGuardado, DescreveErro(zip_file_get_error(entrada.get())));
-            if (lidos == 0)
-                break;
-            copiados += zip_uint64_t(lidos);
-            if (copiados > t.tamanho)
-                Falha(t.nomeGuardado, QStringLiteral("os dados passam do tamanho declarado"));
-            if (!temporario.grava(bloco.data(), std::size_t(lidos)))
-                Falha(t.nomeGuardado,
-                      QStringLiteral("erro de gravação (%1)").arg(TextoSistema(errno)));
-        }
-        if (copiados != t.tamanho)
-            Falha(t.nomeGuardado, QStringLiteral("o tamanho dos dados não confere"));
-        if (const int erro = zip_fclose(entrada.release()); erro != 0) {
-            ErroZip descricao;
-            zip_error_set(&descricao.erro, erro, 0);
-            Falha(t.nomeGuardado, DescreveErro(&descricao.erro));
-        }
-        if (!Confirma(temporario, t.modo, t.modificacao))
-            Falha(t.nomeGuardado, QStringLiteral("não foi possível gravar \"%1\" (%2)")
-                                      .arg(QFile::decodeName(t.destino), TextoSistema(errno)));
-    }
-
-private:
-    zip_t *zip;
-    std::vector<char> bloco;
-};
-
 QByteArray PastaHost(const QString &pastaBase) {
     QByteArray pasta = QFile::encodeName(pastaBase);
     while (pasta.size() > 1 && pasta.endsWith('/'))
@@ -335,18 +207,7 @@ Compactador::~Compactador() = default;
 
 void Compactador::Abre() {
     Fecha();
-    ErroZip erro;
-    zip_source_t *fonte =
-        zip_source_file_create(QFile::encodeName(arquivo).constData(), 0, -1, &erro.erro);
-    zip_t *zip = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;
-    if (!zip) {
-        if (fonte)
-            zip_source_free(fonte);
-        throw ErroCompactacao(
-            QStringLiteral("Não foi possível abrir o arquivo compactado \"%1\": %2.")
-                .arg(arquivo, DescreveErro(&erro.erro)));
-    }
-    estado = std::make_unique<Estado>(Estado{Zip(zip)});
+    estado = std::make_unique<Estado>(Estado{AbreZip(arquivo)});
 }
 
 void Compactador::ExtraiArquivos(const QString &mascara) {
@@ -355,9 +216,7 @@ void Compactador::ExtraiArquivos(const QString &mascara) {
     const QByteArray pasta = PastaHost(pastaBase);
     const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), pasta, mascara);
     ConfereEspaco(tarefas, pasta, medidor);
-    Extracao extracao(estado->zip.get());
-    for (const Tarefa &t : tarefas)
-        extracao.copia(t);
+    ExtraiTarefas(arquivo, estado->zip.get(), tarefas);
 }
 
 void Compactador::Fecha() {

@@ -29,7 +29,8 @@ public:
 // run past its declared size fails, and an extraction that would not fit in the free space of
 // the base folder is refused before it starts. An extracted file keeps
 // the entry's modification time and, when the archive has them, its Unix permission bits
-// (without write permission for group and others). Memory use does not grow with the archive.
+// (without write permission for group and others). Deflated entries are inflated with a fast
+// inflater and their size and CRC checked here; memory use does not grow with the archive.
 // Host paths throughout.
 class Compactador {
 public:
@@ -45,8 +46,9 @@ public:
 
     // Opens the archive for reading; raises ErroCompactacao when it cannot be opened.
     void Abre();
-    // Extracts the entries that match the mask (opening the archive first if needed); raises
-    // ErroCompactacao at the first failure, naming the entry. Entries before it stay extracted.
+    // Extracts the entries that match the mask (opening the archive first if needed), large
+    // archives on several threads; raises ErroCompactacao for the first failed entry in
+    // archive order, naming it. Entries before it stay extracted, and so may entries after it.
     void ExtraiArquivos(const QString &mascara);
     void Fecha();
 

@@ -6,7 +6,7 @@ set -euo pipefail
 PACOTES=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev libgl-dev
-  libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  libzip-dev libisal-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   python3-aiosmtpd

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdint>
 #include <optional>
@@ -250,12 +251,13 @@ void DeclaraTamanho(QByteArray &zip, quint32 tamanho) {
     grava(zip.indexOf(QByteArray("PK\x01\x02", 4)) + 24);
 }
 
+// Stored and deflated entries are read here; other methods go through libzip's reader.
 class CompactadorTamanhoMentidoTest : public CompactadorTest,
-                                      public ::testing::WithParamInterface<bool> {};
+                                      public ::testing::WithParamInterface<int> {};
 
 TEST_P(CompactadorTamanhoMentidoTest, DadosAlemDoTamanhoDeclaradoFalhamSemArquivoParcial) {
-    const bool armazenada = GetParam();
-    GravaZip(arquivo, {{"dir/GRANDE.BIN", DadosGrandes(300000), Tipo::Arquivo, 0, armazenada}});
+    GravaZip(arquivo,
+             {{"dir/GRANDE.BIN", DadosGrandes(300000), Tipo::Arquivo, 0, false, 0, GetParam()}});
     QByteArray bytes = pasta.le("teste.zip");
     DeclaraTamanho(bytes, 1000);
     pasta.grava("teste.zip", bytes);
@@ -271,10 +273,82 @@ TEST_P(CompactadorTamanhoMentidoTest, DadosAlemDoTamanhoDeclaradoFalhamSemArquiv
     EXPECT_EQ(Conteudo(base), QStringList({"GRANDE.BIN"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Metodos, CompactadorTamanhoMentidoTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Metodos, CompactadorTamanhoMentidoTest,
+                         ::testing::Values(ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_BZIP2),
                          [](const auto &info) {
-                             return std::string(info.param ? "Armazenada" : "Comprimida");
+                             return std::string(info.param == ZIP_CM_STORE     ? "Armazenada"
+                                                : info.param == ZIP_CM_DEFLATE ? "Deflate"
+                                                                               : "Bzip2");
                          });
+
+TEST_F(CompactadorTest, OutrosMetodosPassamPeloLeitorDaBiblioteca) {
+    const QByteArray dados = DadosGrandes(200000) + QByteArray(100000, 'k');
+    GravaZip(arquivo,
+             {{"B.BIN", dados, Tipo::Arquivo, 0, false, 0, ZIP_CM_BZIP2}, {"D.BIN", dados}});
+    Extrai(arquivo, base, "*.*");
+    EXPECT_EQ(pasta.le("base/B.BIN"), dados);
+    EXPECT_EQ(pasta.le("base/D.BIN"), dados);
+}
+
+// Many entries, enough to be spread over the threads: the first damaged one in archive order
+// is reported, every entry before it is extracted whole, and nothing half written is left.
+TEST_F(CompactadorTest, ExtracaoParalelaRelataAPrimeiraEntradaDanificada) {
+    constexpr int kEntradas = 16;
+    const auto nomeGuardado = [](int i) {
+        return QString("dir/ARQ%1.TXT").arg(i, 2, 10, QChar('0'));
+    };
+    const auto conteudo = [](int i) {
+        QByteArray texto;
+        for (int linha = 0; texto.size() < 600000 + i * 1000; ++linha)
+            texto += "linha " + QByteArray::number(linha * (i + 7)) + " do arquivo " +
+                     QByteArray::number(i) + "\r\n";
+        return texto;
+    };
+    std::vector<QByteArray> nomes, dados;
+    std::vector<EntradaZip> entradas;
+    for (int i = 0; i < kEntradas; ++i) {
+        nomes.push_back(nomeGuardado(i).toUtf8());
+        dados.push_back(conteudo(i));
+    }
+    for (int i = 0; i < kEntradas; ++i)
+        entradas.push_back({nomes[i].constData(), dados[i]});
+    GravaZip(arquivo, entradas);
+    // Damages the deflated data of entries 5 and 11 in the middle.
+    QByteArray bytes = pasta.le("teste.zip");
+    for (int danificada : {11, 5}) {
+        const qsizetype nome = bytes.indexOf(nomes[danificada]); // in its local header first
+        ASSERT_GE(nome, 30);
+        const auto le16 = [&](qsizetype p) { return quint8(bytes[p]) | quint8(bytes[p + 1]) << 8; };
+        const qsizetype cabecalho = nome - 30;
+        const quint32 comprimido = le16(cabecalho + 18) | quint32(le16(cabecalho + 20)) << 16;
+        const qsizetype meio =
+            nome + nomes[danificada].size() + le16(cabecalho + 28) + qsizetype(comprimido / 2);
+        for (int i = 0; i < 8; ++i)
+            bytes[meio + i] = char(~bytes[meio + i]);
+    }
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/ARQ05.TXT", "versão boa");
+
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "dados danificados passaram despercebidos";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/ARQ05.TXT")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/ARQ05.TXT"), "versão boa");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pasta.le("base/" + nomeGuardado(i).mid(4)), dados[i]) << i;
+    // Entries after the failure may have been extracted by another thread, but whole.
+    const QStringList presentes = Conteudo(base);
+    for (const QString &nome : presentes) {
+        const int i = nome.mid(3, 2).toInt();
+        ASSERT_TRUE(nome.startsWith("ARQ") && nome.endsWith(".TXT")) << nome.toStdString();
+        if (i != 5) {
+            EXPECT_EQ(pasta.le("base/" + nome), dados[i]) << i;
+        }
+    }
+    EXPECT_FALSE(presentes.contains("ARQ11.TXT"));
+}
 
 struct CasoEspaco {
     const char *nome;
