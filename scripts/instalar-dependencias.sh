@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package needed to build, run and test KORVA.
+# Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
+# outside tools that the benchmarks compare against.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
@@ -13,6 +14,9 @@ PACOTES=(
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip openssl file binutils poppler-utils
 )
+if [[ ${1:-} == --bench ]]; then
+  PACOTES+=(libarchive-tools p7zip-full)
+fi
 
 faltando=()
 for p in "${PACOTES[@]}"; do

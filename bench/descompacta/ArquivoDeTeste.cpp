@@ -17,9 +17,6 @@
 
 namespace {
 
-// Bump when the contents change, so an old cached archive is not reused.
-constexpr const char *kNomeArquivo = "korva-bench-descompacta-v1.zip";
-constexpr int kEntradas = 2500;
 constexpr std::uint64_t kSemente = 20240613;
 
 struct Entrada {
@@ -28,19 +25,31 @@ struct Entrada {
     bool texto;
 };
 
-// The entry list: 60 % text, 40 % random, sizes spread log-uniformly over 1 KiB..1 MiB, and
-// every 500th entry a large file of 8 MiB.
-std::vector<Entrada> Entradas() {
+// The mixed archive: 2,500 entries, 60 % text, 40 % random, sizes spread log-uniformly over
+// 1 KiB..1 MiB, and every 500th entry a large file of 8 MiB.
+std::vector<Entrada> EntradasMistas() {
     std::mt19937_64 sorteio(kSemente);
     std::uniform_real_distribution<double> expoente(10.0, 20.0);
     std::vector<Entrada> entradas;
-    for (int i = 0; i < kEntradas; ++i) {
+    for (int i = 0; i < 2500; ++i) {
         const bool texto = sorteio() % 10 < 6;
         const std::uint64_t tamanho =
             i % 500 == 499 ? std::uint64_t(8) << 20 : std::uint64_t(std::exp2(expoente(sorteio)));
         char nome[64];
         std::snprintf(nome, sizeof nome, "ARQ%05d.%s", i, texto ? "TXT" : "BIN");
         entradas.push_back({nome, tamanho, texto});
+    }
+    return entradas;
+}
+
+// The large archive: four text entries of 256 MiB and four random ones of 160 MiB, alternating.
+std::vector<Entrada> EntradasGrandes() {
+    std::vector<Entrada> entradas;
+    for (int i = 0; i < 8; ++i) {
+        const bool texto = i % 2 == 0;
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "GRANDE%d.%s", i, texto ? "TXT" : "BIN");
+        entradas.push_back({nome, std::uint64_t(texto ? 256 : 160) << 20, texto});
     }
     return entradas;
 }
@@ -176,10 +185,14 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
 
 } // namespace
 
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache) {
-    const std::vector<Entrada> entradas = Entradas();
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo) {
+    const bool misto = tipo == TipoArquivoDeTeste::Misto;
+    const std::vector<Entrada> entradas = misto ? EntradasMistas() : EntradasGrandes();
     ArquivoDeTeste arquivo;
-    arquivo.caminho = pastaCache + '/' + kNomeArquivo;
+    // The version in the name changes with the contents, so an old cached archive is not reused.
+    arquivo.caminho =
+        pastaCache + '/' +
+        (misto ? "korva-bench-descompacta-v1.zip" : "korva-bench-descompacta-1g-v1.zip");
     arquivo.entradas = std::int64_t(entradas.size());
     for (const Entrada &e : entradas)
         arquivo.bytesExtraidos += std::int64_t(e.tamanho);

@@ -11,8 +11,12 @@ struct ArquivoDeTeste {
     std::int64_t bytesExtraidos = 0;
 };
 
-// The benchmark archive under pastaCache: ~200 MB of text-like (deflated) and random (stored)
-// files, a few thousand entries, all at the top level. Built on first use (a few tens of
-// seconds) and reused afterwards; the same bytes every time. Raises std::runtime_error when it
-// cannot be built.
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache);
+enum class TipoArquivoDeTeste {
+    Misto,  // ~200 MB archive: a few thousand text-like and random files of 1 KiB..8 MiB
+    Grande, // ~1 GB archive: eight entries of 160 and 256 MiB
+};
+
+// A benchmark archive under pastaCache: text-like files deflated, random ones stored, all at
+// the top level. Built on first use (up to a minute) and reused afterwards; the same bytes
+// every time. Raises std::runtime_error when it cannot be built.
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo);
