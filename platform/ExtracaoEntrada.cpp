@@ -39,8 +39,7 @@ zip_int64_t Le(const Tarefa &t, zip_file_t *entrada, unsigned char *destino, std
 
 } // namespace
 
-// The temporary file of one entry: takes the entry's bytes, never more than it declares, and
-// keeps their count and CRC.
+// The temporary file of one entry: takes the entry's bytes, never more than it declares.
 class ExtratorEntradas::Saida {
 public:
     explicit Saida(const Tarefa &tarefa) : tarefa(tarefa), temporario(tarefa.destino) {

@@ -153,7 +153,9 @@ void Falha(const std::string &motivo) {
     throw std::runtime_error(motivo);
 }
 
-void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
+// Writes the archive; text entries deflated at `nivel` (1 fastest .. 9 smallest, 0 the usual
+// default), random ones stored.
+void Constroi(const QString &destino, const std::vector<Entrada> &entradas, zip_uint32_t nivel) {
     const QByteArray temporario = QFile::encodeName(destino + ".parcial");
     int codigo = 0;
     zip_t *zip = zip_open(temporario.constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
@@ -172,7 +174,8 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
             Falha(zip_strerror(zip));
         }
         zip_set_file_compression(zip, zip_uint64_t(indice),
-                                 entradas[i].texto ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+                                 entradas[i].texto ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 entradas[i].texto ? nivel : 0);
     }
     if (zip_close(zip) != 0) {
         const std::string motivo = zip_strerror(zip);
@@ -197,6 +200,7 @@ ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTes
     for (const Entrada &e : entradas)
         arquivo.bytesExtraidos += std::int64_t(e.tamanho);
     if (!QFileInfo(arquivo.caminho).isFile())
-        Constroi(arquivo.caminho, entradas);
+        // The large one at the fastest level, so that making it takes seconds, not minutes.
+        Constroi(arquivo.caminho, entradas, misto ? 0 : 1);
     return arquivo;
 }

@@ -239,16 +239,32 @@ TEST_F(CompactadorTest, ErroDeCrcPreservaOArquivoExistenteENaoDeixaTemporario) {
     EXPECT_EQ(Conteudo(base), QStringList({"DANIFICADO.TXT", "PRIMEIRO.TXT"}));
 }
 
-// Makes the one entry of a single-entry archive declare `tamanho` bytes, in its local header
-// and in the central directory alike, whatever its data hold.
-void DeclaraTamanho(QByteArray &zip, quint32 tamanho) {
+// A 32-bit field of the one entry of a single-entry archive, as its local header and the
+// central directory give it.
+enum class CampoZip { Crc, TamanhoComprimido, Tamanho };
+
+quint32 LeCampo(const QByteArray &zip, CampoZip campo) {
+    const qsizetype posicao = zip.indexOf(QByteArray("PK\x03\x04", 4)) + 14 + 4 * int(campo);
+    quint32 valor = 0;
+    for (int i = 3; i >= 0; --i)
+        valor = valor << 8 | quint8(zip[posicao + i]);
+    return valor;
+}
+
+// Changes the field in the local header and in the central directory alike, whatever the
+// entry's data hold.
+void AlteraCampo(QByteArray &zip, CampoZip campo, quint32 valor) {
     const auto grava = [&](qsizetype posicao) {
         ASSERT_GE(posicao, 0);
         for (int i = 0; i < 4; ++i)
-            zip[posicao + i] = char(tamanho >> (8 * i));
+            zip[posicao + i] = char(valor >> (8 * i));
     };
-    grava(zip.indexOf(QByteArray("PK\x03\x04", 4)) + 22);
-    grava(zip.indexOf(QByteArray("PK\x01\x02", 4)) + 24);
+    grava(zip.indexOf(QByteArray("PK\x03\x04", 4)) + 14 + 4 * int(campo));
+    grava(zip.indexOf(QByteArray("PK\x01\x02", 4)) + 16 + 4 * int(campo));
+}
+
+void DeclaraTamanho(QByteArray &zip, quint32 tamanho) {
+    AlteraCampo(zip, CampoZip::Tamanho, tamanho);
 }
 
 // Stored and deflated entries are read here; other methods go through libzip's reader.
@@ -280,6 +296,50 @@ INSTANTIATE_TEST_SUITE_P(Metodos, CompactadorTamanhoMentidoTest,
                                                 : info.param == ZIP_CM_DEFLATE ? "Deflate"
                                                                                : "Bzip2");
                          });
+
+// Deflated data checked by the inflater: headers that disagree with the data.
+struct CasoDeflate {
+    const char *nome;
+    CampoZip campo;
+    quint32 (*altera)(quint32);
+    const char *motivo;
+};
+
+void PrintTo(const CasoDeflate &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class CompactadorDeflateDanificadoTest : public CompactadorTest,
+                                         public ::testing::WithParamInterface<CasoDeflate> {};
+
+TEST_P(CompactadorDeflateDanificadoTest, FalhaSemArquivoParcial) {
+    const CasoDeflate &c = GetParam();
+    GravaZip(arquivo, {{"dir/DADOS.TXT", DadosGrandes(100000) + QByteArray(200000, 'z')}});
+    QByteArray bytes = pasta.le("teste.zip");
+    AlteraCampo(bytes, c.campo, c.altera(LeCampo(bytes, c.campo)));
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/DADOS.TXT", "versão boa");
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "o dano passou despercebido";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/DADOS.TXT")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.motivo))) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/DADOS.TXT"), "versão boa");
+    EXPECT_EQ(Conteudo(base), QStringList({"DADOS.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompactadorDeflateDanificadoTest,
+    ::testing::Values(CasoDeflate{"CrcDiferente", CampoZip::Crc, [](quint32 v) { return v ^ 1u; },
+                                  "CRC não confere"},
+                      CasoDeflate{"DadosTruncados", CampoZip::TamanhoComprimido,
+                                  [](quint32 v) { return v / 2; }, "fim inesperado"},
+                      CasoDeflate{"TamanhoMaiorQueOsDados", CampoZip::Tamanho,
+                                  [](quint32 v) { return v + 1; },
+                                  "tamanho dos dados não confere"}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(CompactadorTest, OutrosMetodosPassamPeloLeitorDaBiblioteca) {
     const QByteArray dados = DadosGrandes(200000) + QByteArray(100000, 'k');
