@@ -1,10 +1,9 @@
 #include "ArquivoZip.h"
 
 #include "Compactador.h"
+#include "ErroSistema.h"
 
 #include <QFile>
-
-#include <cstring>
 
 namespace korva {
 
@@ -23,10 +22,6 @@ Zip AbreZip(const QString &arquivo) {
     return Zip(zip);
 }
 
-QString TextoSistema(int codigo) {
-    return QString::fromLocal8Bit(std::strerror(codigo));
-}
-
 QString DescreveErroZip(zip_error_t *erro) {
     const int sistema = zip_error_code_system(erro);
     const bool temSistema = zip_error_system_type(erro) == ZIP_ET_SYS && sistema != 0;
@@ -34,10 +29,10 @@ QString DescreveErroZip(zip_error_t *erro) {
     case ZIP_ER_NOENT:
         return QStringLiteral("o arquivo não existe");
     case ZIP_ER_OPEN:
-        return QStringLiteral("não foi possível abri-lo (%1)").arg(TextoSistema(sistema));
+        return QStringLiteral("não foi possível abri-lo (%1)").arg(MotivoErroSistema(sistema));
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(TextoSistema(sistema))
+        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(MotivoErroSistema(sistema))
                           : QStringLiteral("erro de leitura");
     case ZIP_ER_NOZIP:
         return QStringLiteral("não é um arquivo ZIP ou está incompleto");

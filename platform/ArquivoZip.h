@@ -34,7 +34,4 @@ Zip AbreZip(const QString &arquivo);
 // A Portuguese description of a libzip error, for the archiver's messages.
 QString DescreveErroZip(zip_error_t *erro);
 
-// The system's text for an errno value.
-QString TextoSistema(int codigo);
-
 } // namespace korva

@@ -3,6 +3,7 @@
 #include "ArquivoTemporario.h"
 #include "ArquivoZip.h"
 #include "Compactador.h"
+#include "ErroSistema.h"
 
 #include <QFile>
 
@@ -45,14 +46,14 @@ public:
     explicit Saida(const Tarefa &tarefa) : tarefa(tarefa), temporario(tarefa.destino) {
         if (!temporario.criado())
             Falha(tarefa, QStringLiteral("não foi possível criar \"%1\" (%2)")
-                              .arg(QFile::decodeName(tarefa.destino), TextoSistema(errno)));
+                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
     }
 
     void grava(const unsigned char *dados, std::size_t tamanho) {
         if (tamanho > tarefa.tamanho - gravados)
             Falha(tarefa, QStringLiteral("os dados passam do tamanho declarado"));
         if (!temporario.grava(reinterpret_cast<const char *>(dados), tamanho))
-            Falha(tarefa, QStringLiteral("erro de gravação (%1)").arg(TextoSistema(errno)));
+            Falha(tarefa, QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
         gravados += tamanho;
     }
 
@@ -70,7 +71,7 @@ public:
         }
         if (!certo || !temporario.confirma())
             Falha(tarefa, QStringLiteral("não foi possível gravar \"%1\" (%2)")
-                              .arg(QFile::decodeName(tarefa.destino), TextoSistema(errno)));
+                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
     }
 
     const Tarefa &tarefa;
