@@ -1,84 +1,25 @@
 #include "Compactador.h"
 
-#include "ArquivoTemporario.h"
-#include "ErroSistema.h"
+#include "ArquivoZip.h"
+#include "EspacoLivre.h"
+#include "ExtracaoEntrada.h"
+#include "ExtracaoParalela.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringView>
 
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace korva {
 
 namespace {
-
-// Each entry is copied through one buffer of this size: memory stays flat whatever the size
-// of the archive or of its entries.
-constexpr std::size_t kTamanhoBloco = std::size_t(1) << 20;
-
-struct DescartaZip {
-    void operator()(zip_t *zip) const { zip_discard(zip); }
-};
-using Zip = std::unique_ptr<zip_t, DescartaZip>;
-
-struct FechaEntrada {
-    void operator()(zip_file_t *entrada) const { zip_fclose(entrada); }
-};
-using Entrada = std::unique_ptr<zip_file_t, FechaEntrada>;
-
-// A libzip error record, released on every path.
-struct ErroZip {
-    zip_error_t erro;
-    ErroZip() { zip_error_init(&erro); }
-    ~ErroZip() { zip_error_fini(&erro); }
-    ErroZip(const ErroZip &) = delete;
-    ErroZip &operator=(const ErroZip &) = delete;
-};
-
-QString DescreveErro(zip_error_t *erro) {
-    const int sistema = zip_error_code_system(erro);
-    const bool temSistema = zip_error_system_type(erro) == ZIP_ET_SYS && sistema != 0;
-    switch (zip_error_code_zip(erro)) {
-    case ZIP_ER_NOENT:
-        return QStringLiteral("o arquivo não existe");
-    case ZIP_ER_OPEN:
-        return QStringLiteral("não foi possível abri-lo (%1)").arg(MotivoErroSistema(sistema));
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(MotivoErroSistema(sistema))
-                          : QStringLiteral("erro de leitura");
-    case ZIP_ER_NOZIP:
-        return QStringLiteral("não é um arquivo ZIP ou está incompleto");
-    case ZIP_ER_INCONS:
-        return QStringLiteral("o arquivo está inconsistente ou danificado");
-    case ZIP_ER_CRC:
-        return QStringLiteral("os dados estão danificados (CRC não confere)");
-    case ZIP_ER_ZLIB:
-        return QStringLiteral("os dados comprimidos estão danificados");
-    case ZIP_ER_EOF:
-        return QStringLiteral("fim inesperado dos dados");
-    case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("método de compressão não suportado");
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-        return QStringLiteral("entradas criptografadas não são suportadas");
-    case ZIP_ER_MEMORY:
-        return QStringLiteral("memória insuficiente");
-    default:
-        return QString::fromUtf8(zip_error_strerror(erro));
-    }
-}
 
 // The last name of a stored path; "/" and "\" both separate.
 QString UltimoNome(const QString &nomeGuardado) {
@@ -116,118 +57,117 @@ TipoEntrada Tipo(zip_t *zip, zip_uint64_t indice, mode_t &permissoes) {
     }
 }
 
-// Sets mode and modification time of the extracted file and renames it over the target.
-bool Confirma(ArquivoTemporario &temporario, mode_t modo, std::optional<time_t> modificacao) {
-    if (::fchmod(temporario.fd(), modo) != 0)
-        return false;
-    if (modificacao) {
-        const timespec tempos[2] = {{0, UTIME_NOW}, {*modificacao, 0}};
-        ::futimens(temporario.fd(), tempos); // a nicety: the extracted file is sound without it
-    }
-    return temporario.confirma();
+[[noreturn]] void Recusa(const QString &nomeGuardado, const QString &motivo) {
+    throw ErroCompactacao(QStringLiteral("A entrada \"%1\" do arquivo compactado foi recusada: %2.")
+                              .arg(nomeGuardado, motivo));
 }
 
-class Extracao {
-public:
-    Extracao(zip_t *zip, const QString &pastaBase)
-        : zip(zip), pasta(QFile::encodeName(pastaBase)), bloco(kTamanhoBloco) {
-        while (pasta.size() > 1 && pasta.endsWith('/'))
-            pasta.chop(1);
-    }
-
-    void extrai(const QString &mascara) {
-        const zip_int64_t total = zip_get_num_entries(zip, 0);
-        for (zip_int64_t indice = 0; indice < total; ++indice)
-            extraiSeCasar(zip_uint64_t(indice), mascara);
-    }
-
-private:
-    void extraiSeCasar(zip_uint64_t indice, const QString &mascara) {
+// The entries that the mask chooses, in archive order, each checked before anything is
+// written: an archive with an unsafe entry is refused as a whole. When two entries land on the
+// same name only the later one is kept, as it would replace the earlier one anyway.
+std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &mascara) {
+    std::vector<Tarefa> tarefas;
+    QHash<QByteArray, std::size_t> porDestino;
+    const zip_int64_t total = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < total; ++i) {
+        const auto indice = zip_uint64_t(i);
         zip_stat_t dados;
         zip_stat_init(&dados);
-        if (zip_stat_index(zip, indice, 0, &dados) != 0 || !(dados.valid & ZIP_STAT_NAME))
+        constexpr zip_uint64_t kNecessarios = ZIP_STAT_NAME | ZIP_STAT_SIZE;
+        if (zip_stat_index(zip, indice, 0, &dados) != 0 ||
+            (dados.valid & kNecessarios) != kNecessarios)
             throw ErroCompactacao(QStringLiteral("Falha ao ler a entrada %1 do arquivo "
                                                  "compactado: %2.")
                                       .arg(indice)
-                                      .arg(DescreveErro(zip_get_error(zip))));
+                                      .arg(DescreveErroZip(zip_get_error(zip))));
         const QString nomeGuardado = QString::fromUtf8(dados.name);
         const QString nome = UltimoNome(nomeGuardado);
         if (nome.isEmpty() || !CasaMascara(nome, mascara))
-            return;
+            continue;
         if (nome == u"." || nome == u"..")
-            recusa(nomeGuardado, QStringLiteral("nome inválido"));
+            Recusa(nomeGuardado, QStringLiteral("nome inválido"));
         mode_t permissoes = 0;
         switch (Tipo(zip, indice, permissoes)) {
         case TipoEntrada::Pasta:
-            return;
+            continue;
         case TipoEntrada::Link:
-            recusa(nomeGuardado, QStringLiteral("é um link simbólico"));
+            Recusa(nomeGuardado, QStringLiteral("é um link simbólico"));
         case TipoEntrada::Especial:
-            recusa(nomeGuardado, QStringLiteral("não é um arquivo comum"));
+            Recusa(nomeGuardado, QStringLiteral("não é um arquivo comum"));
         case TipoEntrada::Arquivo:
             break;
         }
-        // Group and others never get write permission; without a Unix mode, rw-r--r--.
-        const mode_t modo = permissoes ? (permissoes & 0755) : 0644;
-        std::optional<time_t> modificacao;
+        constexpr zip_uint64_t kParaLeituraDireta =
+            ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+        Tarefa tarefa{
+            indice, nomeGuardado, pasta + '/' + QFile::encodeName(nome),
+            // Group and others never get write permission; without a Unix mode,
+            // rw-r--r--.
+            permissoes ? mode_t(permissoes & 0755) : mode_t(0644), std::nullopt, dados.size,
+            (dados.valid & kParaLeituraDireta) == kParaLeituraDireta &&
+                dados.encryption_method == ZIP_EM_NONE &&
+                (dados.comp_method == ZIP_CM_STORE || dados.comp_method == ZIP_CM_DEFLATE),
+            dados.comp_method, dados.crc};
         if (dados.valid & ZIP_STAT_MTIME)
-            modificacao = dados.mtime;
-        std::optional<zip_uint64_t> tamanho;
-        if (dados.valid & ZIP_STAT_SIZE)
-            tamanho = dados.size;
-        copia(indice, nomeGuardado, pasta + '/' + QFile::encodeName(nome), modo, modificacao,
-              tamanho);
+            tarefa.modificacao = dados.mtime;
+        if (const auto anterior = porDestino.constFind(tarefa.destino);
+            anterior != porDestino.cend())
+            tarefas[*anterior].destino.clear();
+        porDestino.insert(tarefa.destino, tarefas.size());
+        tarefas.push_back(std::move(tarefa));
     }
+    std::erase_if(tarefas, [](const Tarefa &t) { return t.destino.isEmpty(); });
+    return tarefas;
+}
 
-    [[noreturn]] static void recusa(const QString &nomeGuardado, const QString &motivo) {
+// Space a file of this size takes on disk, counted in whole blocks of the usual 4 KiB.
+std::uint64_t Ocupacao(std::uint64_t tamanho) {
+    constexpr std::uint64_t kBloco = 4096;
+    return (tamanho + kBloco - 1) / kBloco * kBloco;
+}
+
+// What a plain file in place of the target gives back when the new one replaces it; a link,
+// a file with other names or anything else gives nothing back.
+std::uint64_t OcupacaoLiberada(const QByteArray &destino) {
+    struct stat dados {};
+    if (::lstat(destino.constData(), &dados) != 0 || !S_ISREG(dados.st_mode) || dados.st_nlink != 1)
+        return 0;
+    return Ocupacao(std::uint64_t(dados.st_size));
+}
+
+// Refuses, before anything is written, an extraction that would not fit in the free space of
+// the base folder: every new byte counts, less what replaced files give back, plus the largest
+// replaced file, which stays in place beside its new content until the rename.
+void ConfereEspaco(const std::vector<Tarefa> &tarefas, const QByteArray &pasta,
+                   const Compactador::MedidorEspaco &medidor) {
+    const std::optional<std::uint64_t> livre = medidor(pasta);
+    if (!livre)
+        return; // a folder the system cannot tell about fails at its first file
+    std::uint64_t necessario = 0, maiorSubstituido = 0;
+    for (const Tarefa &t : tarefas) {
+        const std::uint64_t novo = Ocupacao(t.tamanho);
+        const std::uint64_t liberado = std::min(novo, OcupacaoLiberada(t.destino));
+        necessario += novo - liberado;
+        maiorSubstituido = std::max(maiorSubstituido, liberado);
+    }
+    necessario += maiorSubstituido;
+    if (necessario > *livre) {
+        constexpr double kMega = 1024.0 * 1024.0;
         throw ErroCompactacao(
-            QStringLiteral("A entrada \"%1\" do arquivo compactado foi recusada: %2.")
-                .arg(nomeGuardado, motivo));
+            QStringLiteral("Espaço em disco insuficiente em \"%1\": a extração precisa de "
+                           "%2 MB e há %3 MB livres.")
+                .arg(QFile::decodeName(pasta))
+                .arg(double(necessario) / kMega, 0, 'f', 1)
+                .arg(double(*livre) / kMega, 0, 'f', 1));
     }
+}
 
-    [[noreturn]] static void falha(const QString &nomeGuardado, const QString &motivo) {
-        throw ErroCompactacao(
-            QStringLiteral("Falha ao extrair \"%1\": %2.").arg(nomeGuardado, motivo));
-    }
-
-    void copia(zip_uint64_t indice, const QString &nomeGuardado, const QByteArray &destino,
-               mode_t modo, std::optional<time_t> modificacao,
-               std::optional<zip_uint64_t> tamanho) {
-        Entrada entrada(zip_fopen_index(zip, indice, 0));
-        if (!entrada)
-            falha(nomeGuardado, DescreveErro(zip_get_error(zip)));
-        ArquivoTemporario temporario(destino);
-        if (!temporario.criado())
-            falha(nomeGuardado, QStringLiteral("não foi possível criar um arquivo em \"%1\" (%2)")
-                                    .arg(QFile::decodeName(pasta), MotivoErroSistema(errno)));
-        zip_uint64_t copiados = 0;
-        for (;;) {
-            const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), bloco.size());
-            if (lidos < 0)
-                falha(nomeGuardado, DescreveErro(zip_file_get_error(entrada.get())));
-            if (lidos == 0)
-                break;
-            if (!temporario.grava(bloco.data(), std::size_t(lidos)))
-                falha(nomeGuardado,
-                      QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
-            copiados += zip_uint64_t(lidos);
-        }
-        if (tamanho && copiados != *tamanho)
-            falha(nomeGuardado, QStringLiteral("o tamanho dos dados não confere"));
-        if (const int erro = zip_fclose(entrada.release()); erro != 0) {
-            ErroZip descricao;
-            zip_error_set(&descricao.erro, erro, 0);
-            falha(nomeGuardado, DescreveErro(&descricao.erro));
-        }
-        if (!Confirma(temporario, modo, modificacao))
-            falha(nomeGuardado, QStringLiteral("não foi possível gravar \"%1\" (%2)")
-                                    .arg(QFile::decodeName(destino), MotivoErroSistema(errno)));
-    }
-
-    zip_t *zip;
-    QByteArray pasta;
-    std::vector<char> bloco;
-};
+QByteArray PastaHost(const QString &pastaBase) {
+    QByteArray pasta = QFile::encodeName(pastaBase);
+    while (pasta.size() > 1 && pasta.endsWith('/'))
+        pasta.chop(1);
+    return pasta;
+}
 
 // Windows wildcard match of the whole name: "*" any run of characters, "?" exactly one,
 // letters without regard to case. Greedy with one backtrack point: at worst name x mask steps.
@@ -259,31 +199,24 @@ struct Compactador::Estado {
     Zip zip;
 };
 
-Compactador::Compactador(QString arquivo, QString pastaBase)
-    : arquivo(std::move(arquivo)), pastaBase(std::move(pastaBase)) {}
+Compactador::Compactador(QString arquivo, QString pastaBase, MedidorEspaco medidor)
+    : arquivo(std::move(arquivo)), pastaBase(std::move(pastaBase)),
+      medidor(medidor ? std::move(medidor) : MedidorEspaco(EspacoLivre)) {}
 
 Compactador::~Compactador() = default;
 
 void Compactador::Abre() {
     Fecha();
-    ErroZip erro;
-    zip_source_t *fonte =
-        zip_source_file_create(QFile::encodeName(arquivo).constData(), 0, -1, &erro.erro);
-    zip_t *zip = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;
-    if (!zip) {
-        if (fonte)
-            zip_source_free(fonte);
-        throw ErroCompactacao(
-            QStringLiteral("Não foi possível abrir o arquivo compactado \"%1\": %2.")
-                .arg(arquivo, DescreveErro(&erro.erro)));
-    }
-    estado = std::make_unique<Estado>(Estado{Zip(zip)});
+    estado = std::make_unique<Estado>(Estado{AbreZip(arquivo)});
 }
 
 void Compactador::ExtraiArquivos(const QString &mascara) {
     if (!estado)
         Abre();
-    Extracao(estado->zip.get(), pastaBase).extrai(mascara);
+    const QByteArray pasta = PastaHost(pastaBase);
+    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), pasta, mascara);
+    ConfereEspaco(tarefas, pasta, medidor);
+    ExtraiTarefas(arquivo, estado->zip.get(), tarefas);
 }
 
 qint64 Compactador::NumeroEntradas() {

@@ -2,9 +2,13 @@
 
 #include "Erro.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace korva {
 
@@ -20,21 +24,31 @@ public:
 // name). Each entry is streamed to a temporary file beside its target and renamed into place,
 // so a failure never leaves a half-written file in place of a good one. Entries whose last
 // name is empty (folders) are passed over; entries named "." or "..", links and other special
-// files are refused. Nothing is ever written outside the base folder. An extracted file keeps
+// files are refused, and so is the whole archive before anything is written. Nothing is ever
+// written outside the base folder, and never more than an entry declares: an entry whose data
+// run past its declared size fails, and an extraction that would not fit in the free space of
+// the base folder is refused before it starts. An extracted file keeps
 // the entry's modification time and, when the archive has them, its Unix permission bits
-// (without write permission for group and others). Memory use does not grow with the archive.
+// (without write permission for group and others). Deflated entries are inflated with a fast
+// inflater and their size and CRC checked here; memory use does not grow with the archive.
 // Host paths throughout.
 class Compactador {
 public:
-    Compactador(QString arquivo, QString pastaBase);
+    // Free bytes on the file system of an encoded host folder; nothing when unknown.
+    using MedidorEspaco = std::function<std::optional<std::uint64_t>(const QByteArray &pasta)>;
+
+    // `medidor` tells the free space of the base folder (the file system's own figure unless
+    // given).
+    Compactador(QString arquivo, QString pastaBase, MedidorEspaco medidor = {});
     ~Compactador();
     Compactador(const Compactador &) = delete;
     Compactador &operator=(const Compactador &) = delete;
 
     // Opens the archive for reading; raises ErroCompactacao when it cannot be opened.
     void Abre();
-    // Extracts the entries that match the mask (opening the archive first if needed); raises
-    // ErroCompactacao at the first failure, naming the entry. Entries before it stay extracted.
+    // Extracts the entries that match the mask (opening the archive first if needed), large
+    // archives on several threads; raises ErroCompactacao for the first failed entry in
+    // archive order, naming it. Entries before it stay extracted, and so may entries after it.
     void ExtraiArquivos(const QString &mascara);
     // The number of entries of the archive, folders included (opening it first if needed).
     qint64 NumeroEntradas();
@@ -44,6 +58,7 @@ private:
     struct Estado;
     QString arquivo;
     QString pastaBase;
+    MedidorEspaco medidor;
     std::unique_ptr<Estado> estado;
 };
 

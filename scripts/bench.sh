@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (target `bench`) in build-bench and runs every benchmark program found
-# there: each executable named bench_* below build-bench/bench, in name order. Each compares
-# itself against an outside tool in the same run and prints its ratios.
+# Installs the outside tools the benchmarks compare against, builds the benchmarks (target
+# `bench`, a Release build outside the source tree) and runs every benchmark program found
+# there: each executable named bench_* below <build>/bench, in name order. Each compares
+# itself against outside tools round by round and prints its ratios and the machine's load.
 #
 #   scripts/bench.sh [filter]   run only the programs whose name contains the filter
 #
-# Environment: KORVA_BUILD_BENCH (build folder, default <repo>/build-bench),
-# KORVA_BENCH_CACHE (where benchmarks keep their generated inputs, default /tmp).
+# Environment: KORVA_BUILD_BENCH (build folder, default ${TMPDIR:-/tmp}/korva-build-bench-<id
+# of the source folder>), KORVA_BENCH_CACHE (where benchmarks keep their generated inputs,
+# default /tmp).
 set -euo pipefail
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${KORVA_BUILD_BENCH:-$raiz/build-bench}
+build=${KORVA_BUILD_BENCH:-${TMPDIR:-/tmp}/korva-build-bench-$(printf %s "$raiz" | md5sum | cut -c1-8)}
 filtro=${1:-}
 
-cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$raiz/scripts/instalar-dependencias.sh" --bench
+cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTES=OFF >/dev/null
 cmake --build "$build" -j2 --target bench
 
 mapfile -t programas < <(find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort)

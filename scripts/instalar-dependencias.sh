@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package needed to build, run and test KORVA.
+# Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
+# outside tools that the benchmarks compare against.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
 PACOTES=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev libgl-dev
-  libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
+  libzip-dev libisal-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   python3-aiosmtpd
@@ -14,6 +15,9 @@ PACOTES=(
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils
 )
+if [[ ${1:-} == --bench ]]; then
+  PACOTES+=(libarchive-tools p7zip-full)
+fi
 
 faltando=()
 for p in "${PACOTES[@]}"; do

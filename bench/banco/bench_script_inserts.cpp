@@ -3,6 +3,7 @@
 
 #include "BancoTeste.h"
 #include "Medicao.h"
+#include "Rodadas.h"
 #include "TSQLConnection.h"
 #include "untTransacoesBancoDados.h"
 
@@ -28,26 +29,34 @@ int main(int argc, char **argv) {
     const QString script = comandos.join(RetornaSeparadorScript());
     const QString isql = comandos.join(";\n") + ";";
 
-    double nosso = 1e9, referencia = 1e9;
-    for (int rodada = 0; rodada < 3; ++rodada) {
-        limpa();
-        nosso = std::min(nosso, korva::bench::MelhorTempo(1, [&] {
-                             TSQLConnection conexao;
-                             conexao.Params.Add("Database=" + banco.local());
-                             conexao.Params.Add("ServerCharSet=ISO8859_1");
-                             conexao.Open();
-                             return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, conexao,
-                                                                                    true) == "OK";
-                         }));
-        limpa();
-        referencia = std::min(referencia, korva::bench::MelhorTempo(1, [&] {
-                                  banco.isql(isql);
-                                  return true;
-                              }));
-    }
-    std::printf("%d inserts, best of 3 (connection included in both)\n", kLinhas);
-    std::printf("  TDB_ExecutaScriptNoBanco: %.3f s\n", nosso);
-    std::printf("  isql-fb, one transaction: %.3f s\n", referencia);
-    std::printf("  ratio executor / isql-fb: %.2f (goal <= 1.0)\n", nosso / referencia);
-    return nosso > 0 && referencia > 0 ? 0 : 1;
+    const std::vector<korva::bench::Lado> lados{
+        {"TDB_ExecutaScriptNoBanco",
+         [&] {
+             limpa();
+             return korva::bench::Cronometra([&] {
+                 TSQLConnection conexao;
+                 conexao.Params.Add("Database=" + banco.local());
+                 conexao.Params.Add("ServerCharSet=ISO8859_1");
+                 conexao.Open();
+                 return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, conexao, true) ==
+                        "OK";
+             });
+         }},
+        {"isql-fb, one transaction", [&] {
+             limpa();
+             return korva::bench::Cronometra([&] {
+                 banco.isql(isql);
+                 return true;
+             });
+         }}};
+    std::printf("%d inserts, connection included in both; load before: %s\n", kLinhas,
+                qPrintable(korva::bench::Carga()));
+    const auto tempos = korva::bench::Intercala(5, lados);
+    if (!tempos)
+        return 1;
+    const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
+    std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
+    std::printf("median ratio executor / isql-fb: %.2f (goal <= 1.0: %s)\n", razoes.front(),
+                razoes.front() <= 1.0 ? "met" : "MISSED");
+    return 0;
 }

@@ -1,6 +1,5 @@
 #include "ArquivoDeTeste.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,8 +17,6 @@
 
 namespace {
 
-// Bump when the contents change, so an old cached archive is not reused.
-constexpr const char *kNomeArquivo = "korva-bench-descompacta-v1";
 constexpr std::uint64_t kSemente = 20240613;
 
 struct Entrada {
@@ -28,9 +25,9 @@ struct Entrada {
     bool texto;
 };
 
-// The entry list: 60 % text, 40 % random, sizes spread log-uniformly over 1 KiB..1 MiB, and
-// every 500th entry a large file of 8 MiB.
-std::vector<Entrada> Entradas(int quantidade) {
+// The mixed archive: 2,500 entries (or as many as asked), 60 % text, 40 % random, sizes spread
+// log-uniformly over 1 KiB..1 MiB, and every 500th entry a large file of 8 MiB.
+std::vector<Entrada> EntradasMistas(int quantidade = 2500) {
     std::mt19937_64 sorteio(kSemente);
     std::uniform_real_distribution<double> expoente(10.0, 20.0);
     std::vector<Entrada> entradas;
@@ -41,6 +38,18 @@ std::vector<Entrada> Entradas(int quantidade) {
         char nome[64];
         std::snprintf(nome, sizeof nome, "ARQ%05d.%s", i, texto ? "TXT" : "BIN");
         entradas.push_back({nome, tamanho, texto});
+    }
+    return entradas;
+}
+
+// The large archive: four text entries of 256 MiB and four random ones of 160 MiB, alternating.
+std::vector<Entrada> EntradasGrandes() {
+    std::vector<Entrada> entradas;
+    for (int i = 0; i < 8; ++i) {
+        const bool texto = i % 2 == 0;
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "GRANDE%d.%s", i, texto ? "TXT" : "BIN");
+        entradas.push_back({nome, std::uint64_t(texto ? 256 : 160) << 20, texto});
     }
     return entradas;
 }
@@ -144,7 +153,9 @@ void Falha(const std::string &motivo) {
     throw std::runtime_error(motivo);
 }
 
-void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
+// Writes the archive; text entries deflated at `nivel` (1 fastest .. 9 smallest, 0 the usual
+// default), random ones stored.
+void Constroi(const QString &destino, const std::vector<Entrada> &entradas, zip_uint32_t nivel) {
     const QByteArray temporario = QFile::encodeName(destino + ".parcial");
     int codigo = 0;
     zip_t *zip = zip_open(temporario.constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
@@ -163,7 +174,8 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
             Falha(zip_strerror(zip));
         }
         zip_set_file_compression(zip, zip_uint64_t(indice),
-                                 entradas[i].texto ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+                                 entradas[i].texto ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 entradas[i].texto ? nivel : 0);
     }
     if (zip_close(zip) != 0) {
         const std::string motivo = zip_strerror(zip);
@@ -176,28 +188,22 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
 
 } // namespace
 
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, int quantidade) {
-    const std::vector<Entrada> entradas = Entradas(quantidade);
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo) {
+    const bool grande = tipo == TipoArquivoDeTeste::Grande;
+    const std::vector<Entrada> entradas = tipo == TipoArquivoDeTeste::Misto ? EntradasMistas()
+                                          : grande                          ? EntradasGrandes()
+                                                                            : EntradasMistas(6250);
     ArquivoDeTeste arquivo;
-    arquivo.caminho =
-        pastaCache + '/' + kNomeArquivo +
-        (quantidade == kEntradasPadrao ? QString() : '-' + QString::number(quantidade)) + ".zip";
+    // The version in the name changes with the contents, so an old cached archive is not reused.
+    const char *const nome = tipo == TipoArquivoDeTeste::Misto ? "korva-bench-descompacta-v1.zip"
+                             : grande                          ? "korva-bench-descompacta-1g-v1.zip"
+                                                               : "korva-bench-modulo-v1.zip";
+    arquivo.caminho = pastaCache + '/' + nome;
     arquivo.entradas = std::int64_t(entradas.size());
     for (const Entrada &e : entradas)
         arquivo.bytesExtraidos += std::int64_t(e.tamanho);
     if (!QFileInfo(arquivo.caminho).isFile())
-        Constroi(arquivo.caminho, entradas);
+        // The large one at the fastest level, so that making it takes seconds, not minutes.
+        Constroi(arquivo.caminho, entradas, grande ? 1 : 0);
     return arquivo;
-}
-
-bool ConfereExtracao(const QString &pasta, const ArquivoDeTeste &arquivo,
-                     const QStringList &ignorados) {
-    std::int64_t quantos = 0, bytes = 0;
-    for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (ignorados.contains(f.fileName()))
-            continue;
-        ++quantos;
-        bytes += f.size();
-    }
-    return quantos == arquivo.entradas && bytes == arquivo.bytesExtraidos;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -12,16 +11,13 @@ struct ArquivoDeTeste {
     std::int64_t bytesExtraidos = 0;
 };
 
-// Entries of the standard benchmark archive.
-inline constexpr int kEntradasPadrao = 2500;
+enum class TipoArquivoDeTeste {
+    Misto,  // ~200 MB archive: a few thousand text-like and random files of 1 KiB..8 MiB
+    Grande, // ~1 GB archive: eight entries of 160 and 256 MiB
+    Modulo, // ~500 MB module archive: the mixed kind with two and a half times the entries
+};
 
-// The benchmark archive under pastaCache: text-like (deflated) and random (stored) files, all
-// at the top level; the standard 2500 entries make ~200 MB, more entries a larger archive in
-// proportion (the first entries are the same). Built on first use and reused afterwards; the
-// same bytes every time. Raises std::runtime_error when it cannot be built.
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, int entradas = kEntradasPadrao);
-
-// The folder holds exactly the archive's files with their total size, apart from the names
-// given.
-bool ConfereExtracao(const QString &pasta, const ArquivoDeTeste &arquivo,
-                     const QStringList &ignorados = {});
+// A benchmark archive under pastaCache: text-like files deflated, random ones stored, all at
+// the top level. Built on first use (up to a minute) and reused afterwards; the same bytes
+// every time. Raises std::runtime_error when it cannot be built.
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo);

@@ -1,12 +1,18 @@
-// Extraction benchmark: our extraction of a ~200 MB archive against `unzip -o -q`, each in a
-// child process of its own, into fresh folders. Prints the best wall time of three runs, the
-// peak resident memory of each side and the time ratio.
+// Extraction benchmark: our extraction against `unzip -o -q`, `bsdtar -xf` and `7z x -y`, on a
+// ~200 MB archive of a few thousand mixed files and on a ~1 GB archive of a few large ones.
+// Each tool runs in a child process of its own, into a fresh folder, round by round
+// (interleaved); every output is checked by content against the archive. Prints min / median
+// / max of time and of the per-round time ratios, the peak memory of each side and the
+// machine's load before and after.
 //
-//   bench_descompacta [cache folder]     (default: $KORVA_BENCH_CACHE, else /tmp)
+//   bench_descompacta [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
+//   KORVA_BENCH_ARQUIVOS=misto|grande           only one of the two archives
 
 #include "ArquivoDeTeste.h"
+#include "Conferencia.h"
+#include "Medicao.h"
 #include "Processo.h"
-#include "RodadaExtracao.h"
+#include "Rodadas.h"
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
 #include "AplicacaoGravadora.h"
@@ -20,12 +26,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kRodadas = 3;
+constexpr int kRodadasMinimas = 5;
+// The goal: our median time at most this fraction of bsdtar's.
+constexpr double kMetaBsdtar = 0.6;
+// The goal for the extraction's own memory, start-up apart.
+constexpr double kMetaMemoriaMiB = 16.0;
 const QString kNomeNaPasta = QStringLiteral("bench.zip");
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
@@ -58,6 +70,83 @@ int ExtraiNoFilho(const QString &pasta) {
 }
 #endif
 
+// One extracting program: the command (the archive and the destination folder filled in by
+// `comando`) and the peak memory seen over its runs.
+struct Extrator {
+    QString nome;
+    std::function<QStringList(const QString &arquivo, const QString &pasta)> comando;
+    long picoKiB = 0;
+};
+
+// One run of one program into a fresh folder (holding a link to the archive, which our side
+// looks for there); its wall time, or a negative number when it failed or its output differs
+// from the archive.
+double Roda(Extrator &extrator, const QString &pasta, const QString &arquivo,
+            const std::vector<ArquivoEsperado> &esperados) {
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    QFile::link(arquivo, pasta + '/' + kNomeNaPasta);
+    const Medida m = MedeProcesso(extrator.comando(arquivo, pasta));
+    const QString diferenca = m.sucesso ? ConferePasta(pasta, esperados, kNomeNaPasta)
+                                        : QStringLiteral("the program failed");
+    QDir(pasta).removeRecursively();
+    sync(); // the next run does not pay for this one's write-back
+    if (!diferenca.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(extrator.nome), qPrintable(diferenca));
+        return -1;
+    }
+    extrator.picoKiB = std::max(extrator.picoKiB, m.picoKiB);
+    return m.segundos;
+}
+
+// Benchmarks one archive; answers whether our median time met the goal against bsdtar.
+bool Compara(const ArquivoDeTeste &arquivo, std::vector<Extrator> &extratores, int rodadas,
+             const QString &trabalho, long partidaKiB) {
+    std::printf("\n%s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
+                qPrintable(arquivo.caminho), static_cast<long long>(arquivo.entradas),
+                double(QFileInfo(arquivo.caminho).size()) / 1e6,
+                double(arquivo.bytesExtraidos) / 1e6);
+    const std::vector<ArquivoEsperado> esperados = LeEsperados(arquivo.caminho);
+    korva::bench::AqueceCache(arquivo.caminho);
+    std::vector<korva::bench::Lado> lados;
+    for (Extrator &e : extratores) {
+        e.picoKiB = 0;
+        lados.push_back({e.nome, [&e, &arquivo, &esperados, &trabalho] {
+                             return Roda(e, trabalho + "/saida", arquivo.caminho, esperados);
+                         }});
+    }
+    std::printf("load before: %s\n%d interleaved rounds ", qPrintable(korva::bench::Carga()),
+                rodadas);
+    const auto tempos = korva::bench::Intercala(rodadas, lados);
+    if (!tempos)
+        return false;
+    std::printf("load after:  %s\nevery output checked by size and CRC-32 of each file\n",
+                qPrintable(korva::bench::Carga()));
+    const std::vector<double> medianas = korva::bench::ImprimeRazoes(lados, *tempos);
+    for (const Extrator &e : extratores)
+        std::printf("  %-26s peak memory %7.1f MiB\n", qPrintable(e.nome),
+                    double(e.picoKiB) / 1024.0);
+    const double extracaoMiB = double(extratores[0].picoKiB - partidaKiB) / 1024.0;
+    std::printf("  ours less start-up (%.1f MiB): %.1f MiB for the extraction (goal < %.0f MiB: "
+                "%s)\n",
+                double(partidaKiB) / 1024.0, extracaoMiB, kMetaMemoriaMiB,
+                extracaoMiB < kMetaMemoriaMiB ? "met" : "MISSED");
+    const double contraBsdtar = medianas[0];
+    std::printf("  goal: median ratio to bsdtar <= %.2f: %s\n", kMetaBsdtar,
+                contraBsdtar <= kMetaBsdtar ? "met" : "MISSED");
+    return true;
+}
+
+QString Programa(const char *nome) {
+    const QString caminho = QStandardPaths::findExecutable(QString::fromLatin1(nome));
+    if (caminho.isEmpty())
+        std::fprintf(stderr,
+                     "bench_descompacta: %s is not installed (scripts/bench.sh installs "
+                     "it)\n",
+                     nome);
+    return caminho;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -66,56 +155,53 @@ int main(int argc, char **argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--partida")
         return 0; // start-up only: what the process costs before it extracts anything
 
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty()) {
-        std::fprintf(stderr, "bench_descompacta: unzip is not installed\n");
+    const QString unzip = Programa("unzip"), bsdtar = Programa("bsdtar"), p7z = Programa("7z");
+    if (unzip.isEmpty() || bsdtar.isEmpty() || p7z.isEmpty())
         return 1;
-    }
-    const QString cache = PastaCache(argc, argv);
+    const QString cache = korva::bench::PastaCache(argc, argv);
+    const int rodadas = std::max(kRodadasMinimas, argc > 2 ? std::atoi(argv[2]) : 0);
     QDir().mkpath(cache);
-    ArquivoDeTeste arquivo;
-    try {
-        arquivo = GaranteArquivoDeTeste(cache);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_descompacta: cannot build the archive: %s\n", e.what());
-        return 1;
-    }
-    std::printf("Extraction of %s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
-                qPrintable(arquivo.caminho), static_cast<long long>(arquivo.entradas),
-                double(QFileInfo(arquivo.caminho).size()) / 1e6,
-                double(arquivo.bytesExtraidos) / 1e6);
+    const QString nosso = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    std::vector<Extrator> extratores = {
+        {QStringLiteral("ours"),
+         [&](const QString &, const QString &pasta) {
+             return QStringList{nosso, QStringLiteral("--extrai"), pasta};
+         }},
+        {QStringLiteral("bsdtar -xf"),
+         [&](const QString &arquivo, const QString &pasta) {
+             return QStringList{bsdtar, QStringLiteral("-xf"), arquivo, QStringLiteral("-C"),
+                                pasta};
+         }},
+        {QStringLiteral("unzip -o -q"),
+         [&](const QString &arquivo, const QString &pasta) {
+             return QStringList{unzip,   QStringLiteral("-o"), QStringLiteral("-q"),
+                                arquivo, QStringLiteral("-d"), pasta};
+         }},
+        {QStringLiteral("7z x -y"),
+         [&](const QString &arquivo, const QString &pasta) {
+             return QStringList{p7z, QStringLiteral("x"), QStringLiteral("-y"), arquivo,
+                                "-o" + pasta};
+         }},
+    };
     std::printf("ours: %s\n", kNossoLado);
-    AqueceCache(arquivo.caminho);
+    const long partidaKiB = MedeProcesso({nosso, QStringLiteral("--partida")}).picoKiB;
 
-    Lado nosso{
-        "ours",
-        {QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), QStringLiteral("--extrai")}};
-    Lado deles{
-        "unzip -o -q",
-        {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho, QStringLiteral("-d")}};
+    const QString escolha = qEnvironmentVariable("KORVA_BENCH_ARQUIVOS");
     const QString trabalho = cache + QStringLiteral("/korva-bench-descompacta-trabalho");
-    for (int rodada = 0; rodada < kRodadas; ++rodada) {
-        const auto roda = [&](Lado &lado, const QString &pasta) {
-            return RodaExtracao(lado, pasta, pasta, arquivo, {kNomeNaPasta},
-                                [&] { QFile::link(arquivo.caminho, pasta + '/' + kNomeNaPasta); });
-        };
-        if (!roda(nosso, trabalho + "/nosso") || !roda(deles, trabalho + "/unzip"))
-            return 1;
+    bool certo = true;
+    for (const auto tipo : {TipoArquivoDeTeste::Misto, TipoArquivoDeTeste::Grande}) {
+        const bool misto = tipo == TipoArquivoDeTeste::Misto;
+        if (!escolha.isEmpty() && escolha != (misto ? u"misto" : u"grande"))
+            continue;
+        try {
+            certo = Compara(GaranteArquivoDeTeste(cache, tipo), extratores, rodadas, trabalho,
+                            partidaKiB) &&
+                    certo;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_descompacta: %s\n", e.what());
+            certo = false;
+        }
     }
     QDir(trabalho).removeRecursively();
-
-    const Medida partida = MedeProcesso({nosso.comando.first(), QStringLiteral("--partida")});
-    const double razao = nosso.melhor / deles.melhor;
-    const double nossoMiB = double(nosso.picoKiB) / 1024.0;
-    std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", nosso.nome, kRodadas,
-                nosso.melhor, nossoMiB);
-    std::printf("%-12s (start-up and libraries alone: %.1f MiB)\n", "",
-                double(partida.picoKiB) / 1024.0);
-    std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", deles.nome, kRodadas,
-                deles.melhor, double(deles.picoKiB) / 1024.0);
-    std::printf("time ratio ours/unzip: %.2f (goal <= 1.0: %s)\n", razao,
-                razao <= 1.0 ? "met" : "MISSED");
-    std::printf("peak memory ours: %.1f MiB (goal < 32 MiB: %s)\n", nossoMiB,
-                nossoMiB < 32.0 ? "met" : "MISSED");
-    return 0;
+    return certo ? 0 : 1;
 }

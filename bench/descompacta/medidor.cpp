@@ -1,4 +1,5 @@
-// Runs a command and prints its wall time, peak resident memory and exit status on one line:
+// Runs a command (its standard output dropped) and prints its wall time, peak resident memory
+// and exit status on one line:
 // "<seconds> <peak KiB> <status>". A program of its own, without Qt: a forked child's peak
 // memory counts what it inherited from its parent, so the parent must be small.
 //
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +25,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (filho == 0) {
-        dup2(STDERR_FILENO, STDOUT_FILENO); // our own output is the only line on stdout
+        // Our own output is the only line on stdout; the child's chatter is dropped.
+        const int nada = open("/dev/null", O_WRONLY);
+        if (nada >= 0)
+            dup2(nada, STDOUT_FILENO);
         execvp(argv[1], argv + 1);
         std::perror(argv[1]);
         _exit(127);

@@ -1,10 +1,12 @@
-// KorvaLib digest benchmark: GeraMD5Arquivo on a 1 GB file against `md5sum`, in the same run,
-// with the file in the page cache. Prints the best time of three runs of each and the
-// throughput ratio (ours / md5sum; the goal is at least 1.0).
+// KorvaLib digest benchmark: GeraMD5Arquivo on a 1 GB file against `md5sum`, round by round
+// (interleaved), with the file in the page cache. Every run's digest is checked against the
+// other side's. Prints min / median / max of the times and of the per-round time ratio
+// (ours / md5sum; the goal is at most 1.0), and the machine's load before and after.
 //
-//   bench_md5_arquivo [cache folder]     (default: $KORVA_BENCH_CACHE, else /tmp)
+//   bench_md5_arquivo [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 
 #include "Medicao.h"
+#include "Rodadas.h"
 
 #include "korvalib.h"
 
@@ -13,13 +15,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 namespace {
 
 constexpr qint64 kTamanho = qint64(1) << 30;
-constexpr int kRodadas = 3;
+constexpr int kRodadasMinimas = 5;
 
 void geraBinario(const QString &caminho) {
     QFile arquivo(caminho);
@@ -38,36 +41,52 @@ void geraBinario(const QString &caminho) {
 int main(int argc, char **argv) {
     const QString caminho = korva::bench::GaranteEntrada(
         korva::bench::PastaCache(argc, argv), "korva-bench-md5.bin", kTamanho, geraBinario);
+    const int rodadas = std::max(kRodadasMinimas, argc > 2 ? std::atoi(argv[2]) : 0);
     const QByteArray nomeCp1252 = korva::ParaCp1252(caminho);
     char *nome = KorvaMM_CriaTexto(nomeCp1252.constData(), uint32_t(nomeCp1252.size()));
-    char *bloco = nullptr;
 
-    QByteArray saidaMd5sum;
-    const double md5sum = korva::bench::MelhorTempo(kRodadas, [&] {
-        return korva::bench::Executa({"md5sum", caminho}, &saidaMd5sum);
-    });
-    const double nosso = korva::bench::MelhorTempo(kRodadas, [&] {
-        try {
-            GeraMD5Arquivo(nome, &bloco);
-            return true;
-        } catch (const std::exception &erro) {
-            std::fprintf(stderr, "GeraMD5Arquivo: %s\n", erro.what());
-            return false;
-        }
-    });
-    if (md5sum < 0 || nosso < 0)
-        return 1;
-
-    const QByteArray nossoHex = QByteArray(bloco + 1, 16).toHex();
-    const bool iguais = saidaMd5sum.startsWith(nossoHex);
-    KorvaMM_LiberaTexto(bloco);
+    // Each side keeps the digest of its last run; a run whose digest differs from the other
+    // side's last one fails.
+    QByteArray digestoMd5sum, digestoNosso;
+    const auto confere = [&] {
+        return digestoMd5sum.isEmpty() || digestoNosso.isEmpty() || digestoMd5sum == digestoNosso;
+    };
+    const std::vector<korva::bench::Lado> lados = {
+        {QStringLiteral("GeraMD5Arquivo"),
+         [&] {
+             return korva::bench::Cronometra([&] {
+                 char *bloco = nullptr;
+                 try {
+                     GeraMD5Arquivo(nome, &bloco);
+                 } catch (const std::exception &erro) {
+                     std::fprintf(stderr, "GeraMD5Arquivo: %s\n", erro.what());
+                     return false;
+                 }
+                 digestoNosso = QByteArray(bloco + 1, 16).toHex();
+                 KorvaMM_LiberaTexto(bloco);
+                 return confere();
+             });
+         }},
+        {QStringLiteral("md5sum"),
+         [&] {
+             return korva::bench::Cronometra([&] {
+                 QByteArray saida;
+                 if (!korva::bench::Executa({"md5sum", caminho}, &saida))
+                     return false;
+                 digestoMd5sum = saida.left(32);
+                 return confere();
+             });
+         }},
+    };
+    std::printf("file: 1 GiB, page cache warm\nload before: %s\n%d interleaved rounds ",
+                qPrintable(korva::bench::Carga()), rodadas);
+    const auto tempos = korva::bench::Intercala(rodadas, lados);
     KorvaMM_LiberaTexto(nome);
-
-    const double gib = double(kTamanho) / (1 << 30);
-    std::printf("file: 1 GiB, page cache warm, best of %d\n", kRodadas);
-    std::printf("GeraMD5Arquivo  %.3f s  %.0f MiB/s\n", nosso, 1024 * gib / nosso);
-    std::printf("md5sum          %.3f s  %.0f MiB/s\n", md5sum, 1024 * gib / md5sum);
-    std::printf("digests %s\n", iguais ? "equal" : "DIFFER");
-    std::printf("throughput ratio (GeraMD5Arquivo / md5sum): %.2f (goal >= 1.0)\n", md5sum / nosso);
-    return iguais ? 0 : 1;
+    if (!tempos)
+        return 1;
+    std::printf("load after:  %s\nevery run's digest equal to the other side's\n",
+                qPrintable(korva::bench::Carga()));
+    const double razao = korva::bench::ImprimeRazoes(lados, *tempos)[0];
+    std::printf("  goal: median time ratio <= 1.00: %s\n", razao <= 1.0 ? "met" : "MISSED");
+    return 0;
 }

@@ -14,6 +14,7 @@
 #include "ConfiguracaoCliente.h"
 #include "Erro.h"
 #include "ExtracaoModulo.h"
+#include "Medicao.h"
 #include "RodadaExtracao.h"
 #include "TClientDataSet.h"
 #include "TSQLConnection.h"
@@ -32,8 +33,6 @@
 namespace {
 
 constexpr int kRodadas = 3;
-// About 500 MB of archive: two and a half times the standard benchmark archive.
-constexpr int kEntradas = 6250;
 const Modulo kModulo{1, "Bench", "BENCH.EXE"};
 const char *const kUnidade = "B"; // the drive that maps the work folder in the child
 
@@ -90,17 +89,17 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bench_modulo: unzip is not installed\n");
         return 1;
     }
-    const QString cache = PastaCache(argc, argv);
+    const QString cache = korva::bench::PastaCache(argc, argv);
     QDir().mkpath(cache);
     try {
-        const ArquivoDeTeste arquivo = GaranteArquivoDeTeste(cache, kEntradas);
+        const ArquivoDeTeste arquivo = GaranteArquivoDeTeste(cache, TipoArquivoDeTeste::Modulo);
         std::printf("Module extraction of %s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
                     qPrintable(arquivo.caminho), static_cast<long long>(arquivo.entradas),
                     double(QFileInfo(arquivo.caminho).size()) / 1e6,
                     double(arquivo.bytesExtraidos) / 1e6);
         BancoTeste banco;
         GuardaNoBanco(banco, arquivo.caminho);
-        AqueceCache(arquivo.caminho);
+        korva::bench::AqueceCache(arquivo.caminho);
 
         const QString trabalho = cache + QStringLiteral("/korva-bench-modulo-trabalho");
         QDir().mkpath(trabalho + "/casa");
@@ -118,7 +117,7 @@ int main(int argc, char **argv) {
                    {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho,
                     QStringLiteral("-d")}};
         for (int rodada = 0; rodada < kRodadas; ++rodada) {
-            if (!RodaExtracao(nosso, trabalho + "/nosso", "nosso", arquivo, {"KORVA_CLIENTE.INI"},
+            if (!RodaExtracao(nosso, trabalho + "/nosso", "nosso", arquivo, "KORVA_CLIENTE.INI",
                               preparaNosso) ||
                 !RodaExtracao(deles, trabalho + "/unzip", trabalho + "/unzip", arquivo, {}, [] {}))
                 return 1;

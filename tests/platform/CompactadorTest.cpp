@@ -9,7 +9,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <cstdint>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -235,6 +238,234 @@ TEST_F(CompactadorTest, ErroDeCrcPreservaOArquivoExistenteENaoDeixaTemporario) {
     EXPECT_EQ(pasta.le("base/PRIMEIRO.TXT"), "intacto");
     EXPECT_EQ(Conteudo(base), QStringList({"DANIFICADO.TXT", "PRIMEIRO.TXT"}));
 }
+
+// A 32-bit field of the one entry of a single-entry archive, as its local header and the
+// central directory give it.
+enum class CampoZip { Crc, TamanhoComprimido, Tamanho };
+
+quint32 LeCampo(const QByteArray &zip, CampoZip campo) {
+    const qsizetype posicao = zip.indexOf(QByteArray("PK\x03\x04", 4)) + 14 + 4 * int(campo);
+    quint32 valor = 0;
+    for (int i = 3; i >= 0; --i)
+        valor = valor << 8 | quint8(zip[posicao + i]);
+    return valor;
+}
+
+// Changes the field in the local header and in the central directory alike, whatever the
+// entry's data hold.
+void AlteraCampo(QByteArray &zip, CampoZip campo, quint32 valor) {
+    const auto grava = [&](qsizetype posicao) {
+        ASSERT_GE(posicao, 0);
+        for (int i = 0; i < 4; ++i)
+            zip[posicao + i] = char(valor >> (8 * i));
+    };
+    grava(zip.indexOf(QByteArray("PK\x03\x04", 4)) + 14 + 4 * int(campo));
+    grava(zip.indexOf(QByteArray("PK\x01\x02", 4)) + 16 + 4 * int(campo));
+}
+
+void DeclaraTamanho(QByteArray &zip, quint32 tamanho) {
+    AlteraCampo(zip, CampoZip::Tamanho, tamanho);
+}
+
+// Stored and deflated entries are read here; other methods go through libzip's reader.
+class CompactadorTamanhoMentidoTest : public CompactadorTest,
+                                      public ::testing::WithParamInterface<int> {};
+
+TEST_P(CompactadorTamanhoMentidoTest, DadosAlemDoTamanhoDeclaradoFalhamSemArquivoParcial) {
+    GravaZip(arquivo,
+             {{"dir/GRANDE.BIN", DadosGrandes(300000), Tipo::Arquivo, 0, false, 0, GetParam()}});
+    QByteArray bytes = pasta.le("teste.zip");
+    DeclaraTamanho(bytes, 1000);
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/GRANDE.BIN", "versão boa");
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "dados além do tamanho declarado foram aceitos";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/GRANDE.BIN")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains("tamanho declarado")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/GRANDE.BIN"), "versão boa");
+    EXPECT_EQ(Conteudo(base), QStringList({"GRANDE.BIN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Metodos, CompactadorTamanhoMentidoTest,
+                         ::testing::Values(ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_BZIP2),
+                         [](const auto &info) {
+                             return std::string(info.param == ZIP_CM_STORE     ? "Armazenada"
+                                                : info.param == ZIP_CM_DEFLATE ? "Deflate"
+                                                                               : "Bzip2");
+                         });
+
+// Deflated data checked by the inflater: headers that disagree with the data.
+struct CasoDeflate {
+    const char *nome;
+    CampoZip campo;
+    quint32 (*altera)(quint32);
+    const char *motivo;
+};
+
+void PrintTo(const CasoDeflate &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class CompactadorDeflateDanificadoTest : public CompactadorTest,
+                                         public ::testing::WithParamInterface<CasoDeflate> {};
+
+TEST_P(CompactadorDeflateDanificadoTest, FalhaSemArquivoParcial) {
+    const CasoDeflate &c = GetParam();
+    GravaZip(arquivo, {{"dir/DADOS.TXT", DadosGrandes(100000) + QByteArray(200000, 'z')}});
+    QByteArray bytes = pasta.le("teste.zip");
+    AlteraCampo(bytes, c.campo, c.altera(LeCampo(bytes, c.campo)));
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/DADOS.TXT", "versão boa");
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "o dano passou despercebido";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/DADOS.TXT")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.motivo))) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/DADOS.TXT"), "versão boa");
+    EXPECT_EQ(Conteudo(base), QStringList({"DADOS.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompactadorDeflateDanificadoTest,
+    ::testing::Values(CasoDeflate{"CrcDiferente", CampoZip::Crc, [](quint32 v) { return v ^ 1u; },
+                                  "CRC não confere"},
+                      CasoDeflate{"DadosTruncados", CampoZip::TamanhoComprimido,
+                                  [](quint32 v) { return v / 2; }, "fim inesperado"},
+                      CasoDeflate{"TamanhoMaiorQueOsDados", CampoZip::Tamanho,
+                                  [](quint32 v) { return v + 1; },
+                                  "tamanho dos dados não confere"}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(CompactadorTest, OutrosMetodosPassamPeloLeitorDaBiblioteca) {
+    const QByteArray dados = DadosGrandes(200000) + QByteArray(100000, 'k');
+    GravaZip(arquivo,
+             {{"B.BIN", dados, Tipo::Arquivo, 0, false, 0, ZIP_CM_BZIP2}, {"D.BIN", dados}});
+    Extrai(arquivo, base, "*.*");
+    EXPECT_EQ(pasta.le("base/B.BIN"), dados);
+    EXPECT_EQ(pasta.le("base/D.BIN"), dados);
+}
+
+// Many entries, enough to be spread over the threads: the first damaged one in archive order
+// is reported, every entry before it is extracted whole, and nothing half written is left.
+TEST_F(CompactadorTest, ExtracaoParalelaRelataAPrimeiraEntradaDanificada) {
+    constexpr int kEntradas = 16;
+    const auto nomeGuardado = [](int i) {
+        return QString("dir/ARQ%1.TXT").arg(i, 2, 10, QChar('0'));
+    };
+    const auto conteudo = [](int i) {
+        QByteArray texto;
+        for (int linha = 0; texto.size() < 600000 + i * 1000; ++linha)
+            texto += "linha " + QByteArray::number(linha * (i + 7)) + " do arquivo " +
+                     QByteArray::number(i) + "\r\n";
+        return texto;
+    };
+    std::vector<QByteArray> nomes, dados;
+    std::vector<EntradaZip> entradas;
+    for (int i = 0; i < kEntradas; ++i) {
+        nomes.push_back(nomeGuardado(i).toUtf8());
+        dados.push_back(conteudo(i));
+    }
+    for (int i = 0; i < kEntradas; ++i)
+        entradas.push_back({nomes[i].constData(), dados[i]});
+    GravaZip(arquivo, entradas);
+    // Damages the deflated data of entries 5 and 11 in the middle.
+    QByteArray bytes = pasta.le("teste.zip");
+    for (int danificada : {11, 5}) {
+        const qsizetype nome = bytes.indexOf(nomes[danificada]); // in its local header first
+        ASSERT_GE(nome, 30);
+        const auto le16 = [&](qsizetype p) { return quint8(bytes[p]) | quint8(bytes[p + 1]) << 8; };
+        const qsizetype cabecalho = nome - 30;
+        const quint32 comprimido = le16(cabecalho + 18) | quint32(le16(cabecalho + 20)) << 16;
+        const qsizetype meio =
+            nome + nomes[danificada].size() + le16(cabecalho + 28) + qsizetype(comprimido / 2);
+        for (int i = 0; i < 8; ++i)
+            bytes[meio + i] = char(~bytes[meio + i]);
+    }
+    pasta.grava("teste.zip", bytes);
+    pasta.grava("base/ARQ05.TXT", "versão boa");
+
+    try {
+        Extrai(arquivo, base, "*.*");
+        FAIL() << "dados danificados passaram despercebidos";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/ARQ05.TXT")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/ARQ05.TXT"), "versão boa");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pasta.le("base/" + nomeGuardado(i).mid(4)), dados[i]) << i;
+    // Entries after the failure may have been extracted by another thread, but whole.
+    const QStringList presentes = Conteudo(base);
+    for (const QString &nome : presentes) {
+        const int i = nome.mid(3, 2).toInt();
+        ASSERT_TRUE(nome.startsWith("ARQ") && nome.endsWith(".TXT")) << nome.toStdString();
+        if (i != 5) {
+            EXPECT_EQ(pasta.le("base/" + nome), dados[i]) << i;
+        }
+    }
+    EXPECT_FALSE(presentes.contains("ARQ11.TXT"));
+}
+
+struct CasoEspaco {
+    const char *nome;
+    quint64 livre;
+    bool arquivosExistentes; // the base folder already holds the archive's files
+    bool cabe;
+};
+
+void PrintTo(const CasoEspaco &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class CompactadorEspacoTest : public CompactadorTest,
+                              public ::testing::WithParamInterface<CasoEspaco> {};
+
+// Three entries of 100 000 bytes, 100 KiB on disk each.
+TEST_P(CompactadorEspacoTest, ExtracaoQueNaoCabeNaoGravaNada) {
+    const CasoEspaco &c = GetParam();
+    const QByteArray dados = DadosGrandes(100000);
+    GravaZip(arquivo, {{"A.BIN", dados}, {"B.BIN", dados}, {"C.BIN", dados}});
+    if (c.arquivosExistentes)
+        for (const char *nome : {"base/A.BIN", "base/B.BIN", "base/C.BIN"})
+            pasta.grava(nome, DadosGrandes(100001));
+    QByteArray pastaMedida;
+    Compactador compactador(arquivo, base, [&](const QByteArray &p) {
+        pastaMedida = p;
+        return std::optional<std::uint64_t>(c.livre);
+    });
+    if (c.cabe) {
+        compactador.ExtraiArquivos("*.*");
+        EXPECT_EQ(pasta.le("base/C.BIN"), dados);
+    } else {
+        try {
+            compactador.ExtraiArquivos("*.*");
+            FAIL() << "extraiu sem espaço livre";
+        } catch (const ErroCompactacao &e) {
+            EXPECT_TRUE(e.mensagem().contains("Espaço em disco insuficiente")) << e.what();
+        }
+        if (c.arquivosExistentes) {
+            EXPECT_EQ(Conteudo(base), QStringList({"A.BIN", "B.BIN", "C.BIN"}));
+            EXPECT_EQ(pasta.le("base/A.BIN"), DadosGrandes(100001));
+        } else {
+            EXPECT_TRUE(Conteudo(base).isEmpty());
+        }
+    }
+    EXPECT_EQ(QFile::decodeName(pastaMedida), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CompactadorEspacoTest,
+    ::testing::Values(CasoEspaco{"PastaVaziaSemEspaco", 250 * 1024, false, false},
+                      CasoEspaco{"PastaVaziaComEspaco", 300 * 1024, false, true},
+                      // Replaced files give their space back; the largest stays beside its
+                      // new content until the rename.
+                      CasoEspaco{"SubstituicaoComEspaco", 100 * 1024, true, true},
+                      CasoEspaco{"SubstituicaoSemEspaco", 100 * 1024 - 1, true, false}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(CompactadorTest, PastaBaseInexistenteFalhaSemCriarNada) {
     GravaZip(arquivo, {{"LEIAME.TXT", "a"}});

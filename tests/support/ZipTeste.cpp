@@ -30,8 +30,12 @@ void GravaZip(const QString &caminho, const std::vector<EntradaZip> &entradas) {
         if (e.tipo == TipoEntradaZip::Link || e.modoUnix)
             zip_file_set_external_attributes(zip, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
                                              (tipoUnix | (e.modoUnix ? e.modoUnix : 0777)) << 16);
-        if (e.armazenada)
-            zip_set_file_compression(zip, zip_uint64_t(indice), ZIP_CM_STORE, 0);
+        if (e.armazenada || e.metodo >= 0) {
+            ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(indice),
+                                               e.armazenada ? ZIP_CM_STORE : e.metodo, 0),
+                      0)
+                << zip_strerror(zip);
+        }
         if (e.modificacao)
             zip_file_set_mtime(zip, zip_uint64_t(indice), e.modificacao, 0);
     }

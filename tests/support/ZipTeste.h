@@ -17,6 +17,7 @@ struct EntradaZip {
     unsigned modoUnix = 0;   // permission bits; 0 keeps libzip's default
     bool armazenada = false; // stored without compression
     std::time_t modificacao = 0;
+    int metodo = -1; // a libzip compression method (ZIP_CM_...); -1: deflate unless stored
 };
 
 // Writes a ZIP archive (deflate unless stored) holding the entries, in order.

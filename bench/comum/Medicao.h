@@ -17,9 +17,11 @@ QString PastaCache(int argc, char **argv);
 QString GaranteEntrada(const QString &pasta, const QString &nome, qint64 tamanho,
                        const std::function<void(const QString &)> &gera);
 
-// Best wall time in seconds of `rodadas` runs of `tarefa`; a run that answers false makes
-// the answer negative.
-double MelhorTempo(int rodadas, const std::function<bool()> &tarefa);
+// Reads a file once so that the runs that follow find it in the page cache.
+void AqueceCache(const QString &caminho);
+
+// Wall time in seconds of one run of `tarefa`; negative when it answers false.
+double Cronometra(const std::function<bool()> &tarefa);
 
 // Runs a program (looked up on PATH) with its arguments and waits for it; answers whether it
 // ended with status 0. Its standard output goes to `saida` when given.

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <limits>
 
 namespace korva::bench {
 
@@ -26,24 +25,22 @@ QString GaranteEntrada(const QString &pasta, const QString &nome, qint64 tamanho
         std::fflush(stdout);
         gera(caminho);
     }
+    AqueceCache(caminho);
+    return caminho;
+}
+
+void AqueceCache(const QString &caminho) {
     QFile arquivo(caminho);
     if (arquivo.open(QIODevice::ReadOnly))
         while (!arquivo.read(qint64(1) << 20).isEmpty()) {
         }
-    return caminho;
 }
 
-double MelhorTempo(int rodadas, const std::function<bool()> &tarefa) {
-    double melhor = std::numeric_limits<double>::max();
-    for (int i = 0; i < rodadas; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
-        const bool certo = tarefa();
-        const std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
-        if (!certo)
-            return -1;
-        melhor = std::min(melhor, tempo.count());
-    }
-    return melhor;
+double Cronometra(const std::function<bool()> &tarefa) {
+    const auto inicio = std::chrono::steady_clock::now();
+    const bool certo = tarefa();
+    const std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
+    return certo ? tempo.count() : -1.0;
 }
 
 bool Executa(const QStringList &comando, QByteArray *saida) {

@@ -1,0 +1,156 @@
+#include "ExtracaoEntrada.h"
+
+#include "ArquivoTemporario.h"
+#include "ArquivoZip.h"
+#include "Compactador.h"
+#include "ErroSistema.h"
+
+#include <QFile>
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace korva {
+
+namespace {
+
+// Raw data are read in blocks of this size and inflated into a buffer of the other: memory
+// stays flat whatever the size of the archive or of its entries.
+constexpr std::size_t kBlocoLido = std::size_t(128) << 10;
+constexpr std::size_t kBlocoInflado = std::size_t(256) << 10;
+
+[[noreturn]] void Falha(const Tarefa &t, const QString &motivo) {
+    throw ErroCompactacao(
+        QStringLiteral("Falha ao extrair \"%1\": %2.").arg(t.nomeGuardado, motivo));
+}
+
+[[noreturn]] void FalhaZip(const Tarefa &t, zip_error_t *erro) {
+    Falha(t, DescreveErroZip(erro));
+}
+
+zip_int64_t Le(const Tarefa &t, zip_file_t *entrada, unsigned char *destino, std::size_t tamanho) {
+    const zip_int64_t lidos = zip_fread(entrada, destino, tamanho);
+    if (lidos < 0)
+        FalhaZip(t, zip_file_get_error(entrada));
+    return lidos;
+}
+
+} // namespace
+
+// The temporary file of one entry: takes the entry's bytes, never more than it declares.
+class ExtratorEntradas::Saida {
+public:
+    explicit Saida(const Tarefa &tarefa) : tarefa(tarefa), temporario(tarefa.destino) {
+        if (!temporario.criado())
+            Falha(tarefa, QStringLiteral("não foi possível criar \"%1\" (%2)")
+                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
+    }
+
+    void grava(const unsigned char *dados, std::size_t tamanho) {
+        if (tamanho > tarefa.tamanho - gravados)
+            Falha(tarefa, QStringLiteral("os dados passam do tamanho declarado"));
+        if (!temporario.grava(reinterpret_cast<const char *>(dados), tamanho))
+            Falha(tarefa, QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
+        gravados += tamanho;
+    }
+
+    // Checks the size (and the CRC when one was computed), sets mode and modification time,
+    // and renames the file over its target.
+    void confirma(std::optional<std::uint32_t> crc) {
+        if (gravados != tarefa.tamanho)
+            Falha(tarefa, QStringLiteral("o tamanho dos dados não confere"));
+        if (crc && *crc != tarefa.crc)
+            Falha(tarefa, QStringLiteral("os dados estão danificados (CRC não confere)"));
+        bool certo = ::fchmod(temporario.fd(), tarefa.modo) == 0;
+        if (certo && tarefa.modificacao) {
+            const timespec tempos[2] = {{0, UTIME_NOW}, {*tarefa.modificacao, 0}};
+            ::futimens(temporario.fd(), tempos); // a nicety: the file is sound without it
+        }
+        if (!certo || !temporario.confirma())
+            Falha(tarefa, QStringLiteral("não foi possível gravar \"%1\" (%2)")
+                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
+    }
+
+    const Tarefa &tarefa;
+
+private:
+    ArquivoTemporario temporario;
+    zip_uint64_t gravados = 0;
+};
+
+ExtratorEntradas::ExtratorEntradas(zip_t *zip)
+    : zip(zip), lidos(kBlocoLido), inflados(kBlocoInflado),
+      inflador(std::make_unique<inflate_state>()) {}
+
+ExtratorEntradas::~ExtratorEntradas() = default;
+
+void ExtratorEntradas::extrai(const Tarefa &t) {
+    EntradaZip entrada(zip_fopen_index(zip, t.indice, t.leituraDireta ? ZIP_FL_COMPRESSED : 0));
+    if (!entrada)
+        FalhaZip(t, zip_get_error(zip));
+    Saida saida(t);
+    std::optional<std::uint32_t> crc;
+    if (!t.leituraDireta)
+        copiaPelaBiblioteca(entrada.get(), saida);
+    else if (t.metodo == ZIP_CM_STORE)
+        crc = copiaArmazenada(entrada.get(), saida);
+    else
+        crc = infla(entrada.get(), saida);
+    if (const int erro = zip_fclose(entrada.release()); erro != 0) {
+        ErroZip descricao;
+        zip_error_set(&descricao.erro, erro, 0);
+        FalhaZip(t, &descricao.erro);
+    }
+    saida.confirma(crc);
+}
+
+std::uint32_t ExtratorEntradas::copiaArmazenada(zip_file_t *entrada, Saida &saida) {
+    std::uint32_t crc = 0;
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size())) {
+        saida.grava(lidos.data(), std::size_t(n));
+        crc = crc32_gzip_refl(crc, lidos.data(), std::uint64_t(n));
+    }
+    return crc;
+}
+
+std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
+    const Tarefa &t = saida.tarefa;
+    inflate_state &estado = *inflador;
+    isal_inflate_init(&estado);
+    estado.crc_flag = ISAL_GZIP_NO_HDR; // raw deflate; the CRC of the output kept in estado.crc
+    bool fimDosDados = false;
+    for (;;) {
+        if (estado.avail_in == 0 && !fimDosDados) {
+            const zip_int64_t n = Le(t, entrada, lidos.data(), lidos.size());
+            fimDosDados = n == 0;
+            estado.next_in = lidos.data();
+            estado.avail_in = std::uint32_t(n);
+        }
+        const std::uint32_t antes = estado.avail_in;
+        estado.next_out = inflados.data();
+        estado.avail_out = std::uint32_t(inflados.size());
+        if (isal_inflate(&estado) < 0)
+            Falha(t, QStringLiteral("os dados comprimidos estão danificados"));
+        const std::size_t produzidos = inflados.size() - estado.avail_out;
+        saida.grava(inflados.data(), produzidos);
+        if (estado.block_state == ISAL_BLOCK_FINISH)
+            return estado.crc;
+        if (produzidos == 0 && estado.avail_in == antes) {
+            if (fimDosDados)
+                Falha(t, QStringLiteral("fim inesperado dos dados"));
+            if (estado.avail_in != 0)
+                Falha(t, QStringLiteral("os dados comprimidos estão danificados"));
+        }
+    }
+}
+
+// Other methods and encrypted entries: libzip decodes them and checks their CRC itself.
+void ExtratorEntradas::copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida) {
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, inflados.data(), inflados.size()))
+        saida.grava(inflados.data(), std::size_t(n));
+}
+
+} // namespace korva

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <zip.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+#include <vector>
+
+struct inflate_state;
+
+namespace korva {
+
+// What one archive entry becomes: read from the archive at `indice`, written to `destino`.
+struct Tarefa {
+    zip_uint64_t indice;
+    QString nomeGuardado;
+    QByteArray destino; // encoded host path
+    mode_t modo;
+    std::optional<time_t> modificacao;
+    zip_uint64_t tamanho; // as the archive declares it; more is never written
+    // The raw data are read and checked here when the entry is stored or deflated, not
+    // encrypted, and its CRC is known; any other entry goes through libzip's own reader.
+    bool leituraDireta;
+    zip_uint16_t metodo;
+    std::uint32_t crc;
+};
+
+// Extracts entries of one open archive, one after the other, through buffers of a fixed size:
+// each entry is written to a temporary file beside its target and renamed into place, so a
+// failure never leaves a half-written file. Deflated data are inflated here, and the size and
+// CRC of every entry are checked before the rename. Each thread has its own extractor and its
+// own archive handle.
+class ExtratorEntradas {
+public:
+    explicit ExtratorEntradas(zip_t *zip);
+    ~ExtratorEntradas();
+    ExtratorEntradas(const ExtratorEntradas &) = delete;
+    ExtratorEntradas &operator=(const ExtratorEntradas &) = delete;
+
+    // Raises ErroCompactacao naming the entry when it cannot be extracted whole.
+    void extrai(const Tarefa &tarefa);
+
+private:
+    class Saida;
+    // Each answers the CRC of what it wrote.
+    std::uint32_t copiaArmazenada(zip_file_t *entrada, Saida &saida);
+    std::uint32_t infla(zip_file_t *entrada, Saida &saida);
+    void copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida);
+
+    zip_t *zip;
+    std::vector<unsigned char> lidos;
+    std::vector<unsigned char> inflados;
+    std::unique_ptr<inflate_state> inflador;
+};
+
+} // namespace korva
