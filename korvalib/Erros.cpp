@@ -4,6 +4,8 @@
 
 namespace korvalib {
 
+ErroChave::ErroChave() : ErroExecucao(QStringLiteral("Não foi possível ler a chave privada.")) {}
+
 ErroConversao::ErroConversao(const QString &texto)
     : std::invalid_argument(
           QStringLiteral("'%1' não é um valor inteiro válido").arg(texto).toStdString()) {}

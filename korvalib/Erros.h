@@ -15,6 +15,13 @@ public:
     using Erro::Erro;
 };
 
+// The signing key cannot be read (file missing, damaged PEM text, wrong pass phrase); the
+// message is the one the user is shown.
+class ErroChave : public ErroExecucao {
+public:
+    ErroChave();
+};
+
 // A text that is not a valid integer.
 class ErroConversao : public std::invalid_argument {
 public:
