@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs the whole test suite.
+#
+# KORVA_TESTE_SANITIZADO=1: after the normal run, builds a second tree with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, or $KORVA_BUILD_ASAN) and runs the whole suite again
+# there, with the same servers; any memory fault or undefined behaviour fails the run.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
+source "$raiz/scripts/funcoes.sh"
 build="${KORVA_BUILD:-$raiz/build}"
+build_asan="${KORVA_BUILD_ASAN:-$raiz/build-asan}"
 
 bash "$raiz/scripts/instalar-dependencias.sh"
-bash "$raiz/scripts/compilar.sh"
 
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+garante_pasta_runtime
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+
+# passe <build folder> [<CMake option>...]: builds that tree and runs every test in it.
+passe() {
+  local pasta="$1"
+  shift
+  KORVA_BUILD="$pasta" bash "$raiz/scripts/compilar.sh" "$@"
+  (cd "$pasta" && como_usuario ctest --output-on-failure -j"$(nproc)")
+}
+
+passe "$build"
+if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
+  # Leaks are not looked for: Qt, fontconfig and the database client keep their caches to the
+  # end of the process.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  passe "$build_asan" -DKORVA_SANITIZE=ON
+fi
