@@ -88,6 +88,9 @@ void ArquivoSubstituto::confirma() {
     const bool existe = ::stat(destino.constData(), &alvo) == 0;
     if (!existe && (errno != ENOENT || !aoLado))
         throw ErroArquivo(kGravar, nome, errno);
+    // A folder, device or pipe is never replaced by a plain file.
+    if (existe && !S_ISREG(alvo.st_mode))
+        throw ErroArquivo(kGravar, nome, S_ISDIR(alvo.st_mode) ? EISDIR : EINVAL);
     if (existe && !tomaIdentidade(alvo)) {
         reescreveAlvo();
         return;

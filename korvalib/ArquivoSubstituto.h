@@ -19,7 +19,8 @@ namespace korvalib {
 //   the target has no other name: the copy is renamed over it;
 // - otherwise (another owner, other hard links, a folder that takes no new file) the target
 //   itself is rewritten from the copy, after room for the new content was reserved.
-// A failure before the target is touched leaves it as it was, and the copy is removed when its
+// A target that exists and is not a regular file (a folder, a device, a pipe) is refused. A
+// failure before the target is touched leaves it as it was, and the copy is removed when its
 // owner goes unconfirmed. Raises ErroExecucao when a step fails.
 class ArquivoSubstituto {
 public:

@@ -221,6 +221,25 @@ TEST_F(Ead, DestinoComNulEErroSemTocarEmNada) {
               (QStringList{".b.txt", "b.txt", "origem.txt"}));
 }
 
+// A copy never replaces what is not a plain file: a pipe stays a pipe.
+TEST_F(Ead, DestinoQueNaoEArquivoComumFicaComoEstava) {
+    const TextoMM origem(ParaCp1252(pasta.grava("origem.txt", "A\r\n")));
+    const QString fila = pasta.arquivo("fila");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0644), 0);
+    const TextoMM destino(ParaCp1252(fila));
+
+    k.GeraEAD(origem.get(), destino.get(), 0);
+
+    ASSERT_EQ(caixas.lidas().size(), 1);
+    EXPECT_EQ(caixas.lidas()[0].texto, kErro);
+    struct stat estado {};
+    ASSERT_EQ(::stat(QFile::encodeName(fila).constData(), &estado), 0);
+    EXPECT_TRUE(S_ISFIFO(estado.st_mode));
+    EXPECT_EQ(QDir(pasta.caminho())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"fila", "origem.txt"}));
+}
+
 // --- Signing in place keeps the file itself ------------------------------------------------
 
 struct stat Estado(const QString &caminho) {
