@@ -15,11 +15,16 @@
 #include "Cp1252.h"
 #include "VersaoArquivo.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
+
+#include <exception>
 
 using namespace korvalib;
 
 namespace {
+
+Q_LOGGING_CATEGORY(logLib, "korva.lib")
 
 const QString kTitulo = QStringLiteral("KORVA");
 
@@ -42,6 +47,12 @@ template <typename Servico> auto avisandoDaChave(Servico servico) {
     }
 }
 
+// GeraEAD's end after any failure: the detail goes to the log, the user sees the fixed text.
+void falhaGeracao(const char *detalhe) {
+    qCWarning(logLib) << "GeraEAD:" << detalhe;
+    mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
+}
+
 } // namespace
 
 extern "C" {
@@ -60,8 +71,10 @@ void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
         avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
         if (MostrarMensagem)
             mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
+    } catch (const std::exception &erro) {
+        falhaGeracao(erro.what());
     } catch (...) {
-        mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
+        falhaGeracao("erro desconhecido");
     }
 }
 

@@ -11,7 +11,7 @@ QString BaseAjudaMensagens() {
 
 namespace {
 
-Q_LOGGING_CATEGORY(logAjuda, "korva.ajuda")
+Q_LOGGING_CATEGORY(logAjuda, "korva.interface")
 
 bool enderecoWeb(const QString &endereco) {
     const QUrl url(endereco, QUrl::StrictMode);
