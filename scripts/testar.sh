@@ -25,9 +25,9 @@ passe() {
 
 passe "$build"
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
-  # Leaks are not looked for: Qt, fontconfig and the database client keep their caches to the
-  # end of the process.
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  # Leaks are looked for too (the default); string functions check their whole arguments, and
+  # a global read before its initialiser ran is an error.
+  export ASAN_OPTIONS="strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
+  export UBSAN_OPTIONS="print_stacktrace=1"
   passe "$build_asan" -DKORVA_SANITIZE=ON
 fi
