@@ -39,10 +39,10 @@ QStringList PastasDoSistema(QChar unidade, Edicao edicao) {
 
 void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFirebird firebird,
                           const QString &servidor, const QString &caminhoBanco) {
-    const QString pasta = korva::CaminhoHost(pastaSistema);
-    const QString dbxconnections = pasta + "/dbxconnections.ini";
-    const QString conexoes = pasta + "/CONEXOES.INI";
-    const bool temDbx = QFileInfo(dbxconnections).isFile();
+    // Windows path texts: an error names the file as the user knows it.
+    const QString dbxconnections = pastaSistema + "\\dbxconnections.ini";
+    const QString conexoes = pastaSistema + "\\CONEXOES.INI";
+    const bool temDbx = QFileInfo(korva::CaminhoHost(dbxconnections)).isFile();
     switch (edicao) {
     case edTondera:
         if (firebird == fb15 && temDbx)
@@ -51,7 +51,7 @@ void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFir
     case edFalcira:
         if (temDbx)
             AjustaFalcira(dbxconnections, servidor, caminhoBanco);
-        if (QFileInfo(conexoes).isFile())
+        if (QFileInfo(korva::CaminhoHost(conexoes)).isFile())
             korva::ArquivoIni(conexoes).GravaTexto("LOCAL - C", QString::fromUtf8("Aplicação"),
                                                    kPastaFalcira);
         break;

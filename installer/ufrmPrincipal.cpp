@@ -5,10 +5,12 @@
 #include "Aplicacao.h"
 #include "Cores.h"
 #include "EstiloOffice2010Azul.h"
+#include "GravaArquivo.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
 #include "Recursos.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/untFirebird.h"
 #include "untDLL.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QStyle>
 
@@ -185,8 +188,17 @@ void TForm1::CriaPaginaSelecaoSistema() {
     JvDrive->setGeometry(382, 37, 192, 22);
     const QIcon icone = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const korva::Unidade &u : korva::TabelaUnidades()) {
-        JvDrive->addItem(icone, QString("Disco Local (%1:)").arg(u.letra), u.letra);
+        // A drive whose host folder is missing is listed, but cannot be chosen.
+        JvDrive->addItem(
+            icone,
+            QString(u.disponivel ? "Disco Local (%1:)" : "Disco Local (%1:) - indisponível")
+                .arg(u.letra),
+            u.letra);
         JvDrive->setItemData(JvDrive->count() - 1, u.pasta, Qt::ToolTipRole);
+        if (!u.disponivel)
+            qobject_cast<QStandardItemModel *>(JvDrive->model())
+                ->item(JvDrive->count() - 1)
+                ->setEnabled(false);
     }
     JvDrive->setCurrentIndex(qMax(0, JvDrive->findData(korva::UnidadeInicial())));
 
@@ -366,19 +378,27 @@ bool TForm1::DescompactaArquivosSistema() {
 // Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
 // also when writing or unpacking fails. A failure is reported by the step that failed.
 bool TForm1::DescompactaRuntime(const QString &recurso, const QString &arquivoZip) {
-    const QString zip = korva::CaminhoHost(gv_PastaSistema + '\\' + arquivoZip);
+    const QString zipWindows = gv_PastaSistema + '\\' + arquivoZip;
+    const QString zip = korva::CaminhoHost(zipWindows);
     const struct Apaga {
         QString arquivo;
         ~Apaga() { QFile::remove(arquivo); }
     } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zip);
+    korva::GravaRecurso(recurso, zipWindows);
     return DescompactaArquivo(gv_PastaSistema, "*.*", arquivoZip);
 }
 
 void TForm1::CopiaDriverParaPastaPrograma() {
     const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
-    if (!QFileInfo::exists(destino))
-        QFile::copy(korva::CaminhoHost(gv_PastaSistema) + '/' + kDriverBanco, destino);
+    if (QFileInfo::exists(destino))
+        return;
+    // The program folder may be one the operator cannot write (an installed program): the
+    // driver then stays in the system folder, and the log says why.
+    try {
+        korva::CopiaArquivo(gv_PastaSistema + '\\' + kDriverBanco, destino);
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
+    }
 }
 
 void TForm1::MostraDescompactado() {

@@ -3,11 +3,15 @@
 #include "Aplicacao.h"
 #include "AreaTrabalho.h"
 #include "Compactador.h"
+#include "ErroSistema.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -35,8 +39,18 @@ void MoveParaBackup(const QString &caminho) {
 bool CriaPasta(const QString &pasta) {
     try {
         const QString host = korva::CaminhoHost(pasta);
-        return QFileInfo(host).isDir() || QDir().mkdir(host);
-    } catch (const korva::ErroUnidade &) {
+        if (QFileInfo(host).isDir())
+            return true;
+        errno = 0;
+        if (QDir().mkdir(host))
+            return true;
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                   .arg(pasta, korva::MotivoErroSistema(errno ? errno : EIO));
+        return false;
+    } catch (const korva::ErroUnidade &erro) {
+        // an invalid path: false, as for a folder that cannot be made
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
         return false;
     }
 }
@@ -45,7 +59,9 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
     QString pastaHost;
     try {
         pastaHost = korva::CaminhoHost(pasta);
-    } catch (const korva::ErroUnidade &) {
+    } catch (const korva::ErroUnidade &erro) {
+        // a folder that names no host folder holds no archive
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
     }
     const QString arquivoHost = pastaHost + '/' + arquivo;
     if (!pastaHost.isEmpty())
@@ -60,7 +76,9 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
         compactador.Abre();
         compactador.ExtraiArquivos(mascara);
         return true;
-    } catch (const korva::Erro &) {
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Descompactação de %1\\%2: %3").arg(pasta, arquivo, erro.mensagem());
         korva::Application().MessageBox("Falha na descompactação do arquivo em\r" + pasta +
                                             "\rEntre em contato com o Suporte Montrel.",
                                         kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
@@ -74,10 +92,6 @@ void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
     if (!pasta.endsWith('\\') && !pasta.endsWith('/'))
         pasta += '\\';
     pasta = pasta.trimmed();
-    try {
-        korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
-                            korva::CaminhoHost(pasta));
-    } catch (const korva::ErroUnidade &) {
-        // a target on a drive this workstation does not map: no launcher, as for a failed save
-    }
+    korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
+                        korva::CaminhoHost(pasta));
 }

@@ -1,7 +1,8 @@
 #include "Aplicacao.h"
 
-#include "AplicacaoQt.h"
 #include "Erro.h"
+
+#include <stdexcept>
 
 namespace korva {
 
@@ -34,7 +35,9 @@ Aplicacao::~Aplicacao() = default;
 Aplicacao &Application() {
     auto &aplicacao = instalada();
     if (!aplicacao)
-        aplicacao = std::make_unique<AplicacaoQt>();
+        throw std::logic_error("Nenhum objeto de aplicação instalado: o programa deve chamar "
+                               "korva::InstalaAplicacao antes da primeira mensagem, pausa ou "
+                               "janela modal.");
     return *aplicacao;
 }
 

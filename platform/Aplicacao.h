@@ -48,7 +48,8 @@ enum class Cursor { Padrao, Ampulheta, Ajuda };
 
 // The process-wide application object: every message box, pause, pass of the message pump,
 // modal show, cursor change, shell request and clipboard access of the system goes through it.
-// The program installs the Qt implementation; tests install a recorder that answers at once.
+// Nothing is installed by default: the program and KorvaLib install the Qt implementation
+// (korva_platform_janelas), tests install a recorder that answers at once.
 class Aplicacao {
 public:
     virtual ~Aplicacao();
@@ -79,6 +80,8 @@ public:
 };
 
 // The installed application object. Installing replaces (and frees) the previous one.
+// Raises std::logic_error when none is installed: a program that forgot to install one fails
+// at its first use instead of running with an object it did not choose.
 Aplicacao &Application();
 void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao);
 

@@ -1,11 +1,16 @@
 #include "AreaTrabalho.h"
 
+#include "Erro.h"
+#include "ErroSistema.h"
+#include "GravaArquivo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace korva {
 
@@ -124,15 +129,17 @@ QString PastaAreaTrabalho() {
     return QDir::cleanPath(home + QStringLiteral("/Desktop"));
 }
 
-bool CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
+void CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
                   const QString &pastaTrabalho) {
     if (nome.isEmpty())
-        return false;
+        throw Erro(QStringLiteral("Não foi possível criar o atalho na pasta %1: o nome está vazio.")
+                       .arg(pastaDestino));
     // The name becomes one file name inside the destination folder, never a path.
     QString nomeArquivo = nome;
-    nomeArquivo.replace(u'/', u'_').replace(QChar(u'\0'), u'_');
+    nomeArquivo.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
+    errno = 0;
     if (!QDir().mkpath(pastaDestino))
-        return false;
+        LevantaErroSistema(QStringLiteral("criar a pasta"), pastaDestino, errno ? errno : EIO);
     const QString caminho = QDir(pastaDestino).filePath(nomeArquivo + QStringLiteral(".desktop"));
 
     const QString conteudo =
@@ -144,18 +151,9 @@ bool CriaLancador(const QString &pastaDestino, const QString &nome, const QStrin
                        "Terminal=false\n")
             .arg(ValorTexto(nome), ValorExec(QFileInfo(alvo).absoluteFilePath()),
                  ValorTexto(pastaTrabalho));
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return false;
-    arquivo.write(conteudo.toUtf8());
     // rwxr-xr-x before the rename, so the launcher never appears without its run bits.
-    arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                           QFileDevice::ReadOther | QFileDevice::ExeOther);
-    if (!arquivo.commit())
-        return false;
+    GravaArquivo(caminho, conteudo.toUtf8(), 0755);
     MarcaConfiavel(caminho);
-    return true;
 }
 
 } // namespace korva

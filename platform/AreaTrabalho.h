@@ -10,9 +10,10 @@ QString PastaAreaTrabalho();
 
 // Puts a freedesktop launcher <pastaDestino>/<nome>.desktop that starts the host file alvo in
 // the host folder pastaTrabalho: Type=Application, run bit set, marked trusted where the
-// desktop supports it. An existing launcher of that name is replaced. Answers whether the
-// launcher was written.
-bool CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
+// desktop supports it. An existing launcher of that name (or a link planted there) is replaced
+// through a fresh file, never written through. Raises Erro naming the launcher and a Portuguese
+// reason when it cannot be written.
+void CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
                   const QString &pastaTrabalho);
 
 } // namespace korva

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "Erro.h"
 #include "ListaLinhas.h"
+#include "Unidades.h"
 
 #include <QFileInfo>
 
@@ -39,7 +40,7 @@ QString valorLido(const QString &linha) {
 
 QList<QString> carregaTexto(const QString &caminho) {
     QList<QString> linhas;
-    if (!QFileInfo::exists(caminho))
+    if (!QFileInfo::exists(CaminhoHost(caminho)))
         return linhas;
     for (const QByteArray &bytes : CarregaLinhas(caminho))
         linhas.append(DeCp1252(bytes));
@@ -54,9 +55,13 @@ void salva(const QString &caminho, const QList<QString> &linhas) {
     SalvaLinhas(caminho, bytes);
 }
 
+bool temQuebraLinha(const QString &texto) {
+    return texto.contains('\r') || texto.contains('\n');
+}
+
 } // namespace
 
-ArquivoIni::ArquivoIni(QString caminhoHost) : caminhoArquivo(std::move(caminhoHost)) {}
+ArquivoIni::ArquivoIni(QString caminho) : caminhoArquivo(std::move(caminho)) {}
 
 QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
                             const QString &padrao) const {
@@ -78,6 +83,10 @@ QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
 }
 
 void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
+    if (temQuebraLinha(secao) || temQuebraLinha(chave) || temQuebraLinha(valor))
+        throw Erro(QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: a seção, "
+                                  "a chave ou o valor contém uma quebra de linha.")
+                       .arg(QString(chave).replace('\r', ' ').replace('\n', ' '), caminhoArquivo));
     QList<QString> linhas = carregaTexto(caminhoArquivo);
     const QString novaLinha = chave + '=' + valor;
     qsizetype posicaoNova = -1; // a missing key goes after the last key of its section

@@ -9,17 +9,20 @@ namespace korva {
 // quotes; a missing key reads as the default. Writing replaces a key's value in place or adds
 // the key at the end of its section, adding the section at the end of the file when missing,
 // and creates the file when missing. Text on disk is Windows-1252 with CR LF line ends; every
-// rewrite goes to a temporary file that then replaces the original. Each call reads the file
-// afresh, as the profile API does. Paths are host paths.
+// rewrite goes to a fresh file renamed over the original (never written through a link). Each
+// call reads the file afresh, as the profile API does. The path is a path text (a Windows path
+// goes through the drive table); errors name that text.
 class ArquivoIni {
 public:
-    explicit ArquivoIni(QString caminhoHost);
+    explicit ArquivoIni(QString caminho);
 
     const QString &caminho() const { return caminhoArquivo; }
 
     QString LeTexto(const QString &secao, const QString &chave,
                     const QString &padrao = QString()) const;
-    // Raises Erro when the file cannot be written.
+    // Raises Erro when the file cannot be written, and before writing anything when the
+    // section, the key or the value holds a line break (CR or LF), which would start new lines
+    // or sections.
     void GravaTexto(const QString &secao, const QString &chave, const QString &valor);
 
 private:

@@ -1,6 +1,7 @@
 #include "Compactador.h"
 
 #include "ArquivoTemporario.h"
+#include "ErroSistema.h"
 
 #include <QFile>
 #include <QStringView>
@@ -44,10 +45,6 @@ struct ErroZip {
     ErroZip &operator=(const ErroZip &) = delete;
 };
 
-QString TextoSistema(int codigo) {
-    return QString::fromLocal8Bit(std::strerror(codigo));
-}
-
 QString DescreveErro(zip_error_t *erro) {
     const int sistema = zip_error_code_system(erro);
     const bool temSistema = zip_error_system_type(erro) == ZIP_ET_SYS && sistema != 0;
@@ -55,10 +52,10 @@ QString DescreveErro(zip_error_t *erro) {
     case ZIP_ER_NOENT:
         return QStringLiteral("o arquivo não existe");
     case ZIP_ER_OPEN:
-        return QStringLiteral("não foi possível abri-lo (%1)").arg(TextoSistema(sistema));
+        return QStringLiteral("não foi possível abri-lo (%1)").arg(MotivoErroSistema(sistema));
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(TextoSistema(sistema))
+        return temSistema ? QStringLiteral("erro de leitura (%1)").arg(MotivoErroSistema(sistema))
                           : QStringLiteral("erro de leitura");
     case ZIP_ER_NOZIP:
         return QStringLiteral("não é um arquivo ZIP ou está incompleto");
@@ -202,7 +199,7 @@ private:
         ArquivoTemporario temporario(destino);
         if (!temporario.criado())
             falha(nomeGuardado, QStringLiteral("não foi possível criar um arquivo em \"%1\" (%2)")
-                                    .arg(QFile::decodeName(pasta), TextoSistema(errno)));
+                                    .arg(QFile::decodeName(pasta), MotivoErroSistema(errno)));
         zip_uint64_t copiados = 0;
         for (;;) {
             const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), bloco.size());
@@ -212,7 +209,7 @@ private:
                 break;
             if (!temporario.grava(bloco.data(), std::size_t(lidos)))
                 falha(nomeGuardado,
-                      QStringLiteral("erro de gravação (%1)").arg(TextoSistema(errno)));
+                      QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
             copiados += zip_uint64_t(lidos);
         }
         if (tamanho && copiados != *tamanho)
@@ -224,7 +221,7 @@ private:
         }
         if (!Confirma(temporario, modo, modificacao))
             falha(nomeGuardado, QStringLiteral("não foi possível gravar \"%1\" (%2)")
-                                    .arg(QFile::decodeName(destino), TextoSistema(errno)));
+                                    .arg(QFile::decodeName(destino), MotivoErroSistema(errno)));
     }
 
     zip_t *zip;

@@ -1,16 +1,20 @@
 #include "ListaLinhas.h"
 
-#include "Erro.h"
+#include "ErroSistema.h"
+#include "GravaArquivo.h"
+#include "Unidades.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace korva {
 
-QList<QByteArray> CarregaLinhas(const QString &caminhoHost) {
-    QFile arquivo(caminhoHost);
+QList<QByteArray> CarregaLinhas(const QString &caminho) {
+    QFile arquivo(CaminhoHost(caminho));
+    errno = 0;
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw Erro(QString("Não foi possível abrir o arquivo %1.").arg(caminhoHost));
+        LevantaErroSistema(QStringLiteral("abrir o arquivo"), caminho, errno ? errno : EIO);
     const QByteArray conteudo = arquivo.readAll();
     QList<QByteArray> linhas;
     qsizetype inicio = 0;
@@ -28,16 +32,11 @@ QList<QByteArray> CarregaLinhas(const QString &caminhoHost) {
     return linhas;
 }
 
-void SalvaLinhas(const QString &caminhoHost, const QList<QByteArray> &linhas) {
-    QSaveFile arquivo(caminhoHost);
-    bool ok = arquivo.open(QIODevice::WriteOnly);
-    for (const QByteArray &linha : linhas) {
-        if (!ok)
-            break;
-        ok = arquivo.write(linha) == linha.size() && arquivo.write("\r\n", 2) == 2;
-    }
-    if (!ok || !arquivo.commit())
-        throw Erro(QString("Não foi possível gravar o arquivo %1.").arg(caminhoHost));
+void SalvaLinhas(const QString &caminho, const QList<QByteArray> &linhas) {
+    QByteArray conteudo;
+    for (const QByteArray &linha : linhas)
+        conteudo += linha + "\r\n";
+    GravaArquivo(caminho, conteudo);
 }
 
 } // namespace korva

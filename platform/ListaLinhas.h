@@ -6,12 +6,13 @@
 
 namespace korva {
 
-// A text file as a list of lines, bytes kept as they are on disk (no re-encoding).
+// A text file as a list of lines, bytes kept as they are on disk (no re-encoding). Paths are
+// path texts (a Windows path goes through the drive table); errors name that text.
 // Loading splits at CR LF, at CR and at LF; a last line without a line end counts.
 // Raises Erro when the file cannot be read.
-QList<QByteArray> CarregaLinhas(const QString &caminhoHost);
-// Saves every line followed by CR LF, through a temporary file that then replaces the target.
-// Raises Erro when the file cannot be written.
-void SalvaLinhas(const QString &caminhoHost, const QList<QByteArray> &linhas);
+QList<QByteArray> CarregaLinhas(const QString &caminho);
+// Saves every line followed by CR LF, through a fresh file renamed over the target
+// (GravaArquivo: never through a link). Raises Erro when the file cannot be written.
+void SalvaLinhas(const QString &caminho, const QList<QByteArray> &linhas);
 
 } // namespace korva

@@ -1,10 +1,9 @@
 #include "Recursos.h"
 
 #include "Erro.h"
+#include "GravaArquivo.h"
 
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 namespace korva {
 
@@ -27,15 +26,8 @@ QByteArrayView Recurso(const QString &nome) {
     return *encontrado;
 }
 
-void GravaRecurso(const QString &nome, const QString &caminhoHost) {
-    const QByteArrayView bytes = Recurso(nome);
-    QSaveFile arquivo(caminhoHost);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw Erro(QString("Não foi possível criar o arquivo %1: %2.")
-                       .arg(caminhoHost, arquivo.errorString()));
-    if (arquivo.write(bytes.data(), bytes.size()) != bytes.size() || !arquivo.commit())
-        throw Erro(QString("Não foi possível gravar o arquivo %1: %2.")
-                       .arg(caminhoHost, arquivo.errorString()));
+void GravaRecurso(const QString &nome, const QString &caminho) {
+    GravaArquivo(caminho, Recurso(nome));
 }
 
 } // namespace korva

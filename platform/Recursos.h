@@ -14,8 +14,10 @@ bool RegistraRecurso(const char *nome, const char *inicio, const char *fim);
 // The bytes of a resource; raises Erro when the program holds no resource of that name.
 QByteArrayView Recurso(const QString &nome);
 
-// Writes a resource byte for byte to a host path, replacing any file there. Raises Erro with
-// the system's own message when the file cannot be written; a file written in part is removed.
-void GravaRecurso(const QString &nome, const QString &caminhoHost);
+// Writes a resource byte for byte to a path text (a Windows path goes through the drive table),
+// replacing any file there, through a fresh file renamed over the name (GravaArquivo): a link
+// at the name is replaced, never written through. Raises Erro naming the path text with a
+// Portuguese reason when the file cannot be written; nothing is left written in part.
+void GravaRecurso(const QString &nome, const QString &caminho);
 
 } // namespace korva

@@ -1,12 +1,16 @@
 #include "Unidades.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace korva {
 
 namespace {
+
+const QString kFormaTabela = QStringLiteral("LETRA=/pasta/absoluta, itens separados por \";\" "
+                                            "(por exemplo C=/srv/korva/c;D=/mnt/dados)");
 
 QString pastaPadraoC() {
     QString dados = qEnvironmentVariable("XDG_DATA_HOME");
@@ -26,25 +30,53 @@ bool temLetraUnidade(const QString &caminho) {
     return caminho.size() >= 2 && ehLetraUnidade(caminho[0]) && caminho[1] == ':';
 }
 
+[[noreturn]] void recusaItem(const QString &item, const QString &motivo) {
+    throw ErroUnidade(
+        QStringLiteral("A tabela de unidades KORVA_UNIDADES não é válida: o item \"%1\" %2. "
+                       "A forma esperada é %3.")
+            .arg(item, motivo, kFormaTabela));
+}
+
+Unidade leItem(const QString &item) {
+    const qsizetype igual = item.indexOf('=');
+    if (igual < 0)
+        recusaItem(item, QStringLiteral("não tem \"=\""));
+    const QString letra = item.left(igual).trimmed();
+    const QString pasta = item.mid(igual + 1).trimmed();
+    if (letra.size() != 1 || !ehLetraUnidade(letra[0]))
+        recusaItem(item, QStringLiteral("não começa por uma letra de unidade"));
+    if (pasta.isEmpty())
+        recusaItem(item, QStringLiteral("não indica a pasta"));
+    if (!QDir::isAbsolutePath(pasta))
+        recusaItem(item, QStringLiteral("indica uma pasta relativa"));
+    if (pasta.contains(QChar(0)))
+        recusaItem(item, QStringLiteral("tem um caractere nulo"));
+    const QString limpa = QDir::cleanPath(pasta);
+    return {letra[0].toUpper(), limpa, QFileInfo(limpa).isDir()};
+}
+
+// The text up to a NUL, for messages.
+QString semNulo(const QString &caminho) {
+    return caminho.left(caminho.indexOf(QChar(0)));
+}
+
 } // namespace
 
 QList<Unidade> TabelaUnidades() {
     QList<Unidade> tabela;
     const QString definicao = qEnvironmentVariable("KORVA_UNIDADES");
+    // A ";" at the end (or doubled) separates nothing: empty items are passed over.
     for (const QString &item : definicao.split(';', Qt::SkipEmptyParts)) {
-        const qsizetype igual = item.indexOf('=');
-        const QString letra = item.left(igual).trimmed();
-        const QString pasta = item.mid(igual + 1).trimmed();
-        if (igual < 0 || letra.size() != 1 || !ehLetraUnidade(letra[0]) || pasta.isEmpty())
+        if (item.trimmed().isEmpty())
             continue;
-        const QChar maiuscula = letra[0].toUpper();
-        const bool repetida = std::any_of(tabela.cbegin(), tabela.cend(),
-                                          [&](const Unidade &u) { return u.letra == maiuscula; });
-        if (!repetida)
-            tabela.append({maiuscula, QDir::cleanPath(pasta)});
+        const Unidade unidade = leItem(item.trimmed());
+        if (std::any_of(tabela.cbegin(), tabela.cend(),
+                        [&](const Unidade &u) { return u.letra == unidade.letra; }))
+            recusaItem(item.trimmed(), QStringLiteral("repete a unidade %1:").arg(unidade.letra));
+        tabela.append(unidade);
     }
     if (tabela.isEmpty())
-        tabela.append({QChar('C'), pastaPadraoC()});
+        tabela.append({QChar('C'), pastaPadraoC(), true});
     std::sort(tabela.begin(), tabela.end(),
               [](const Unidade &a, const Unidade &b) { return a.letra < b.letra; });
     return tabela;
@@ -58,24 +90,44 @@ QChar UnidadeInicial() {
         if (!pasta.isEmpty() && (atual == pasta || atual.startsWith(pasta + '/')))
             return u.letra;
     }
-    return tabela.first().letra;
+    const auto disponivel =
+        std::find_if(tabela.cbegin(), tabela.cend(), [](const Unidade &u) { return u.disponivel; });
+    return (disponivel != tabela.cend() ? *disponivel : tabela.first()).letra;
 }
 
 QString CaminhoHost(const QString &caminho) {
+    if (caminho.contains(QChar(0)))
+        throw ErroUnidade(
+            QStringLiteral("O caminho \"%1\" contém um caractere nulo.").arg(semNulo(caminho)));
     QString resto = caminho;
     resto.replace('\\', '/');
     if (!temLetraUnidade(caminho))
         return resto;
     const QChar letra = caminho[0].toUpper();
-    for (const Unidade &u : TabelaUnidades()) {
-        if (u.letra != letra)
+    const QList<Unidade> tabela = TabelaUnidades();
+    const auto unidade = std::find_if(tabela.cbegin(), tabela.cend(),
+                                      [&](const Unidade &u) { return u.letra == letra; });
+    if (unidade == tabela.cend())
+        throw ErroUnidade(QString("A unidade %1: não está disponível nesta estação.").arg(letra));
+
+    // Every path text with a drive letter is taken from the drive's root.
+    QStringList nomes;
+    for (const QString &nome : resto.mid(2).split('/', Qt::SkipEmptyParts)) {
+        if (nome == u".")
             continue;
-        resto = resto.mid(2);
-        while (resto.startsWith('/'))
-            resto.remove(0, 1);
-        return resto.isEmpty() ? u.pasta : u.pasta + '/' + resto;
+        if (nome != u"..") {
+            nomes.append(nome);
+            continue;
+        }
+        if (nomes.isEmpty())
+            throw ErroUnidade(
+                QStringLiteral("O caminho \"%1\" sai da raiz da unidade %2:.").arg(caminho, letra));
+        nomes.removeLast();
     }
-    throw ErroUnidade(QString("A unidade %1: não está disponível nesta estação.").arg(letra));
+    if (nomes.isEmpty())
+        return unidade->pasta;
+    const QString raiz = unidade->pasta.endsWith('/') ? unidade->pasta : unidade->pasta + '/';
+    return raiz + nomes.join('/') + (resto.endsWith('/') ? "/" : "");
 }
 
 } // namespace korva

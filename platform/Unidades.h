@@ -12,24 +12,32 @@ namespace korva {
 struct Unidade {
     QChar letra; // upper case
     QString pasta;
+    // The host folder exists; a drive without it is listed but cannot be used.
+    bool disponivel = false;
 };
 
-// A path names a drive letter that the drive table does not map.
+// A path text that names no host file: a drive letter that the drive table does not map, a
+// path that climbs above its drive's root, a name holding NUL, or a malformed drive table.
 class ErroUnidade : public Erro {
 public:
     using Erro::Erro;
 };
 
-// The drive table, read from KORVA_UNIDADES ("C=/srv/korva/c;D=/mnt/dados"); without it,
-// drive C maps to $XDG_DATA_HOME/korva/drive_c (created on first use). In letter order.
+// The drive table, read from KORVA_UNIDADES ("C=/srv/korva/c;D=/mnt/dados": items of a letter,
+// "=" and an absolute host folder, separated by ";"); without it (or with it empty), drive C
+// maps to $XDG_DATA_HOME/korva/drive_c (created on first use). In letter order. A malformed
+// table is refused whole: raises ErroUnidade naming the wrong item and the expected form.
 QList<Unidade> TabelaUnidades();
 
-// The drive whose host folder holds the current working folder, else the first of the table.
+// The drive whose host folder holds the current working folder, else the first available
+// drive of the table, else the first drive.
 QChar UnidadeInicial();
 
-// Turns a path text into a host path: "C:\KORVA\X" becomes the host folder of drive C followed
-// by "/KORVA/X"; "\" and "/" are both separators; a text without a drive letter keeps its own
-// meaning on the host. Raises ErroUnidade for a drive letter that has no mapping.
+// THE conversion of a path text into a host path, used by every file operation on a path text.
+// "C:\KORVA\X" becomes the host folder of drive C followed by "/KORVA/X"; "\" and "/" are both
+// separators; "." and ".." are resolved, and a path that climbs above its drive's root is
+// refused. A text without a drive letter keeps its own meaning on the host. Raises ErroUnidade
+// for a drive letter that has no mapping, a climb above the root, or a NUL in the text.
 QString CaminhoHost(const QString &caminho);
 
 } // namespace korva

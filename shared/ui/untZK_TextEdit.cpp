@@ -240,7 +240,12 @@ void TZK_TextEdit::Capitula(const QKeyEvent &evento) {
     const int posicao = cursorPosition();
     if (posicao != text().size())
         return;
-    const QString capitulado = CapitulaTexto(text());
+    // Blanks typed before the first word stay as typed: only what follows them is capitalised
+    // (capitalising the whole text would fold a run of them into one while typing).
+    qsizetype brancos = 0;
+    while (brancos < text().size() && text()[brancos] == u' ')
+        ++brancos;
+    const QString capitulado = text().left(brancos) + CapitulaTexto(text().mid(brancos));
     if (capitulado == text())
         return;
     setText(capitulado);
@@ -305,11 +310,10 @@ void TZK_TextEdit::CarregaHistorico(bool converteCaixa) {
     if (FArquivoLookUpItems.isEmpty())
         return;
     try {
-        const QString caminho = CaminhoHost(FArquivoLookUpItems);
-        if (!QFileInfo::exists(caminho))
+        if (!QFileInfo::exists(CaminhoHost(FArquivoLookUpItems)))
             return;
         QStringList itens;
-        for (const QByteArray &linha : CarregaLinhas(caminho))
+        for (const QByteArray &linha : CarregaLinhas(FArquivoLookUpItems))
             itens.append(converteCaixa ? NaCaixa(DeCp1252(linha)) : DeCp1252(linha));
         FLookupItems->setStringList(itens);
     } catch (const Erro &) {
@@ -328,7 +332,7 @@ void TZK_TextEdit::GravaHistorico() {
     for (const QString &item : itens)
         linhas.append(ParaCp1252(item));
     try {
-        SalvaLinhas(CaminhoHost(FArquivoLookUpItems), linhas);
+        SalvaLinhas(FArquivoLookUpItems, linhas);
     } catch (const Erro &) {
         // The value stays in the list in memory.
     }

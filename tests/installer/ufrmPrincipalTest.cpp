@@ -1,6 +1,7 @@
 #include "ufrmPrincipal.h"
 
 #include "ConexoesEsperadas.h"
+#include "RegistroCapturado.h"
 #include "UnidadesDeTeste.h"
 #include "untZK_TextEdit.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <memory>
@@ -318,6 +320,72 @@ TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
     QDir().mkpath(host('C', "KORVA/TONDERA/novo.zip")); // cannot be written as a file
     avanca();
     ASSERT_EQ(app->chamadas(Tipo::Erro).size(), 1);
-    EXPECT_TRUE(app->chamadas(Tipo::Erro)[0].texto.contains("novo.zip"));
+    // The Windows path the operator knows, and a Portuguese reason.
+    EXPECT_EQ(app->chamadas(Tipo::Erro)[0].texto,
+              QString::fromUtf8("Não foi possível gravar o arquivo C:\\KORVA\\TONDERA\\novo.zip: o "
+                                "caminho é uma pasta."));
     EXPECT_EQ(paginaAtual(), "TbShtPastas");
+}
+
+// Leading blanks typed into an empty connection field stay as typed.
+TEST_F(AssistenteTest, BrancosIniciaisNosCamposDeConexao) {
+    clica("RdGrpSelecaoSistema", edFalcira);
+    avanca();
+    ASSERT_EQ(paginaAtual(), "TbShtConexao");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const char *campo :
+         {"ZK_TextEdit_ApelidoConexao", "ZK_TextEdit_NomeServidorBD", "ZK_TextEdit_CaminhoBD"}) {
+        auto *edit = filho<TZK_TextEdit>(campo);
+        edit->clear();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, "A", Qt::NoModifier);
+        EXPECT_EQ(edit->text(), "  A") << campo;
+    }
+}
+
+// A drive whose folder is missing is listed as unavailable and cannot be chosen.
+TEST_F(AssistenteTest, UnidadeSemPastaApareceIndisponivel) {
+    qputenv(
+        "KORVA_UNIDADES",
+        QString("C=%1;D=%2;E=%3").arg(host('C'), host('D'), raiz.arquivo("sem-pasta")).toUtf8());
+    form = std::make_unique<TForm1>();
+    auto *unidades = filho<QComboBox>("JvDrive");
+    ASSERT_EQ(unidades->count(), 3);
+    EXPECT_EQ(unidades->itemText(1), "Disco Local (D:)");
+    EXPECT_EQ(unidades->itemText(2), QString::fromUtf8("Disco Local (E:) - indisponível"));
+    const auto *modelo = qobject_cast<QStandardItemModel *>(unidades->model());
+    ASSERT_NE(modelo, nullptr);
+    EXPECT_TRUE(modelo->item(1)->isEnabled());
+    EXPECT_FALSE(modelo->item(2)->isEnabled());
+}
+
+// Links planted at the archive names: the archives are written beside them, never through them.
+TEST_F(AssistenteTest, LinksNosNomesDosArquivosNaoSaoSeguidos) {
+    QDir().mkpath(host('C', "KORVA/TONDERA"));
+    const QString existente = raiz.grava("fora/existente", "não tocar");
+    const QString pendente = raiz.arquivo("fora/pendente");
+    ASSERT_TRUE(QFile::link(pendente, host('C', "KORVA/TONDERA/antigo.zip")));
+    ASSERT_TRUE(QFile::link(existente, host('C', "KORVA/TONDERA/novo.zip")));
+    // A dangling antigo.zip link is no file: the old-archive step runs.
+    clica("RdGrpFirebird", 0);
+    avanca();
+    EXPECT_EQ(raiz.le("fora/existente"), "não tocar");
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+    EXPECT_TRUE(QFileInfo::exists(host('C', "KORVA/TONDERA/dbxconnections.ini")));
+    EXPECT_TRUE(QFileInfo::exists(host('C', "KORVA/TONDERA/libdbxfb.so")));
+}
+
+// A driver that cannot be copied beside the program is no longer silent: the log says why.
+TEST_F(AssistenteTest, FalhaAoCopiarODriverFicaNoRegistro) {
+    QDir().mkpath(host('C', "KORVA/TONDERA/libdbxfb.so")); // a folder in the driver's place
+    const korva::teste::RegistroCapturado registro;
+    avanca();
+    EXPECT_TRUE(registro.linhas().contains(QString::fromUtf8(
+        "korva.instalador: Não foi possível ler o arquivo C:\\KORVA\\TONDERA\\libdbxfb.so: o "
+        "caminho é uma pasta.")))
+        << registro.linhas().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(driverNaPastaPrograma));
 }

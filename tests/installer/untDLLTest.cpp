@@ -1,6 +1,7 @@
 #include "untDLL.h"
 
 #include "PastaTemporaria.h"
+#include "Unidades.h"
 
 #include <QCoreApplication>
 
@@ -20,5 +21,9 @@ TEST(ObtemVersaoArquivo, ArquivoSemVersaoDaZeros) {
     EXPECT_EQ(ObtemVersaoArquivo(texto, "BUILD"), "0.0.0.0");
     EXPECT_EQ(ObtemVersaoArquivo(texto, ""), "0.0.0");
     EXPECT_EQ(ObtemVersaoArquivo(pasta.arquivo("falta.exe"), "Build"), "0.0.0.0");
-    EXPECT_EQ(ObtemVersaoArquivo("Q:\\sem\\unidade.exe", "BUILD"), "0.0.0.0");
+}
+
+// An unmapped drive is the drive table's one policy: refused, not read as a file without version.
+TEST(ObtemVersaoArquivo, UnidadeSemMapeamentoLevantaErro) {
+    EXPECT_THROW(ObtemVersaoArquivo("Q:\\sem\\unidade.exe", "BUILD"), korva::ErroUnidade);
 }

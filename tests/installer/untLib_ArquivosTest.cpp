@@ -1,5 +1,7 @@
 #include "untLib_Arquivos.h"
+#include "VerificaUnidades.h"
 
+#include "RegistroCapturado.h"
 #include "UnidadesDeTeste.h"
 #include "ZipTeste.h"
 
@@ -31,11 +33,20 @@ TEST_F(ArquivosTest, CriaPastaFazSoOUltimoNivel) {
     EXPECT_TRUE(CriaPasta("C:\\KORVA"));
     EXPECT_TRUE(QFileInfo(host('C', "KORVA")).isDir());
     EXPECT_TRUE(CriaPasta("C:\\KORVA")) << "an existing folder counts as created";
+    const korva::teste::RegistroCapturado registro;
     EXPECT_FALSE(CriaPasta("C:\\A\\B")) << "no intermediate folders";
     EXPECT_FALSE(CriaPasta("X:\\KORVA")) << "drive without mapping";
     raiz.grava("c/arquivo", "x");
     EXPECT_FALSE(CriaPasta("C:\\arquivo"));
     EXPECT_TRUE(mensagens().isEmpty());
+    // No message box, but the reason of each failure is in the wizard's log.
+    EXPECT_EQ(registro.linhas(),
+              QStringList({QString::fromUtf8("korva.instalador: Não foi possível criar a pasta "
+                                             "C:\\A\\B: arquivo ou pasta não encontrado."),
+                           QString::fromUtf8("korva.instalador: A unidade X: não está disponível "
+                                             "nesta estação."),
+                           QString::fromUtf8("korva.instalador: Não foi possível criar a pasta "
+                                             "C:\\arquivo: o arquivo já existe.")}));
 }
 
 TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
@@ -85,13 +96,23 @@ TEST_F(ArquivosTest, ArquivoDanificadoOuPerigosoFalhaSemEstragarNada) {
     gravaZip("link.zip", {{"link", "/etc", TipoEntradaZip::Link}});
     const QList<QByteArray> ruins = {bom.left(bom.size() / 2), "isto não é um zip", crcErrado,
                                      le("ponto.zip"), le("link.zip")};
+    // The archiver's own description of each failure, kept in the wizard's log.
+    const char *descricoes[] = {"não é um arquivo ZIP", "não é um arquivo ZIP", "danificados",
+                                "\"..\"", "link simbólico"};
     QFile::remove(host('C', "KORVA/ponto.zip"));
     QFile::remove(host('C', "KORVA/link.zip"));
-    for (const QByteArray &zip : ruins) {
+    for (qsizetype i = 0; i < ruins.size(); ++i) {
         app->limpa();
         raiz.grava("c/KORVA/DADOS.INI", "bom");
-        raiz.grava("c/KORVA/ruim.zip", zip);
+        raiz.grava("c/KORVA/ruim.zip", ruins[i]);
+        const korva::teste::RegistroCapturado registro;
         EXPECT_FALSE(DescompactaArquivo("C:\\KORVA", "*.*", "ruim.zip"));
+        ASSERT_EQ(registro.linhas().size(), 1) << descricoes[i];
+        EXPECT_TRUE(registro.linhas()[0].startsWith("korva.instalador: Descompactação de "
+                                                    "C:\\KORVA\\ruim.zip: "))
+            << registro.linhas()[0].toStdString();
+        EXPECT_TRUE(registro.linhas()[0].contains(QString::fromUtf8(descricoes[i])))
+            << registro.linhas()[0].toStdString();
         ASSERT_EQ(mensagens().size(), 1);
         EXPECT_EQ(mensagens()[0].titulo, "KORVA Update");
         EXPECT_EQ(mensagens()[0].texto, "Falha na descompactação do arquivo em\rC:\\KORVA\r"
@@ -119,4 +140,19 @@ TEST_F(ArquivosTest, AtalhoApontaParaOAlvoComPastaDeTrabalhoComBarra) {
         << lancador.toStdString();
     EXPECT_TRUE(lancador.contains("Path=" + host('C', "KORVA/JOQ/") + "\n"))
         << lancador.toStdString();
+}
+
+// A malformed drive table is shown before any window opens; a sound one passes quietly.
+TEST_F(ArquivosTest, TabelaDeUnidadesVerificadaAoIniciar) {
+    EXPECT_TRUE(VerificaTabelaUnidades());
+    EXPECT_TRUE(mensagens().isEmpty());
+    qputenv("KORVA_UNIDADES", "C");
+    EXPECT_FALSE(VerificaTabelaUnidades());
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_EQ(mensagens()[0].titulo, "KORVA");
+    EXPECT_EQ(mensagens()[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+    EXPECT_EQ(mensagens()[0].texto,
+              QString::fromUtf8("A tabela de unidades KORVA_UNIDADES não é válida: o item \"C\" "
+                                "não tem \"=\". A forma esperada é LETRA=/pasta/absoluta, itens "
+                                "separados por \";\" (por exemplo C=/srv/korva/c;D=/mnt/dados)."));
 }

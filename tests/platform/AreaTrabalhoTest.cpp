@@ -1,4 +1,5 @@
 #include "AreaTrabalho.h"
+#include "Erro.h"
 
 #include "PastaTemporaria.h"
 
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AreaTrabalhoLancador, GravaUmLancadorExecutavel) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("Área de Trabalho/nova");
-    ASSERT_TRUE(CriaLancador(mesa, "Falcira Gestão", "/srv/korva/c/KORVA/FALCIRA/GESTAO.EXE",
-                             "/srv/korva/c/KORVA/FALCIRA/"));
+    ASSERT_NO_THROW(CriaLancador(mesa, "Falcira Gestão", "/srv/korva/c/KORVA/FALCIRA/GESTAO.EXE",
+                                 "/srv/korva/c/KORVA/FALCIRA/"));
     const QString lancador = mesa + "/Falcira Gestão.desktop";
     EXPECT_EQ(QString::fromUtf8(pasta.le(QDir(pasta.caminho()).relativeFilePath(lancador))),
               "[Desktop Entry]\n"
@@ -113,8 +114,8 @@ TEST(AreaTrabalhoLancador, GravaUmLancadorExecutavel) {
 
 TEST(AreaTrabalhoLancador, AspasDoExecEEscapesDoFormato) {
     teste::PastaTemporaria pasta;
-    ASSERT_TRUE(CriaLancador(pasta.caminho(), " Dois\nnomes", "/opt/Meu App/a\"b$c\\d%e`f",
-                             "/opt/Meu App\\"));
+    ASSERT_NO_THROW(CriaLancador(pasta.caminho(), " Dois\nnomes", "/opt/Meu App/a\"b$c\\d%e`f",
+                                 "/opt/Meu App\\"));
     EXPECT_EQ(QString::fromUtf8(pasta.le(" Dois\nnomes.desktop")),
               "[Desktop Entry]\n"
               "Type=Application\n"
@@ -128,10 +129,10 @@ TEST(AreaTrabalhoLancador, SubstituiOExistenteENaoSaiDaPasta) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("mesa");
     pasta.grava("mesa/a_b.desktop", "antigo");
-    ASSERT_TRUE(CriaLancador(mesa, "a/b", "/x/PROG", "/x"));
+    ASSERT_NO_THROW(CriaLancador(mesa, "a/b", "/x/PROG", "/x"));
     EXPECT_TRUE(pasta.le("mesa/a_b.desktop").startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(pasta.le("mesa/a_b.desktop").contains("\nName=a/b\n"));
-    ASSERT_TRUE(CriaLancador(mesa, "../fora", "/x/PROG", "/x"));
+    ASSERT_NO_THROW(CriaLancador(mesa, "../fora", "/x/PROG", "/x"));
     EXPECT_TRUE(QFileInfo::exists(mesa + "/.._fora.desktop"));
     EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"mesa"}));
@@ -140,8 +141,8 @@ TEST(AreaTrabalhoLancador, SubstituiOExistenteENaoSaiDaPasta) {
 TEST(AreaTrabalhoLancador, FalhaQuandoNaoPodeGravar) {
     teste::PastaTemporaria pasta;
     const QString arquivo = pasta.grava("arquivo", "não é pasta");
-    EXPECT_FALSE(CriaLancador(arquivo + "/mesa", "Prog", "/x/PROG", "/x"));
-    EXPECT_FALSE(CriaLancador(pasta.caminho(), "", "/x/PROG", "/x"));
+    EXPECT_THROW(CriaLancador(arquivo + "/mesa", "Prog", "/x/PROG", "/x"), Erro);
+    EXPECT_THROW(CriaLancador(pasta.caminho(), "", "/x/PROG", "/x"), Erro);
     QDir().mkpath(pasta.arquivo("Prog.desktop"));
-    EXPECT_FALSE(CriaLancador(pasta.caminho(), "Prog", "/x/PROG", "/x"));
+    EXPECT_THROW(CriaLancador(pasta.caminho(), "Prog", "/x/PROG", "/x"), Erro);
 }

@@ -83,3 +83,27 @@ TEST(ArquivoIni, FalhaDeGravacaoLevantaErroEPreservaOArquivo) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(pasta.le("ro/CONEXOES.INI"), kConexoes);
 }
+
+// A line break in a section, key or value would start new lines or sections: refused before
+// anything is written, the file left as it was.
+TEST(ArquivoIni, QuebraDeLinhaEhRecusadaSemGravarNada) {
+    teste::PastaTemporaria pasta;
+    const QString caminho = pasta.grava("CONEXOES.INI", kConexoes);
+    ArquivoIni ini(caminho);
+    const struct {
+        const char *secao, *chave, *valor;
+    } casos[] = {
+        {"LOCAL - C", "Status", "A\r\n[INJETADA]\r\nX=1"},
+        {"LOCAL - C", "Status", "A\nB"},
+        {"LOCAL - C", "Status", "A\rB"},
+        {"LOCAL - C", "Nova\r\nChave", "1"},
+        {"OUTRA]\r\n[X", "Chave", "1"},
+    };
+    for (const auto &c : casos) {
+        EXPECT_THROW(ini.GravaTexto(c.secao, c.chave, c.valor), Erro) << c.valor;
+        EXPECT_EQ(pasta.le("CONEXOES.INI"), kConexoes);
+    }
+    ArquivoIni novo(pasta.arquivo("NOVO.INI"));
+    EXPECT_THROW(novo.GravaTexto("CLIENTE", "APELIDO", "a\nb"), Erro);
+    EXPECT_FALSE(QFile::exists(pasta.arquivo("NOVO.INI")));
+}

@@ -11,14 +11,14 @@ using namespace korva;
 namespace {
 
 // Drives C and D of the shared fixture, given the way people type them: a lower-case letter,
-// out of order, and an item without a folder that the table leaves out.
+// out of order, blanks around the items and a ";" at the end.
 class UnidadesTest : public UnidadesDeTeste {
 protected:
     void SetUp() override {
         UnidadesDeTeste::SetUp();
         QDir().mkpath(raiz.arquivo("d/sub"));
         qputenv("KORVA_UNIDADES",
-                QString("d=%1;C=%2;X=").arg(raiz.arquivo("d"), raiz.arquivo("c")).toUtf8());
+                QString(" d=%1 ; C=%2;").arg(raiz.arquivo("d"), raiz.arquivo("c")).toUtf8());
     }
     void TearDown() override {
         QDir::setCurrent(atual);
@@ -30,12 +30,54 @@ protected:
 
 } // namespace
 
-TEST_F(UnidadesTest, TabelaEmOrdemDeLetraSemItensInvalidos) {
+TEST_F(UnidadesTest, TabelaEmOrdemDeLetra) {
     const QList<Unidade> tabela = TabelaUnidades();
     ASSERT_EQ(tabela.size(), 2);
     EXPECT_EQ(tabela[0].letra, QChar('C'));
     EXPECT_EQ(tabela[0].pasta, raiz.arquivo("c"));
     EXPECT_EQ(tabela[1].letra, QChar('D'));
+    EXPECT_TRUE(tabela[0].disponivel && tabela[1].disponivel);
+}
+
+// A malformed table is refused whole, naming the wrong item and the expected form.
+TEST_F(UnidadesTest, TabelaMalFormadaEhRecusadaComAFormaEsperada) {
+    const QString c = raiz.arquivo("c");
+    const struct {
+        QString tabela;
+        QString item;
+    } casos[] = {
+        {"C", "\"C\""},
+        {"=;", "\"=\""},
+        {"C=relativo/pasta", "\"C=relativo/pasta\""},
+        {"C=" + c + ";c=" + c, "\"c=" + c + "\""},
+        {"X=", "\"X=\""},
+        {"1=" + c, "\"1=" + c + "\""},
+        {"CD=" + c, "\"CD=" + c + "\""},
+    };
+    for (const auto &caso : casos) {
+        qputenv("KORVA_UNIDADES", caso.tabela.toUtf8());
+        try {
+            TabelaUnidades();
+            ADD_FAILURE() << caso.tabela.toStdString() << " aceita";
+        } catch (const ErroUnidade &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(caso.item)) << erro.mensagem().toStdString();
+            EXPECT_TRUE(erro.mensagem().contains("LETRA=/pasta/absoluta"));
+        }
+        EXPECT_THROW(CaminhoHost("C:\\KORVA"), ErroUnidade) << caso.tabela.toStdString();
+    }
+}
+
+// A drive whose folder is missing stays in the table, marked unavailable, and is not the
+// initial choice.
+TEST_F(UnidadesTest, UnidadeSemPastaFicaIndisponivel) {
+    qputenv("KORVA_UNIDADES",
+            QString("B=%1;C=%2").arg(raiz.arquivo("nao-existe"), raiz.arquivo("c")).toUtf8());
+    QDir::setCurrent(QDir::rootPath());
+    const QList<Unidade> tabela = TabelaUnidades();
+    ASSERT_EQ(tabela.size(), 2);
+    EXPECT_FALSE(tabela[0].disponivel);
+    EXPECT_TRUE(tabela[1].disponivel);
+    EXPECT_EQ(UnidadeInicial(), QChar('C'));
 }
 
 TEST_F(UnidadesTest, CaminhoWindowsViraCaminhoDoHost) {
@@ -50,6 +92,9 @@ TEST_F(UnidadesTest, CaminhoWindowsViraCaminhoDoHost) {
         {"C:\\", raiz.arquivo("c")},
         {"/usr/bin/programa", "/usr/bin/programa"},
         {"relativo\\a", "relativo/a"},
+        {"C:\\KORVA\\.\\TEMP\\..\\LOG", raiz.arquivo("c") + "/KORVA/LOG"},
+        {"C:\\KORVA\\..", raiz.arquivo("c")},
+        {"C:KORVA", raiz.arquivo("c") + "/KORVA"},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(CaminhoHost(QString::fromUtf8(c.windows)), c.host) << c.windows;
@@ -57,6 +102,22 @@ TEST_F(UnidadesTest, CaminhoWindowsViraCaminhoDoHost) {
 
 TEST_F(UnidadesTest, LetraSemMapeamentoLevantaErro) {
     EXPECT_THROW(CaminhoHost("X:\\KORVA"), ErroUnidade);
+}
+
+// A path that climbs above its drive's root, or holds NUL, names no host file.
+TEST_F(UnidadesTest, CaminhoQueSaiDaRaizOuTemNuloEhRecusado) {
+    for (const QString &caminho :
+         {QString("C:\\..\\..\\etc\\x"), QString("C:\\KORVA\\..\\..\\d\\x"),
+          QString("d:/../c/KORVA"), QString("C:.."), QString("C:\\KORVA\\TEMP\\..\\..\\..")}) {
+        try {
+            CaminhoHost(caminho);
+            ADD_FAILURE() << caminho.toStdString() << " aceito";
+        } catch (const ErroUnidade &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(caminho)) << erro.mensagem().toStdString();
+        }
+    }
+    EXPECT_THROW(CaminhoHost(QString("C:\\KORVA\\b.txt") + QChar(0) + "x"), ErroUnidade);
+    EXPECT_THROW(CaminhoHost(QString("/tmp/b.txt") + QChar(0) + "x"), ErroUnidade);
 }
 
 TEST_F(UnidadesTest, UnidadeInicialEhADaPastaAtual) {

@@ -404,3 +404,24 @@ TEST_F(ZK_TextEditTest, ConfirmarLevaOCursorAoFim) {
 }
 
 } // namespace
+
+namespace {
+
+// Leading blanks stay as typed in an empty field, with the connection page's settings
+// (capitalisation off) and with capitalisation on, which still capitalises what follows them;
+// real key events for the space bar.
+TEST_F(ZK_TextEditTest, BrancosIniciaisFicamComoDigitados) {
+    for (const TCapitular capitular : {capNão, capSim}) {
+        edit->clear();
+        edit->setCapitular(capitular);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Space);
+        QTest::keyClick(edit, Qt::Key_Space);
+        Digita("A");
+        EXPECT_EQ(edit->text(), "  A") << capitular;
+        Digita(" b");
+        EXPECT_EQ(edit->text(), capitular == capSim ? "  A B" : "  A b") << capitular;
+    }
+}
+
+} // namespace

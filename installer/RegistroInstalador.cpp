@@ -1,0 +1,3 @@
+#include "RegistroInstalador.h"
+
+Q_LOGGING_CATEGORY(korvaInstalador, "korva.instalador")

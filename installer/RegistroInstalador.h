@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The wizard's log: the detail behind every error that a step shows with its fixed text.
+Q_DECLARE_LOGGING_CATEGORY(korvaInstalador)

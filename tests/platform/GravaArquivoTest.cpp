@@ -1,0 +1,219 @@
+#include "AreaTrabalho.h"
+#include "ArquivoIni.h"
+#include "Erro.h"
+#include "GravaArquivo.h"
+#include "ListaLinhas.h"
+#include "Recursos.h"
+
+#include "UnidadesDeTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace korva;
+
+namespace {
+
+// Every writer of the platform, each writing one name in the folder D:\KORVA of the fixture.
+struct Gravador {
+    const char *descricao;
+    const char *nome;
+    std::function<void(const QString &pastaWindows, const QString &pastaHost)> grava;
+};
+
+const Gravador kGravadores[] = {
+    {"recurso", "antigo.zip",
+     [](const QString &pasta, const QString &) {
+         GravaRecurso("FONTE_TESTE", pasta + "\\antigo.zip");
+     }},
+    {"lista de linhas", "dbxconnections.ini",
+     [](const QString &pasta, const QString &) {
+         SalvaLinhas(pasta + "\\dbxconnections.ini", {"[FALCIRA]", "Database=:"});
+     }},
+    {"arquivo INI", "CONEXOES.INI",
+     [](const QString &pasta, const QString &) {
+         ArquivoIni(pasta + "\\CONEXOES.INI").GravaTexto("LOCAL - C", "Status", "A");
+     }},
+    {"cópia", "libdbxfb.so",
+     [](const QString &pasta, const QString &host) {
+         QFile origem(host + "/origem.so");
+         ASSERT_TRUE(origem.open(QIODevice::WriteOnly));
+         origem.write("biblioteca");
+         origem.close();
+         CopiaArquivo(pasta + "\\origem.so", pasta + "\\libdbxfb.so");
+     }},
+    {"lançador", "Prog.desktop",
+     [](const QString &, const QString &host) { CriaLancador(host, "Prog", "/x/PROG", "/x"); }},
+};
+
+class GravaArquivoTest : public UnidadesDeTeste {
+protected:
+    void SetUp() override {
+        UnidadesDeTeste::SetUp();
+        QDir().mkpath(host('D', "KORVA"));
+        QDir().mkpath(raiz.arquivo("fora"));
+    }
+};
+
+// A link planted at the name is replaced by the new file: an existing file it points to keeps
+// its content, a missing one is never created.
+TEST_F(GravaArquivoTest, NuncaGravaAtravesDeUmLink) {
+    for (const Gravador &g : kGravadores) {
+        for (const bool alvoExiste : {true, false}) {
+            SCOPED_TRACE(std::string(g.descricao) +
+                         (alvoExiste ? ", alvo existente" : ", pendente"));
+            const QString nome = host('D', QString("KORVA/") + g.nome);
+            const QString alvo = raiz.arquivo(QString("fora/") + g.nome);
+            QFile::remove(nome);
+            QFile::remove(alvo);
+            if (alvoExiste)
+                raiz.grava(QString("fora/") + g.nome, "original\r\n");
+            ASSERT_TRUE(QFile::link(alvo, nome));
+
+            g.grava("D:\\KORVA", host('D', "KORVA"));
+
+            if (alvoExiste)
+                EXPECT_EQ(raiz.le(QString("fora/") + g.nome), "original\r\n");
+            else
+                EXPECT_FALSE(QFileInfo::exists(alvo));
+            const QFileInfo gravado(nome);
+            EXPECT_FALSE(gravado.isSymLink());
+            EXPECT_TRUE(gravado.isFile());
+            EXPECT_GT(gravado.size(), 0);
+        }
+    }
+}
+
+// A rewrite keeps the mode of the file it replaces; a copy gives a new file the mode of its
+// origin; nothing is left beside the target.
+TEST_F(GravaArquivoTest, ModoDoArquivoSubstituidoEDaOrigem) {
+    const QString ini = raiz.grava("d/KORVA/CONEXOES.INI", "[LOCAL - C]\r\n");
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    ArquivoIni("D:\\KORVA\\CONEXOES.INI").GravaTexto("LOCAL - C", "Status", "A");
+    EXPECT_EQ(QFile::permissions(ini),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    const QString origem = raiz.grava("d/KORVA/prog", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(origem).constData(), 0750), 0);
+    CopiaArquivo("D:\\KORVA\\prog", "D:\\KORVA\\prog2");
+    struct stat dados;
+    ASSERT_EQ(::stat(QFile::encodeName(host('D', "KORVA/prog2")).constData(), &dados), 0);
+    EXPECT_EQ(dados.st_mode & 07777, 0750u);
+    EXPECT_EQ(raiz.le("d/KORVA/prog2"), "#!/bin/sh\n");
+    EXPECT_EQ(QDir(host('D', "KORVA")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"CONEXOES.INI", "prog", "prog2"}));
+}
+
+// Errors name the path the user knows, with a Portuguese reason.
+TEST_F(GravaArquivoTest, ErroNomeiaOCaminhoWindowsEOMotivo) {
+    const auto mensagem = [](const std::function<void()> &acao) {
+        try {
+            acao();
+        } catch (const Erro &erro) {
+            return erro.mensagem();
+        }
+        return QString("sem erro");
+    };
+    EXPECT_EQ(mensagem([] { GravaRecurso("FONTE_TESTE", "D:\\KORVA\\FALTA\\antigo.zip"); }),
+              QString::fromUtf8("Não foi possível criar o arquivo D:\\KORVA\\FALTA\\antigo.zip: "
+                                "arquivo ou pasta não encontrado."));
+    EXPECT_EQ(mensagem([] { CopiaArquivo("D:\\KORVA\\nada.so", "D:\\KORVA\\x.so"); }),
+              QString::fromUtf8("Não foi possível ler o arquivo D:\\KORVA\\nada.so: arquivo ou "
+                                "pasta não encontrado."));
+    QDir().mkpath(host('D', "KORVA/pasta.ini"));
+    EXPECT_EQ(mensagem([] { SalvaLinhas("D:\\KORVA\\pasta.ini", {"x"}); }),
+              QString::fromUtf8("Não foi possível gravar o arquivo D:\\KORVA\\pasta.ini: o caminho "
+                                "é uma pasta."));
+}
+
+} // namespace
+
+namespace {
+
+// Runs the writer program with drive D mapped to pastaD: answers its output (the error
+// message) and exit code, or nothing when the program could not be run that way.
+struct Resultado {
+    int codigo = -1;
+    QString saida;
+    QString erros;
+};
+
+Resultado ExecutaFilho(const QString &programa, const QStringList &argumentos,
+                       const QString &pastaD) {
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("KORVA_UNIDADES", "D=" + pastaD);
+    processo.setProcessEnvironment(ambiente);
+    processo.start(programa, argumentos);
+    Resultado resultado;
+    if (!processo.waitForFinished(30000) || processo.exitStatus() != QProcess::NormalExit)
+        return resultado;
+    resultado.codigo = processo.exitCode();
+    resultado.saida = QString::fromUtf8(processo.readAllStandardOutput());
+    resultado.erros = QString::fromUtf8(processo.readAllStandardError());
+    return resultado;
+}
+
+// A disk without room: a tiny tmpfs mounted over drive D in a mount namespace of its own
+// (unshare), so the test needs no rights on the machine's mounts.
+TEST(GravaArquivoSistema, DiscoCheioDizSemEspacoComOCaminhoWindows) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare not installed";
+    teste::PastaTemporaria raiz;
+    QDir().mkpath(raiz.arquivo("d"));
+    const QString script =
+        "mount -t tmpfs -o size=8k tmpfs \"$0\" || exit 3; mkdir -p \"$0/KORVA/TONDERA\"; "
+        "\"$1\" 'D:\\KORVA\\TONDERA\\antigo.zip' 200000; codigo=$?; "
+        "echo; ls -A \"$0/KORVA/TONDERA\"; exit $codigo";
+    const Resultado r = ExecutaFilho(
+        unshare,
+        {"-rm", "sh", "-c", script, raiz.arquivo("d"), QStringLiteral(GRAVA_ARQUIVO_FILHO)},
+        raiz.arquivo("d"));
+    if (r.codigo == 3 || r.codigo < 0 || r.erros.contains("unshare"))
+        GTEST_SKIP() << "no private mount namespace here: " << r.erros.toStdString();
+    EXPECT_EQ(r.codigo, 1);
+    // The message, then the folder's listing: empty, no file left behind.
+    EXPECT_EQ(r.saida, QString::fromUtf8("Não foi possível gravar o arquivo "
+                                         "D:\\KORVA\\TONDERA\\antigo.zip: sem espaço em disco.\n"));
+}
+
+// A folder the user may not write: as root, the writer runs as user nobody; as another user,
+// the folder loses its write permission.
+TEST(GravaArquivoSistema, PastaSemPermissaoDizPermissaoNegada) {
+    teste::PastaTemporaria raiz;
+    QDir().mkpath(raiz.arquivo("d/KORVA"));
+    QString programa = QStringLiteral(GRAVA_ARQUIVO_FILHO);
+    QStringList argumentos = {"D:\\KORVA\\CONEXOES.INI", "10"};
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv not installed";
+        // nobody must reach the folder, without being able to write into it.
+        for (QString pasta = raiz.arquivo("d/KORVA"); pasta.startsWith(raiz.caminho());
+             pasta = QFileInfo(pasta).path())
+            ::chmod(QFile::encodeName(pasta).constData(), 0755);
+        argumentos =
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", programa} + argumentos;
+        programa = setpriv;
+    } else {
+        ::chmod(QFile::encodeName(raiz.arquivo("d/KORVA")).constData(), 0555);
+    }
+    const Resultado r = ExecutaFilho(programa, argumentos, raiz.arquivo("d"));
+    ::chmod(QFile::encodeName(raiz.arquivo("d/KORVA")).constData(), 0755);
+    EXPECT_EQ(r.codigo, 1) << r.erros.toStdString();
+    EXPECT_EQ(r.saida, QString::fromUtf8("Não foi possível criar o arquivo "
+                                         "D:\\KORVA\\CONEXOES.INI: permissão negada."));
+    EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("d/KORVA/CONEXOES.INI")));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "RegistroCapturado.h"
+
+#include <QLoggingCategory>
+
+namespace korva::teste {
+
+namespace {
+
+QStringList &capturadas() {
+    static QStringList linhas;
+    return linhas;
+}
+
+void Captura(QtMsgType, const QMessageLogContext &contexto, const QString &texto) {
+    capturadas().append(QString::fromUtf8(contexto.category) + ": " + texto);
+}
+
+} // namespace
+
+RegistroCapturado::RegistroCapturado() {
+    capturadas().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
+    anterior = qInstallMessageHandler(Captura);
+}
+
+RegistroCapturado::~RegistroCapturado() {
+    qInstallMessageHandler(anterior);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+const QStringList &RegistroCapturado::linhas() const {
+    return capturadas();
+}
+
+} // namespace korva::teste
