@@ -35,7 +35,7 @@ public:
 };
 
 // The runtime error of a failed file operation: "Não foi possível <acao> o arquivo "<caminho>"",
-// followed by the system's reason for the errno value `codigo`.
+// followed by the Portuguese reason for the errno value `codigo`.
 ErroExecucao ErroArquivo(const QString &acao, const QString &caminho, int codigo);
 
 } // namespace korvalib
