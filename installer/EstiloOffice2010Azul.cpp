@@ -30,7 +30,8 @@ QGroupBox {
     background: rgba(255, 255, 255, 110);
 }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
-QGroupBox:disabled { color: #8d8d8d; }
+QGroupBox:disabled { color: #4a5c5c; }
+QCheckBox:disabled, QRadioButton:disabled { color: #4a5c5c; }
 QStackedWidget > QWidget { background: transparent; }
 )";
 }

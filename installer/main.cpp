@@ -1,16 +1,24 @@
 #include "AplicacaoQt.h"
-#include "VerificaUnidades.h"
-#include "ufrmPrincipal.h"
+#include "AplicacaoSilenciosa.h"
+#include "Execucao.h"
+#include "ExecucaoAssistente.h"
+#include "LinhaComando.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
+// Without windows (--silencioso, --help, --version) no display is needed: a core application
+// runs the installation. Otherwise the wizard's window.
 int main(int argc, char *argv[]) {
+    if (PedeSemJanela(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        app.setApplicationName("KORVA_INSTALL");
+        return ExecutaSemJanela(QCoreApplication::arguments());
+    }
     korva::QApplicationKorva app(argc, argv);
     app.setApplicationName("KORVA_INSTALL");
-    korva::InstalaAplicacao(std::make_unique<korva::AplicacaoQt>());
-    if (!VerificaTabelaUnidades())
-        return 1;
-    TForm1 Form1;
-    Form1.show();
-    return app.exec();
+    korva::InstalaAplicacao(
+        std::make_unique<AplicacaoRegistrada>(std::make_unique<korva::AplicacaoQt>()));
+    return ExecutaAssistente(QCoreApplication::arguments());
 }

@@ -1,20 +1,20 @@
 #include "ufrmPrincipal.h"
 
-#include "ArquivoIni.h"
-#include "ArquivosSistema.h"
 #include "Aplicacao.h"
+#include "ConfiguracaoCliente.h"
 #include "Cores.h"
+#include "EscolhasInstalacao.h"
 #include "EstiloOffice2010Azul.h"
-#include "GravaArquivo.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
-#include "Recursos.h"
+#include "PassosInstalacao.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
+#include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
+#include "ufrmConfigModulos.h"
 #include "untDLL.h"
-#include "untLib_Arquivos.h"
 #include "untZK_TextEdit.h"
 
 #include <QCheckBox>
@@ -28,10 +28,9 @@
 #include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
-
-const QString kDriverBanco = "libdbxfb.so";
 
 QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
     QFont fonte(familia);
@@ -88,10 +87,27 @@ void ConfiguraCampoConexao(TZK_TextEdit &campo, const QString &legenda) {
     rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+void FocaSePuder(QWidget *campo) {
+    if (campo->isEnabled() && campo->isVisible())
+        campo->setFocus();
+}
+
 void DefineTexto(QLabel *rotulo, const QString &texto) {
     rotulo->setText(texto);
     rotulo->adjustSize();
 }
+
+// The folders page's labels follow the folder and archive steps.
+class RotulosPastas : public AcompanhamentoPassos {
+public:
+    RotulosPastas(QLabel *acao, QLabel *pasta) : acao(acao), pasta(pasta) {}
+    void MostraAcao(const QString &texto) override { DefineTexto(acao, texto); }
+    void MostraPasta(const QString &texto) override { DefineTexto(pasta, texto); }
+
+private:
+    QLabel *acao;
+    QLabel *pasta;
+};
 
 } // namespace
 
@@ -265,6 +281,8 @@ void TForm1::CriaPaginaConexao() {
     setTabOrder(BtnTestarConexao, BtnVoltaConfigConexao);
 
     Liga(BtnVoltaConfigConexao, &QPushButton::clicked, this, &TForm1::BtnVoltaConfigConexaoClick);
+    Liga(BtnTestarConexao, &QPushButton::clicked, this, &TForm1::BtnTestarConexaoClick);
+    Liga(BtnAvancarConexao, &QPushButton::clicked, this, &TForm1::BtnAvancarConexaoClick);
 }
 
 void TForm1::FormCreate() {
@@ -272,6 +290,7 @@ void TForm1::FormCreate() {
     RdGrpSelecaoSistema->setItemIndex(edTondera);
     RdGrpFirebird->setItemIndex(fb25);
     gv_Database.clear();
+    DMServer = new TDMServer(this);
     DefineTexto(LblVersao,
                 "Versão: " + ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD"));
 }
@@ -309,126 +328,185 @@ void TForm1::AjustaOpcaoDLLsAntigas() {
     ChkBxExtrairArquivosAntigos->setEnabled(!firebird15);
 }
 
+void TForm1::PreencheRespostas(const RespostasInstalacao &respostas) {
+    const SelecaoSistema selecao = ResolveSelecao(respostas);
+    RdGrpSelecaoSistema->setItemIndex(selecao.edicao);
+    RdGrpFirebird->setItemIndex(selecao.firebird);
+    RdGrpFirebird->setEnabled(selecao.edicao == edTondera);
+    ChkBxExtrairArquivosAntigos->setChecked(selecao.dllsAntigas);
+    ChkBxExtrairArquivosAntigos->setEnabled(selecao.edicao != edJoq && selecao.firebird == fb25);
+    JvDrive->setCurrentIndex(JvDrive->findData(selecao.unidade));
+    respostasConexao.apelido = respostas.apelido;
+    respostasConexao.servidor = respostas.servidor;
+    respostasConexao.banco = respostas.banco;
+}
+
 void TForm1::BtnAvancarSistemaClick() {
-    if (!CriaPastasSistema())
-        return;
-    const bool completo = DescompactaArquivosSistema();
-    if (RdGrpFirebird->ItemIndex() == fb25) {
-        CarregaConfiguracaoConexao();
+    const SelecaoSistema selecao = Selecao();
+    confirmadas = {};
+    confirmadas.sistema = selecao.edicao;
+    confirmadas.firebird = selecao.firebird;
+    confirmadas.unidade = selecao.unidade;
+    confirmadas.dllsAntigas = selecao.dllsAntigas;
+    emit Escolhas(confirmadas);
+    bool completo = false;
+    try {
+        if (!CriaPastasSistema()) {
+            emit Resultado(csPastaNaoCriada);
+            return;
+        }
+        completo = DescompactaArquivosSistema();
+    } catch (const std::exception &erro) {
+        // The folders page has no buttons: after the error box the operator starts again from
+        // the selection page.
+        const QString mensagem = QString::fromUtf8(erro.what());
+        qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
+        korva::Application().MostraErro(mensagem);
+        emit Resultado(csFalhaDescompactacao);
+        VoltaParaSelecao();
         return;
     }
-    if (completo)
-        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
-                                        korva::MB_OK);
-    else
+    const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
+    if (!completo) {
+        emit Resultado(csFalhaDescompactacao);
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
+        if (firebird25)
+            VoltaParaSelecao();
+        else
+            close();
+        return;
+    }
+    if (firebird25) {
+        CarregaConfiguracaoConexao();
+        return;
+    }
+    korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
+                                    korva::MB_OK);
+    emit Resultado(csInstalado);
     close();
+}
+
+void TForm1::VoltaParaSelecao() {
+    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
 }
 
 bool TForm1::CriaPastasSistema() {
     PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
-    DefineTexto(LblPasta, "");
-    const Edicao edicao = EdicaoSelecionada();
-    const QChar unidade = UnidadeSelecionada();
-    gv_PastaSistema = DadosDaEdicao(edicao).palavraPasta;
-    const QStringList pastas = PastasDoSistema(unidade, edicao);
-    for (qsizetype i = 0; i < pastas.size(); ++i) {
-        DefineTexto(LblPasta, pastas[i]);
-        korva::Application().ProcessMessages();
-        if (!CriaPasta(pastas[i])) {
-            korva::Application().MessageBox(
-                QString("Não foi possível criar a pasta do sistema em %1\r\n"
-                        "Verifique suas permissões de usuário no Windows\r\n"
-                        "e tente novamente")
-                    .arg(unidade),
-                korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-            close();
-            return false;
-        }
-        korva::Application().Sleep(500);
-        if (i == 1)
-            gv_PastaSistema = pastas[i];
-    }
-    return true;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    if (CriaPastasDoSistema(Selecao(), rotulos, gv_PastaSistema))
+        return true;
+    close();
+    return false;
 }
 
 bool TForm1::DescompactaArquivosSistema() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos.zip");
-    korva::Application().ProcessMessages();
-
-    bool completo = true;
-    const QString antigo = korva::CaminhoHost(gv_PastaSistema + "\\antigo.zip");
-    if (ChkBxExtrairArquivosAntigos->isChecked() && !QFileInfo::exists(antigo)) {
-        completo = DescompactaRuntime("ARQ_ZIP_ANTIGO", "antigo.zip");
-        if (completo)
-            MostraDescompactado();
-        AjustaArquivosConexao();
-    }
-    const bool novo = DescompactaRuntime("ARQ_ZIP_NOVO", "novo.zip");
-    CopiaDriverParaPastaPrograma();
-    if (novo)
-        MostraDescompactado();
-    return completo && novo;
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    return DescompactaArquivosDoSistema(gv_PastaSistema, Selecao(),
+                                        ZK_TextEdit_NomeServidorBD->text(),
+                                        ZK_TextEdit_CaminhoBD->text(), rotulos);
 }
 
-// Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
-// also when writing or unpacking fails. A failure is reported by the step that failed.
-bool TForm1::DescompactaRuntime(const QString &recurso, const QString &arquivoZip) {
-    const QString zipWindows = gv_PastaSistema + '\\' + arquivoZip;
-    const QString zip = korva::CaminhoHost(zipWindows);
-    const struct Apaga {
-        QString arquivo;
-        ~Apaga() { QFile::remove(arquivo); }
-    } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zipWindows);
-    return DescompactaArquivo(gv_PastaSistema, "*.*", arquivoZip);
-}
-
-void TForm1::CopiaDriverParaPastaPrograma() {
-    const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
-    if (QFileInfo::exists(destino))
-        return;
-    // The program folder may be one the operator cannot write (an installed program): the
-    // driver then stays in the system folder, and the log says why.
-    try {
-        korva::CopiaArquivo(gv_PastaSistema + '\\' + kDriverBanco, destino);
-    } catch (const korva::Erro &erro) {
-        qCWarning(korvaInstalador).noquote() << erro.mensagem();
-    }
-}
-
-void TForm1::MostraDescompactado() {
-    DefineTexto(LblAcao, "Descompactando arquivos");
-    DefineTexto(LblPasta, "Arquivos descompactados com sucesso.");
-    korva::Application().Sleep(1000);
-    korva::Application().ProcessMessages();
-}
-
-void TForm1::AjustaArquivosConexao() {
-    AjustaConexoesEdicao(gv_PastaSistema, EdicaoSelecionada(),
-                         static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
-                         ZK_TextEdit_NomeServidorBD->text(), ZK_TextEdit_CaminhoBD->text());
+SelecaoSistema TForm1::Selecao() const {
+    return {EdicaoSelecionada(), static_cast<GeracaoFirebird>(RdGrpFirebird->ItemIndex()),
+            UnidadeSelecionada(), ChkBxExtrairArquivosAntigos->isChecked()};
 }
 
 void TForm1::CarregaConfiguracaoConexao() {
-    const QString arquivo = korva::CaminhoHost(gv_PastaSistema + "\\KORVA_CLIENTE.INI");
-    if (QFileInfo::exists(arquivo)) {
-        const korva::ArquivoIni ini(arquivo);
-        ZK_TextEdit_ApelidoConexao->setText(ini.LeTexto("CLIENTE", "APELIDO"));
-        ZK_TextEdit_NomeServidorBD->setText(ini.LeTexto("CLIENTE", "SERVIDOR"));
-        ZK_TextEdit_CaminhoBD->setText(ini.LeTexto("CLIENTE", "BANCO"));
+    if (const auto configuracao = LeConfiguracaoCliente(gv_PastaSistema)) {
+        ZK_TextEdit_ApelidoConexao->setText(configuracao->apelido);
+        ZK_TextEdit_NomeServidorBD->setText(configuracao->servidor);
+        ZK_TextEdit_CaminhoBD->setText(configuracao->banco);
     } else {
         ZK_TextEdit_CaminhoBD->setText(DadosDaEdicao(EdicaoSelecionada()).caminhoBancoPadrao);
     }
+    if (respostasConexao.apelido)
+        ZK_TextEdit_ApelidoConexao->setText(*respostasConexao.apelido);
+    if (respostasConexao.servidor)
+        ZK_TextEdit_NomeServidorBD->setText(*respostasConexao.servidor);
+    if (respostasConexao.banco)
+        ZK_TextEdit_CaminhoBD->setText(*respostasConexao.banco);
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
-    if (ZK_TextEdit_ApelidoConexao->isEnabled() && ZK_TextEdit_ApelidoConexao->isVisible())
-        ZK_TextEdit_ApelidoConexao->setFocus();
+    FocaSePuder(ZK_TextEdit_ApelidoConexao);
+}
+
+bool TForm1::GravaConfiguracaoCliente() {
+    const ConfiguracaoCliente configuracao{ZK_TextEdit_ApelidoConexao->text(),
+                                           ZK_TextEdit_NomeServidorBD->text(),
+                                           ZK_TextEdit_CaminhoBD->text()};
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        korva::Application().MessageBox(vazio->mensagem, TituloVerificacaoCampos, korva::MB_OK);
+        FocaSePuder(CampoDaConexao(vazio->campo));
+        return false;
+    }
+    GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
+    confirmadas.apelido = configuracao.apelido;
+    confirmadas.servidor = configuracao.servidor;
+    confirmadas.banco = configuracao.banco;
+    emit Escolhas(confirmadas);
+    return true;
+}
+
+TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
+    switch (campo) {
+    case CampoConexao::Apelido:
+        return ZK_TextEdit_ApelidoConexao;
+    case CampoConexao::Servidor:
+        return ZK_TextEdit_NomeServidorBD;
+    case CampoConexao::Banco:
+        break;
+    }
+    return ZK_TextEdit_CaminhoBD;
+}
+
+bool TForm1::TentaConexao() {
+    bool conectado = false;
+    try {
+        if (!GravaConfiguracaoCliente())
+            return false;
+        conectado = ConectaBancoCliente(*DMServer, gv_PastaSistema);
+    } catch (...) {
+        emit Resultado(csFalhaConexao);
+        throw;
+    }
+    if (!conectado)
+        emit Resultado(csFalhaConexao);
+    return conectado;
+}
+
+void TForm1::BtnTestarConexaoClick() {
+    if (TentaConexao())
+        korva::MostraInformacao("Conexão efetuada com sucesso");
+}
+
+void TForm1::BtnAvancarConexaoClick() {
+    if (!TentaConexao())
+        return;
+    auto *FrmConfigModulos = new TFrmConfigModulos(this);
+    FrmConfigModulos->setParent(TbShtExtrairModulo);
+    FrmConfigModulos->setWindowFlags(Qt::Widget);
+    auto *disposicao = new QVBoxLayout(TbShtExtrairModulo);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->addWidget(FrmConfigModulos);
+    FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
+    connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this, &TForm1::ModuloExtraido);
+    PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
+    FrmConfigModulos->show();
+    emit Resultado(csInstalado);
+}
+
+void TForm1::ModuloExtraido(const QString &executavel, bool extraido) {
+    if (!extraido) {
+        emit Resultado(csFalhaModulo);
+        return;
+    }
+    confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << executavel;
+    emit Escolhas(confirmadas);
+    emit Resultado(csInstalado);
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {
-    PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
+    VoltaParaSelecao();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "CodigosSaida.h"
+#include "ConfiguracaoCliente.h"
 #include "Edicoes.h"
+#include "PassosInstalacao.h"
+#include "RespostasInstalacao.h"
 
 #include <QWidget>
 
@@ -21,10 +25,24 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
+    // Pre-fills the wizard from answers already checked against the selection rules: the
+    // selection page as an installation without windows would take it, the connection fields
+    // once the connection page is loaded.
+    void PreencheRespostas(const RespostasInstalacao &respostas);
+
+signals:
+    // The choices confirmed so far ("Avançar" on the selection page, fields written to
+    // KORVA_CLIENTE.INI, modules extracted), each time they are confirmed.
+    void Escolhas(const RespostasInstalacao &confirmadas);
+    // How the installation stands after a step that ends it or fails.
+    void Resultado(CodigoSaida codigo);
+
 public slots:
     void RdGrpSelecaoSistemaClick();
     void BtnAvancarSistemaClick();
     void BtnVoltaConfigConexaoClick();
+    void BtnTestarConexaoClick();
+    void BtnAvancarConexaoClick();
 
 private:
     void FormCreate();
@@ -35,18 +53,23 @@ private:
     QWidget *NovaPagina(const QString &nome);
 
     void AjustaOpcaoDLLsAntigas();
+    void VoltaParaSelecao();
     bool CriaPastasSistema();
     bool DescompactaArquivosSistema();
-    void AjustaArquivosConexao();
     void CarregaConfiguracaoConexao();
-    bool DescompactaRuntime(const QString &recurso, const QString &arquivoZip);
-    void CopiaDriverParaPastaPrograma();
-    void MostraDescompactado();
+    bool GravaConfiguracaoCliente();
+    // Writes the file and connects: the part shared by "Testar" and "Avançar".
+    bool TentaConexao();
+    void ModuloExtraido(const QString &executavel, bool extraido);
+    TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
     Edicao EdicaoSelecionada() const;
     QChar UnidadeSelecionada() const;
+    SelecaoSistema Selecao() const;
 
     QString gv_PastaSistema;
+    RespostasInstalacao respostasConexao; // connection fields given beforehand
+    RespostasInstalacao confirmadas;
 
     QStackedWidget *PgCntrlPrincipal;
     QWidget *TbShtSelecaoSistema;

@@ -7,8 +7,11 @@
 #include "Botoes.h"
 #include "Cifras.h"
 #include "Erros.h"
+#include "Mail.h"
 #include "Md5Paralelo.h"
+#include "MostrarError.h"
 #include "Texto.h"
+#include "TrataErros.h"
 #include "Versao.h"
 
 #include "Aplicacao.h"
@@ -118,6 +121,36 @@ void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     } catch (...) {
         // Never raises: only without memory for the text does the variable keep its value.
     }
+}
+
+void CriaEMail(uint8_t Editavel, const char *Destinatario, const char *Assunto, const char *Anexo,
+               const char *ServidorSMTP, const char *EmailRemetente, const char *SenhaEmail) {
+    korvalib::CriaEMail(Editavel != 0, Decodifica(Destinatario), Decodifica(Assunto),
+                        Decodifica(Anexo), Decodifica(ServidorSMTP), Decodifica(EmailRemetente),
+                        Decodifica(SenhaEmail));
+}
+
+void *MostrarErro(const char *Erro, const char *Sistema, const char *Terminal, const char *Usuario,
+                  const char *Formulario, const char *EmailRemetente, const char *SenhaEmail,
+                  const char *ServidorSMTP, const char *SufixoAssunto) {
+    return korvalib::MostrarErro(Decodifica(Erro), Decodifica(Sistema), Decodifica(Terminal),
+                                 Decodifica(Usuario), Decodifica(Formulario),
+                                 Decodifica(EmailRemetente), Decodifica(SenhaEmail),
+                                 Decodifica(ServidorSMTP), Decodifica(SufixoAssunto));
+}
+
+uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
+                             const KorvaErroReconciliacao *ErroReconciliacao,
+                             const char *ServidorSMTP, const char *EmailRemetente,
+                             const char *SenhaEmail, const char *SufixoAssunto, const char *Sistema,
+                             const char *Terminal, const char *Usuario, const char *Formulario) {
+    ErroReconciliacaoTexto erro;
+    if (ErroReconciliacao)
+        erro = {Decodifica(ErroReconciliacao->Mensagem), Decodifica(ErroReconciliacao->Contexto)};
+    return uint8_t(korvalib::HandleReconcileError(
+        static_cast<QObject *>(DataSet), UpdateKind, erro, Decodifica(ServidorSMTP),
+        Decodifica(EmailRemetente), Decodifica(SenhaEmail), Decodifica(SufixoAssunto),
+        Decodifica(Sistema), Decodifica(Terminal), Decodifica(Usuario), Decodifica(Formulario)));
 }
 
 } // extern "C"

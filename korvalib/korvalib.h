@@ -173,6 +173,76 @@ KORVALIB_EXPORTA void DefinePanelFlatButtons(void *Menu, void *Painel);
  */
 KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado);
 
+/* ---- Windows: e-mail composer, error display, reconcile dialog ------------------------- */
+
+/*
+ * These exports show modal windows: a QApplication must exist and they must be called from its
+ * thread. SMTP failures never leave them: they are shown (composer) or kept silent (automatic
+ * reports). ServidorSMTP is "host" (port 25) or "host:porta". The SMTP exchange uses AUTH LOGIN
+ * and switches to TLS (STARTTLS) when the server offers it; the server's certificate is checked
+ * against the system's authorities, or against the file named by KORVA_SMTP_CA. The password is
+ * never logged, stored or shown. Failures are logged in the category "korva.smtp".
+ * The automatic reports go to the maker's support mailbox (setting KORVA_SUPORTE_EMAIL) with a
+ * blind copy to a second mailbox (KORVA_SUPORTE_EMAIL_COPIA); the windows show the support
+ * contact (KORVA_SUPORTE_NOME, KORVA_SUPORTE_FONE) and the copyright line (KORVA_COPYRIGHT).
+ */
+
+/*
+ * CriaEMail: the e-mail composer, modal. Editavel = 1: the user types sender and password
+ * (EmailRemetente and SenhaEmail are ignored). Editavel = 0: sender and password are
+ * EmailRemetente and SenhaEmail, and every field is locked; only "Enviar E-mail" and
+ * "Cancelar" remain. Destinatario, Assunto and Anexo (a host path; empty for none) pre-fill the
+ * form. Returns when the dialog closes; a send, successful or not, closes it.
+ */
+KORVALIB_EXPORTA void CriaEMail(uint8_t Editavel, const char *Destinatario, const char *Assunto,
+                                const char *Anexo, const char *ServidorSMTP,
+                                const char *EmailRemetente, const char *SenhaEmail);
+
+/*
+ * MostrarErro: the error window, modal, with the report of Erro (system, terminal, user, form,
+ * date and time, error text), printing and export. When ServidorSMTP, EmailRemetente and
+ * SenhaEmail are all given, the report is first e-mailed to support with the subject
+ * "Post Error - " + SufixoAssunto. Returns the address of the released window: an opaque value
+ * the caller must not use.
+ */
+KORVALIB_EXPORTA void *MostrarErro(const char *Erro, const char *Sistema, const char *Terminal,
+                                   const char *Usuario, const char *Formulario,
+                                   const char *EmailRemetente, const char *SenhaEmail,
+                                   const char *ServidorSMTP, const char *SufixoAssunto);
+
+/* A rejected update: its message and context texts (KorvaMM texts or null). */
+typedef struct KorvaErroReconciliacao {
+    const char *Mensagem;
+    const char *Contexto;
+} KorvaErroReconciliacao;
+
+/* Update kinds and reconcile actions. */
+enum { KORVA_MODIFICADO = 0, KORVA_INSERIDO = 1, KORVA_EXCLUIDO = 2 };
+enum {
+    KORVA_ACAO_SKIP = 0,
+    KORVA_ACAO_ABORT = 1,
+    KORVA_ACAO_MERGE = 2,
+    KORVA_ACAO_CORRECT = 3,
+    KORVA_ACAO_CANCEL = 4,
+    KORVA_ACAO_REFRESH = 5
+};
+
+/*
+ * HandleReconcileError: the reconcile dialog, modal, for a rejected update of DataSet (a
+ * QObject; its objectName is shown in the caption "Update Error - <name>"). When ServidorSMTP,
+ * EmailRemetente and SenhaEmail are all given, the report is e-mailed to support with the
+ * subject "Reconcile Error - " + SufixoAssunto before the dialog shows. Returns
+ * KORVA_ACAO_SKIP when the user closes it with "&Fechar", KORVA_ACAO_ABORT when it is closed
+ * any other way, and KORVA_ACAO_ABORT at once, showing nothing, when DataSet is null. A null
+ * ErroReconciliacao is an error without texts.
+ */
+KORVALIB_EXPORTA uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
+                                              const KorvaErroReconciliacao *ErroReconciliacao,
+                                              const char *ServidorSMTP, const char *EmailRemetente,
+                                              const char *SenhaEmail, const char *SufixoAssunto,
+                                              const char *Sistema, const char *Terminal,
+                                              const char *Usuario, const char *Formulario);
+
 #ifdef __cplusplus
 }
 #endif

@@ -82,6 +82,30 @@ QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
     return padrao;
 }
 
+QStringList ArquivoIni::Secoes() const {
+    QStringList secoes;
+    for (const QString &linha : carregaTexto(caminhoArquivo)) {
+        const QString secao = nomeSecao(linha);
+        if (!secao.isNull() && !secoes.contains(secao, Qt::CaseInsensitive))
+            secoes << secao;
+    }
+    return secoes;
+}
+
+QStringList ArquivoIni::Chaves(const QString &secao) const {
+    QStringList chaves;
+    bool naSecao = false;
+    for (const QString &linha : carregaTexto(caminhoArquivo)) {
+        const QString secaoLinha = nomeSecao(linha);
+        if (!secaoLinha.isNull())
+            naSecao = mesmoNome(secaoLinha, secao);
+        else if (naSecao && !nomeChave(linha).isNull() &&
+                 !chaves.contains(nomeChave(linha), Qt::CaseInsensitive))
+            chaves << nomeChave(linha);
+    }
+    return chaves;
+}
+
 void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
     if (temQuebraLinha(secao) || temQuebraLinha(chave) || temQuebraLinha(valor))
         throw Erro(QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: a seção, "

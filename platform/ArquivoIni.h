@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace korva {
 
@@ -20,6 +21,11 @@ public:
 
     QString LeTexto(const QString &secao, const QString &chave,
                     const QString &padrao = QString()) const;
+    // The section names, and the key names of a section, in file order (the first of names
+    // written twice); empty when the file or the section is missing. Raise Erro when the file
+    // exists but cannot be read.
+    QStringList Secoes() const;
+    QStringList Chaves(const QString &secao) const;
     // Raises Erro when the file cannot be written, and before writing anything when the
     // section, the key or the value holds a line break (CR or LF), which would start new lines
     // or sections.

@@ -286,6 +286,12 @@ void Compactador::ExtraiArquivos(const QString &mascara) {
     Extracao(estado->zip.get(), pastaBase).extrai(mascara);
 }
 
+qint64 Compactador::NumeroEntradas() {
+    if (!estado)
+        Abre();
+    return qint64(zip_get_num_entries(estado->zip.get(), 0));
+}
+
 void Compactador::Fecha() {
     estado.reset();
 }

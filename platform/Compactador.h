@@ -36,6 +36,8 @@ public:
     // Extracts the entries that match the mask (opening the archive first if needed); raises
     // ErroCompactacao at the first failure, naming the entry. Entries before it stay extracted.
     void ExtraiArquivos(const QString &mascara);
+    // The number of entries of the archive, folders included (opening it first if needed).
+    qint64 NumeroEntradas();
     void Fecha();
 
 private:

@@ -22,6 +22,16 @@ if [[ ${#programas[@]} -eq 0 ]]; then
     exit 1
 fi
 
+# The database benchmarks need the Firebird server: started when it is not running, stopped
+# again afterwards.
+firebird_iniciado=0
+if ! bash "$raiz/scripts/firebird.sh" status >/dev/null 2>&1; then
+    bash "$raiz/scripts/firebird.sh" start
+    firebird_iniciado=1
+fi
+encerra() { if [[ $firebird_iniciado == 1 ]]; then bash "$raiz/scripts/firebird.sh" stop; fi; }
+trap encerra EXIT
+
 falhas=()
 for programa in "${programas[@]}"; do
     nome=$(basename "$programa")

@@ -11,8 +11,9 @@ PACOTES=(
   libgtest-dev libgmock-dev googletest
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   python3-aiosmtpd
+  qt6-svg-dev
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
-  unzip zip openssl file binutils poppler-utils
+  unzip zip xxd openssl file binutils poppler-utils
 )
 
 faltando=()

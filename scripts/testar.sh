@@ -3,7 +3,8 @@
 #
 # KORVA_TESTE_SANITIZADO=1: after the normal run, builds a second tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, or $KORVA_BUILD_ASAN) and runs the whole suite again
-# there, with the same servers; any memory fault or undefined behaviour fails the run.
+# there, with the same servers (started once, before both runs); any memory fault or undefined
+# behaviour fails the run.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 source "$raiz/scripts/funcoes.sh"
@@ -11,6 +12,13 @@ build="${KORVA_BUILD:-$raiz/build}"
 build_asan="${KORVA_BUILD_ASAN:-$raiz/build-asan}"
 
 bash "$raiz/scripts/instalar-dependencias.sh"
+
+# The database tests need the Firebird server: started here when it is not running, and
+# stopped again afterwards, so the machine is left as it was found.
+if ! bash "$raiz/scripts/firebird.sh" status >/dev/null 2>&1; then
+  bash "$raiz/scripts/firebird.sh" start
+  ao_sair bash "$raiz/scripts/firebird.sh" stop
+fi
 
 garante_pasta_runtime
 export QT_QPA_PLATFORM=offscreen

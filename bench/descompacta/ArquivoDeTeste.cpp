@@ -1,5 +1,6 @@
 #include "ArquivoDeTeste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,8 +19,7 @@
 namespace {
 
 // Bump when the contents change, so an old cached archive is not reused.
-constexpr const char *kNomeArquivo = "korva-bench-descompacta-v1.zip";
-constexpr int kEntradas = 2500;
+constexpr const char *kNomeArquivo = "korva-bench-descompacta-v1";
 constexpr std::uint64_t kSemente = 20240613;
 
 struct Entrada {
@@ -30,11 +30,11 @@ struct Entrada {
 
 // The entry list: 60 % text, 40 % random, sizes spread log-uniformly over 1 KiB..1 MiB, and
 // every 500th entry a large file of 8 MiB.
-std::vector<Entrada> Entradas() {
+std::vector<Entrada> Entradas(int quantidade) {
     std::mt19937_64 sorteio(kSemente);
     std::uniform_real_distribution<double> expoente(10.0, 20.0);
     std::vector<Entrada> entradas;
-    for (int i = 0; i < kEntradas; ++i) {
+    for (int i = 0; i < quantidade; ++i) {
         const bool texto = sorteio() % 10 < 6;
         const std::uint64_t tamanho =
             i % 500 == 499 ? std::uint64_t(8) << 20 : std::uint64_t(std::exp2(expoente(sorteio)));
@@ -176,14 +176,28 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas) {
 
 } // namespace
 
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache) {
-    const std::vector<Entrada> entradas = Entradas();
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, int quantidade) {
+    const std::vector<Entrada> entradas = Entradas(quantidade);
     ArquivoDeTeste arquivo;
-    arquivo.caminho = pastaCache + '/' + kNomeArquivo;
+    arquivo.caminho =
+        pastaCache + '/' + kNomeArquivo +
+        (quantidade == kEntradasPadrao ? QString() : '-' + QString::number(quantidade)) + ".zip";
     arquivo.entradas = std::int64_t(entradas.size());
     for (const Entrada &e : entradas)
         arquivo.bytesExtraidos += std::int64_t(e.tamanho);
     if (!QFileInfo(arquivo.caminho).isFile())
         Constroi(arquivo.caminho, entradas);
     return arquivo;
+}
+
+bool ConfereExtracao(const QString &pasta, const ArquivoDeTeste &arquivo,
+                     const QStringList &ignorados) {
+    std::int64_t quantos = 0, bytes = 0;
+    for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (ignorados.contains(f.fileName()))
+            continue;
+        ++quantos;
+        bytes += f.size();
+    }
+    return quantos == arquivo.entradas && bytes == arquivo.bytesExtraidos;
 }

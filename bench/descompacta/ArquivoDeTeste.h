@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -11,8 +12,16 @@ struct ArquivoDeTeste {
     std::int64_t bytesExtraidos = 0;
 };
 
-// The benchmark archive under pastaCache: ~200 MB of text-like (deflated) and random (stored)
-// files, a few thousand entries, all at the top level. Built on first use (a few tens of
-// seconds) and reused afterwards; the same bytes every time. Raises std::runtime_error when it
-// cannot be built.
-ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache);
+// Entries of the standard benchmark archive.
+inline constexpr int kEntradasPadrao = 2500;
+
+// The benchmark archive under pastaCache: text-like (deflated) and random (stored) files, all
+// at the top level; the standard 2500 entries make ~200 MB, more entries a larger archive in
+// proportion (the first entries are the same). Built on first use and reused afterwards; the
+// same bytes every time. Raises std::runtime_error when it cannot be built.
+ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, int entradas = kEntradasPadrao);
+
+// The folder holds exactly the archive's files with their total size, apart from the names
+// given.
+bool ConfereExtracao(const QString &pasta, const ArquivoDeTeste &arquivo,
+                     const QStringList &ignorados = {});

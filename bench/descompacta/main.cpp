@@ -6,6 +6,7 @@
 
 #include "ArquivoDeTeste.h"
 #include "Processo.h"
+#include "RodadaExtracao.h"
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
 #include "AplicacaoGravadora.h"
@@ -19,10 +20,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -58,60 +57,6 @@ int ExtraiNoFilho(const QString &pasta) {
     }
 }
 #endif
-
-// Reads the archive once so that every run starts with it in the page cache.
-void AqueceCache(const QString &caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    while (!f.read(std::int64_t(1) << 20).isEmpty()) {
-    }
-}
-
-// The folder holds exactly the archive's files with their total size (and the link to the
-// archive itself).
-bool Confere(const QString &pasta, const ArquivoDeTeste &arquivo) {
-    std::int64_t quantos = 0, bytes = 0;
-    for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (f.fileName() == kNomeNaPasta)
-            continue;
-        ++quantos;
-        bytes += f.size();
-    }
-    return quantos == arquivo.entradas && bytes == arquivo.bytesExtraidos;
-}
-
-struct Lado {
-    const char *nome;
-    QStringList comando; // the destination folder is appended
-    double melhor = 1e300;
-    long picoKiB = 0;
-};
-
-// One run of one side in a fresh folder; false when it failed or extracted the wrong files.
-bool Roda(Lado &lado, const QString &pasta, const ArquivoDeTeste &arquivo) {
-    QDir(pasta).removeRecursively();
-    QDir().mkpath(pasta);
-    QFile::link(arquivo.caminho, pasta + '/' + kNomeNaPasta);
-    const Medida m = MedeProcesso(lado.comando + QStringList{pasta});
-    const bool certo = m.sucesso && Confere(pasta, arquivo);
-    QDir(pasta).removeRecursively();
-    sync(); // the next run does not pay for this one's write-back
-    if (!certo) {
-        std::fprintf(stderr, "%s failed in %s\n", lado.nome, qPrintable(pasta));
-        return false;
-    }
-    lado.melhor = std::min(lado.melhor, m.segundos);
-    lado.picoKiB = std::max(lado.picoKiB, m.picoKiB);
-    return true;
-}
-
-QString PastaCache(int argc, char **argv) {
-    if (argc > 1)
-        return QFile::decodeName(argv[1]);
-    const QString doAmbiente = qEnvironmentVariable("KORVA_BENCH_CACHE");
-    return doAmbiente.isEmpty() ? QStringLiteral("/tmp") : doAmbiente;
-}
 
 } // namespace
 
@@ -150,8 +95,11 @@ int main(int argc, char **argv) {
         {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho, QStringLiteral("-d")}};
     const QString trabalho = cache + QStringLiteral("/korva-bench-descompacta-trabalho");
     for (int rodada = 0; rodada < kRodadas; ++rodada) {
-        if (!Roda(nosso, trabalho + "/nosso", arquivo) ||
-            !Roda(deles, trabalho + "/unzip", arquivo))
+        const auto roda = [&](Lado &lado, const QString &pasta) {
+            return RodaExtracao(lado, pasta, pasta, arquivo, {kNomeNaPasta},
+                                [&] { QFile::link(arquivo.caminho, pasta + '/' + kNomeNaPasta); });
+        };
+        if (!roda(nosso, trabalho + "/nosso") || !roda(deles, trabalho + "/unzip"))
             return 1;
     }
     QDir(trabalho).removeRecursively();

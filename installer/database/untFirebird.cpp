@@ -1,3 +1,213 @@
 #include "untFirebird.h"
 
+#include "Aplicacao.h"
+#include "ArquivoIni.h"
+#include "EDatabaseError.h"
+#include "LogDados.h"
+#include "TSQLConnection.h"
+#include "Unidades.h"
+#include "untLib_Mensagem.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <memory>
+
 QString gv_Database;
+QMap<qintptr, TSQLConnection *> gv_ConexoesSessao;
+
+namespace {
+
+// Frees the connections made by GetConnection when the program ends.
+struct LiberacaoConexoesSessao {
+    ~LiberacaoConexoesSessao() { TFirebird::LiberaConexoesSessao(); }
+} liberacaoConexoesSessao;
+
+const QString kRecarregar = QStringLiteral("CARREGAR");
+const QString kArquivoCliente = QStringLiteral("KORVA_CLIENTE.INI");
+const QString kArquivoConexoes = QStringLiteral("dbxconnections.ini");
+
+// The first edition word found in the folder path names the section of dbxconnections.ini.
+QString SecaoDaEdicao(const QString &pasta) {
+    const QString maiusculas = pasta.toUpper();
+    for (const char *palavra : {"UFQ", "FALCIRA", "TONDERA", "JOQ"})
+        if (maiusculas.contains(QLatin1String(palavra)))
+            return QString::fromLatin1(palavra);
+    return QString();
+}
+
+// The host path of a file of the configuration folder; empty when its drive is not mapped.
+QString CaminhoConfiguracao(const QString &pasta, const QString &arquivo) {
+    try {
+        return korva::CaminhoHost(pasta + arquivo);
+    } catch (const korva::ErroUnidade &erro) {
+        qCWarning(logDados) << "Pasta de configuração inacessível:" << erro.mensagem();
+        return QString();
+    }
+}
+
+bool Existe(const QString &caminhoHost) {
+    return !caminhoHost.isEmpty() && QFileInfo(caminhoHost).isFile();
+}
+
+// Step 1: the location from the configuration files. False when there is no file.
+bool CarregaLocalizacao(const QString &p_PastaAplicacao) {
+    const QString pasta = p_PastaAplicacao.isEmpty() ? QCoreApplication::applicationDirPath() + '/'
+                                                     : p_PastaAplicacao;
+    const QString cliente = CaminhoConfiguracao(pasta, kArquivoCliente);
+    if (Existe(cliente)) {
+        const korva::ArquivoIni ini(cliente);
+        gv_Database = ini.LeTexto("CLIENTE", "SERVIDOR") + ':' + ini.LeTexto("CLIENTE", "BANCO");
+        return true;
+    }
+    const QString conexoes = CaminhoConfiguracao(pasta, kArquivoConexoes);
+    if (!Existe(conexoes))
+        return false;
+    gv_Database = korva::ArquivoIni(conexoes).LeTexto(SecaoDaEdicao(pasta), "Database");
+    return true;
+}
+
+bool EspacoOuControle(QChar c) {
+    return c.unicode() <= ' ';
+}
+
+QString Apara(const QString &texto) {
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && EspacoOuControle(texto[inicio]))
+        ++inicio;
+    while (fim > inicio && EspacoOuControle(texto[fim - 1]))
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+// Step 2: the companion user database in the same folder.
+void RedirecionaParaBancoUsuario() {
+    QString copia = gv_Database;
+    copia.replace('/', '\\');
+    if (!copia.contains('\\')) {
+        gv_Database.replace("KORVA", "USUARIO", Qt::CaseSensitive);
+        return;
+    }
+    qsizetype ultimo = 0;
+    for (;;) {
+        const qsizetype b = copia.indexOf('\\');
+        if (b < 0)
+            break;
+        ultimo = b + 1; // counted from 1
+        copia = Apara(copia.left(b)) + '#' + Apara(copia.mid(b + 1, 100));
+    }
+    gv_Database = gv_Database.left(ultimo) + "USUARIO.FDB";
+}
+
+void DefinePropriedades(TSQLConnection &conexao) {
+    conexao.setConnected(false);
+    conexao.ConnectionName = "KORVA";
+    conexao.DriverName = "FIREBIRD";
+    conexao.GetDriverFunc = "getSQLDriverINTERBASE";
+    conexao.LibraryName = "dbxfb.dll";
+    conexao.LoginPrompt = false;
+    conexao.KeepConnection = true;
+    conexao.VendorLib = "fbclient.dll";
+}
+
+void DefineParametros(TStrings &params, const QString &p_ServerCharSet) {
+    params.BeginUpdate();
+    params.Clear();
+    params.Add("DriverName=FIREBIRD");
+    params.Add("librarynameosx=libsqlfb.dylib");
+    params.Add("vendorlibwin64=fbclient.dll");
+    params.Add("vendorlibosx=/Library/Frameworks/Firebird.framework/Firebird");
+    params.Add("blobsize=-1");
+    params.Add("commitretain=False");
+    params.Add("Database=" + gv_Database);
+    params.Add("localecode=0000");
+    params.Add("Password=" + TSQLConnection::SenhaAdministrador());
+    params.Add("rolename=RoleName");
+    params.Add("sqldialect=3");
+    params.Add("isolationlevel=ReadCommitted");
+    params.Add("User_Name=" + TSQLConnection::UsuarioAdministrador());
+    params.Add("waitonlocks=True");
+    params.Add("trim char=False");
+    params.Add("ErrorResourceFile=");
+    params.Add("ServerCharSet=" + p_ServerCharSet);
+    params.EndUpdate();
+}
+
+void MostraFalha(int numero, const QString &acao, const TSQLConnection &conexao,
+                 const EDatabaseError &erro, int tempoEspera) {
+    ExibeMensagem(numero,
+                  "Não foi possível " + acao + " com o Firebird para o banco de dados em:\r\n" +
+                      conexao.Params.Values("Database") + "\r\nErro ocorrido:\r\n" +
+                      erro.mensagem(),
+                  16, QString(), QString(), tempoEspera);
+}
+
+} // namespace
+
+bool TFirebird::CriaConexao(TSQLConnection &p_SQLConnection, const QString &p_ServerCharSet,
+                            bool p_BancoUsuario, const QString &p_PastaAplicacao,
+                            bool p_MostraNotificaoErro) {
+    if (gv_Database.isEmpty() || gv_Database == kRecarregar) {
+        if (!CarregaLocalizacao(p_PastaAplicacao)) {
+            korva::Application().MessageBox("Arquivo de conexão não localizado.", "KORVA",
+                                            korva::MB_ICONERROR | korva::MB_OK);
+            korva::Application().Terminate();
+            return false;
+        }
+    }
+    if (p_BancoUsuario)
+        RedirecionaParaBancoUsuario();
+    DefinePropriedades(p_SQLConnection);
+    DefineParametros(p_SQLConnection.Params, p_ServerCharSet);
+    return ConectaBanco(p_SQLConnection, p_MostraNotificaoErro);
+}
+
+bool TFirebird::ConectaBanco(TSQLConnection &p_SQLCon, bool p_MostraNotificaoErro) {
+    try {
+        if (!p_SQLCon.Connected())
+            p_SQLCon.Open();
+        return p_SQLCon.Connected();
+    } catch (const EDatabaseError &erro) {
+        qCWarning(logDados) << "Falha ao conectar em" << p_SQLCon.Params.Values("Database") << ':'
+                            << erro.mensagem();
+        if (p_MostraNotificaoErro)
+            MostraFalha(2, "criar uma conexão", p_SQLCon, erro, 8000);
+        return false;
+    }
+}
+
+bool TFirebird::DesconectaBanco(TSQLConnection &p_SQLCon) {
+    try {
+        p_SQLCon.Close();
+        return !p_SQLCon.Connected();
+    } catch (const EDatabaseError &erro) {
+        qCWarning(logDados) << "Falha ao fechar a conexão com" << p_SQLCon.Params.Values("Database")
+                            << ':' << erro.mensagem();
+        MostraFalha(3, "fechar a conexão", p_SQLCon, erro, 0);
+        return false;
+    }
+}
+
+TSQLConnection &TFirebird::GetConnection(qintptr p_IDSessiont) {
+    if (TSQLConnection *existente = gv_ConexoesSessao.value(p_IDSessiont))
+        return *existente;
+    auto conexao = std::make_unique<TSQLConnection>();
+    conexao->LoadParamsOnConnect = false;
+    CriaConexao(*conexao, QString(), false, QString(), true);
+    TSQLConnection *nova = conexao.release();
+    gv_ConexoesSessao.insert(p_IDSessiont, nova);
+    return *nova;
+}
+
+void TFirebird::LiberaConexoesSessao() {
+    const QList<TSQLConnection *> conexoes = gv_ConexoesSessao.values();
+    gv_ConexoesSessao.clear();
+    for (TSQLConnection *conexao : conexoes) {
+        try {
+            conexao->Close();
+        } catch (const EDatabaseError &erro) {
+            qCWarning(logDados) << "Falha ao fechar uma conexão de sessão:" << erro.mensagem();
+        }
+        delete conexao;
+    }
+}

@@ -2,9 +2,11 @@
 
 #include "Aplicacao.h"
 #include "Componentes.h"
+#include "Informacao.h"
 #include "ListaImagens.h"
 #include "OpcoesMensagem.h"
 #include "RegistroFormularios.h"
+#include "RegistroMensagens.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -50,16 +52,41 @@ void DefineBotoes(QWidget &formulario, const BotoesMensagem &botoes) {
     }
 }
 
+bool &semJanela() {
+    static bool semJanela = false;
+    return semJanela;
+}
+
+// The log line of a numbered message: the dialog's caption and image, the answering button.
+void Registra(int numero, const QString &titulo, const QString &texto,
+              const OpcoesDecompostas &opcoes, const BotoesMensagem &botoes, int resposta) {
+    QString botao = resposta == 10 ? QString("confirmado") : QString();
+    for (const BotaoOpcao &b : botoes.botoes)
+        if (b.visivel() && b.resposta == resposta && botao.isEmpty())
+            botao = b.legenda;
+    RegistraMensagem(numero, titulo, texto, unsigned(MB_ICONERROR) * (opcoes.icone + 1), botao);
+}
+
 } // namespace
+
+void ExibeMensagensSemJanela(bool ativo) {
+    semJanela() = ativo;
+}
 
 int ExibeMensagem(int Numero, const QString &Texto, int Opcoes, const QString &TextoConfirmacao,
                   const QString &CaminhoArquivo, int TempoEspera, const QStringList &Botoes,
                   int BotaoPadrao, bool MantemCursorPadrao, const QString &SQL) {
-    const Cursor cursorAnterior = Application().cursor();
-    const std::unique_ptr<QWidget> formulario(CriaFormulario("TFrmMensagem", nullptr));
-
     const OpcoesDecompostas opcoes = DecompoeOpcoes(Opcoes);
     const BotoesMensagem botoes = BotoesDoConjunto(opcoes.conjunto, BotaoPadrao, Botoes);
+    if (semJanela()) {
+        const int resposta = botoes.padrao < 0 ? 0 : botoes.botoes[botoes.padrao].resposta;
+        Registra(Numero, QString::fromLatin1(TituloPrograma), TextoMensagem(Numero) + Texto, opcoes,
+                 botoes, resposta);
+        return resposta;
+    }
+
+    const Cursor cursorAnterior = Application().cursor();
+    const std::unique_ptr<QWidget> formulario(CriaFormulario("TFrmMensagem", nullptr));
     DefineBotoes(*formulario, botoes);
     if (botoes.usaTempoEspera)
         Componente<QTimer>(*formulario, "TmrTempoEspera").setInterval(qMax(0, TempoEspera));
@@ -81,5 +108,7 @@ int ExibeMensagem(int Numero, const QString &Texto, int Opcoes, const QString &T
     Application().ShowModal(*formulario);
     if (!MantemCursorPadrao)
         Application().setCursor(cursorAnterior);
-    return memo.property("Tag").toInt();
+    const int resposta = memo.property("Tag").toInt();
+    Registra(Numero, formulario->windowTitle(), memo.toPlainText(), opcoes, botoes, resposta);
+    return resposta;
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using korva::AplicacaoGravadora;
@@ -316,7 +318,7 @@ TEST_F(AssistenteTest, FalhaAoDescompactarNaoTerminaComSucesso) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
+TEST_F(AssistenteTest, ErroAoGravarUmArquivoVoltaASelecaoProntaParaOutraTentativa) {
     QDir().mkpath(host('C', "KORVA/TONDERA/novo.zip")); // cannot be written as a file
     avanca();
     ASSERT_EQ(app->chamadas(Tipo::Erro).size(), 1);
@@ -324,7 +326,54 @@ TEST_F(AssistenteTest, ErroAoGravarUmArquivoApareceNaCaixaDeErroPadrao) {
     EXPECT_EQ(app->chamadas(Tipo::Erro)[0].texto,
               QString::fromUtf8("Não foi possível gravar o arquivo C:\\KORVA\\TONDERA\\novo.zip: o "
                                 "caminho é uma pasta."));
-    EXPECT_EQ(paginaAtual(), "TbShtPastas");
+    EXPECT_EQ(paginaAtual(), "TbShtSelecaoSistema");
+    EXPECT_TRUE(filho<QPushButton>("BtnAvancarSistema")->isVisible());
+
+    QDir(host('C', "KORVA/TONDERA/novo.zip")).removeRecursively();
+    app->limpa();
+    avanca();
+    EXPECT_EQ(paginaAtual(), "TbShtConexao");
+    EXPECT_TRUE(app->chamadas(Tipo::Erro).isEmpty());
+}
+
+TEST_F(AssistenteTest, Firebird25ComFalhaAoDescompactarAvisaENaoSegue) {
+    clica("RdGrpSelecaoSistema", 1);
+    QDir().mkpath(host('C', "KORVA/FALCIRA/dbxconnections.ini")); // a folder in a file's place
+    avanca();
+    EXPECT_EQ(mensagens(),
+              (QStringList{"KORVA Update | Falha na descompactação do arquivo em\r"
+                           "C:\\KORVA\\FALCIRA\rEntre em contato com o Suporte Montrel.",
+                           "KORVA | A instalação não foi concluída: houve falha na "
+                           "descompactação dos arquivos.\r\nVerifique as mensagens anteriores "
+                           "e execute o instalador novamente."}));
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[1].estilo, korva::MB_OK | korva::MB_ICONWARNING);
+    EXPECT_EQ(paginaAtual(), "TbShtSelecaoSistema");
+    EXPECT_TRUE(form->isVisible());
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two colours.
+static double Luminancia(QColor cor) {
+    auto canal = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+TEST_F(AssistenteTest, LegendasDesabilitadasLegiveisSobreOCiano) {
+    clica("RdGrpSelecaoSistema", 2); // JOQ: box cleared and disabled, Firebird group disabled
+    const QColor fundo = form->palette().color(QPalette::Window);
+    for (const char *nome : {"ChkBxExtrairArquivosAntigos", "RdGrpFirebird"}) {
+        QWidget *w = filho<QWidget>(nome);
+        ASSERT_FALSE(w->isEnabled()) << nome;
+        // The darkest pixel of the caption's rendering, against the window's cyan.
+        const QImage imagem = w->grab().toImage();
+        double menor = 1;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = imagem.width() / 4; x < imagem.width(); ++x)
+                menor = std::min(menor, Luminancia(imagem.pixelColor(x, y)));
+        const double contraste = (Luminancia(fundo) + 0.05) / (menor + 0.05);
+        EXPECT_GE(contraste, 4.5) << nome;
+    }
 }
 
 // Leading blanks typed into an empty connection field stay as typed.

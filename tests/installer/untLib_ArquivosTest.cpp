@@ -2,6 +2,7 @@
 #include "VerificaUnidades.h"
 
 #include "RegistroCapturado.h"
+#include "AreaTrabalhoDeTeste.h"
 #include "UnidadesDeTeste.h"
 #include "ZipTeste.h"
 
@@ -126,14 +127,11 @@ TEST_F(ArquivosTest, ArquivoDanificadoOuPerigosoFalhaSemEstragarNada) {
 }
 
 TEST_F(ArquivosTest, AtalhoApontaParaOAlvoComPastaDeTrabalhoComBarra) {
-    const QByteArray configuracao = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray casa = qgetenv("HOME");
-    qputenv("XDG_CONFIG_HOME", raiz.arquivo("config").toUtf8());
-    qputenv("HOME", raiz.arquivo("casa").toUtf8());
     raiz.grava("c/KORVA/JOQ/PAINEL.EXE", "programa");
-    CriaAtalhoAreaTrabalho("C:\\KORVA\\JOQ\\PAINEL.EXE", "  C:\\KORVA\\JOQ", "Painel");
-    qputenv("XDG_CONFIG_HOME", configuracao);
-    qputenv("HOME", casa);
+    {
+        AreaTrabalhoDeTeste area(raiz.caminho());
+        CriaAtalhoAreaTrabalho("C:\\KORVA\\JOQ\\PAINEL.EXE", "  C:\\KORVA\\JOQ", "Painel");
+    }
 
     const QString lancador = QString::fromUtf8(raiz.le("casa/Desktop/Painel.desktop"));
     EXPECT_TRUE(lancador.contains("Exec=\"" + host('C', "KORVA/JOQ/PAINEL.EXE") + "\""))

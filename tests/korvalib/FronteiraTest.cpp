@@ -24,7 +24,8 @@ TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
     EXPECT_EQ(nomes,
               QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "EncryptSTR",
                              "DecryptSTR", "CriptoGrafa", "DescriptoGrafa", "ExisteAtualizacao",
-                             "DefineToolButtons", "DefinePanelFlatButtons", "GetBuildInfo"}));
+                             "DefineToolButtons", "DefinePanelFlatButtons", "GetBuildInfo",
+                             "CriaEMail", "MostrarErro", "HandleReconcileError"}));
 }
 
 TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {

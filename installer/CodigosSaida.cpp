@@ -1,0 +1,15 @@
+#include "CodigosSaida.h"
+
+const QList<DescricaoSaida> &CodigosDeSaida() {
+    static const QList<DescricaoSaida> codigos{
+        {csInstalado, "instalação concluída"},
+        {csErroInesperado, "erro inesperado, fora das etapas da instalação"},
+        {csOpcoesInvalidas, "opções, arquivo de respostas ou tabela de unidades inválidos"},
+        {csPastaNaoCriada, "não foi possível criar uma pasta do sistema"},
+        {csFalhaDescompactacao, "falha ao gravar ou descompactar os arquivos do sistema"},
+        {csFalhaConexao, "falha ao gravar a configuração ou ao conectar ao banco de dados"},
+        {csFalhaModulo, "módulo não encontrado ou falha ao extraí-lo"},
+        {csCancelado, "instalação cancelada: a janela foi fechada antes do fim"},
+    };
+    return codigos;
+}

@@ -1,0 +1,88 @@
+#include "ConfiguracaoCliente.h"
+
+#include "ArquivoIni.h"
+#include "ArquivoTemporario.h"
+#include "Cp1252.h"
+#include "Erro.h"
+#include "ErroSistema.h"
+#include "RegistroInstalador.h"
+#include "Unidades.h"
+#include "database/ufrmDMServer.h"
+#include "database/untFirebird.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+const QString kSecao = "CLIENTE";
+const QString kSecaoCopia = "CLIENTE1";
+
+bool TemQuebraDeLinha(const QString &texto) {
+    return texto.contains(u'\r') || texto.contains(u'\n');
+}
+
+} // namespace
+
+std::optional<CampoVazio> PrimeiroCampoVazio(const ConfiguracaoCliente &configuracao) {
+    if (configuracao.apelido.trimmed().isEmpty())
+        return CampoVazio{CampoConexao::Apelido, "Deve ser informado um Apelido para a conexão."};
+    if (configuracao.servidor.trimmed().isEmpty())
+        return CampoVazio{CampoConexao::Servidor,
+                          "Deve ser informado o IP ou o nome do Servidor de Banco de Dados."};
+    if (configuracao.banco.trimmed().isEmpty())
+        return CampoVazio{CampoConexao::Banco,
+                          "Deve ser informado o caminho e o nome do Banco de Dados."};
+    return std::nullopt;
+}
+
+QString ArquivoConfiguracaoCliente(const QString &pastaSistema) {
+    return pastaSistema + "\\KORVA_CLIENTE.INI";
+}
+
+std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSistema) {
+    const QString arquivo = korva::CaminhoHost(ArquivoConfiguracaoCliente(pastaSistema));
+    if (!QFileInfo::exists(arquivo))
+        return std::nullopt;
+    const korva::ArquivoIni ini(arquivo);
+    return ConfiguracaoCliente{ini.LeTexto(kSecao, "APELIDO"), ini.LeTexto(kSecao, "SERVIDOR"),
+                               ini.LeTexto(kSecao, "BANCO")};
+}
+
+void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
+                                     const ConfiguracaoCliente &configuracao) {
+    const QString arquivo = ArquivoConfiguracaoCliente(pastaSistema);
+    for (const QString *texto :
+         {&configuracao.apelido, &configuracao.servidor, &configuracao.banco})
+        if (TemQuebraDeLinha(*texto))
+            throw korva::Erro(QString("O arquivo %1 não foi gravado: os campos da conexão não "
+                                      "podem conter quebras de linha.")
+                                  .arg(arquivo));
+    const QString host = korva::CaminhoHost(arquivo);
+    const QString login = korva::ArquivoIni(host).LeTexto(kSecao, "NOME_LOGIN");
+
+    // The content a fresh file gets from the eight profile writes, in their order.
+    QByteArray conteudo;
+    for (const QString &secao : {kSecao, kSecaoCopia}) {
+        for (const QString &linha : {'[' + secao + ']', "APELIDO=" + configuracao.apelido,
+                                     "SERVIDOR=" + configuracao.servidor,
+                                     "BANCO=" + configuracao.banco, "NOME_LOGIN=" + login})
+            conteudo += korva::ParaCp1252(linha) + "\r\n";
+    }
+    // A fresh file renamed over the name: never written through a link planted there.
+    korva::ArquivoTemporario novo(QFile::encodeName(host));
+    if (!novo.criado() || !novo.grava(conteudo.constData(), std::size_t(conteudo.size())) ||
+        !novo.confirma()) {
+        korva::LevantaErroSistema("gravar o arquivo", arquivo, errno);
+    }
+}
+
+bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema) {
+    if (modulo.LocalConnectionCS.Connected())
+        TFirebird::DesconectaBanco(modulo.SQLConnectionServer);
+    gv_Database = "CARREGAR";
+    return TFirebird::CriaConexao(modulo.SQLConnectionServer, "ISO8859_1", false,
+                                  pastaSistema + '\\', true);
+}

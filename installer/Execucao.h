@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CodigosSaida.h"
+#include "LinhaComando.h"
+
+#include <QStringList>
+
+// The answers of a run: those of the answer file (--respostas) with the options of the command
+// line put over them. Raises ErroRespostas, also for a malformed drive table (KORVA_UNIDADES).
+RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
+
+// Starts the install log of a run (echoed on standard error when asked); the database
+// administrator's password is registered as a text that never reaches it.
+void IniciaLog(bool ecoNaSaidaDeErros);
+
+// The first log line of a run: the program, its version, the mode and the answers.
+void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas);
+
+// The last line of a run, logged: the installation complete, or the failure with its exit code
+// and meaning and where the install log is; then the log is closed. Answers the code.
+CodigoSaida EncerraExecucao(CodigoSaida codigo);
+
+// KORVA_INSTALL without any window (--help, --version, --silencioso): the silent application
+// object, the log echoed on standard error, the installation of the resolved choices. Answers
+// the exit code; help and version go to standard output.
+int ExecutaSemJanela(const QStringList &argumentos);

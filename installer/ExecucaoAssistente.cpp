@@ -1,0 +1,70 @@
+#include "ExecucaoAssistente.h"
+
+#include "Aplicacao.h"
+#include "EscolhasInstalacao.h"
+#include "Execucao.h"
+#include "Informacao.h"
+#include "LogInstalacao.h"
+#include "RegistroInstalador.h"
+#include "VerificaUnidades.h"
+#include "ufrmPrincipal.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// Records the confirmed choices to the answer file; a failure is shown and logged, the
+// installation goes on.
+void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) {
+    korva::ExecutaEvento([&] {
+        GravaArquivoRespostas(arquivo, escolhas);
+        qCInfo(korvaInstalador).noquote() << "Arquivo de respostas gravado:" << arquivo;
+    });
+}
+
+} // namespace
+
+int ExecutaAssistente(const QStringList &argumentos) {
+    IniciaLog(false);
+    if (!VerificaTabelaUnidades())
+        return EncerraExecucao(csOpcoesInvalidas);
+    LinhaComando linha;
+    RespostasInstalacao respostas;
+    try {
+        linha = InterpretaLinhaComando(argumentos);
+        respostas = RespostasDaExecucao(linha);
+        VerificaRegrasSelecao(respostas);
+    } catch (const ErroRespostas &erro) {
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        korva::Application().MessageBox(erro.mensagem() +
+                                            "\r\nUse KORVA_INSTALL --help para ver as opções.",
+                                        korva::TituloPrograma, korva::MB_OK | korva::MB_ICONERROR);
+        std::fputs((erro.mensagem() + '\n').toLocal8Bit().constData(), stderr);
+        return EncerraExecucao(csOpcoesInvalidas);
+    }
+    RegistraInicio("assistente", respostas);
+    if (respostas.modulos || respostas.todosModulos)
+        qCInfo(korvaInstalador).noquote()
+            << "Com a janela, os módulos são escolhidos e extraídos na página de módulos.";
+
+    std::optional<CodigoSaida> ultimo;
+    TForm1 Form1;
+    if (respostas != RespostasInstalacao())
+        Form1.PreencheRespostas(respostas);
+    QObject::connect(&Form1, &TForm1::Resultado, [&](CodigoSaida codigo) { ultimo = codigo; });
+    if (!linha.arquivoGravaRespostas.isEmpty())
+        QObject::connect(&Form1, &TForm1::Escolhas, [&](const RespostasInstalacao &escolhas) {
+            GravaEscolhas(linha.arquivoGravaRespostas, escolhas);
+        });
+    Form1.show();
+    QApplication::exec();
+
+    const CodigoSaida codigo = ultimo.value_or(csCancelado);
+    if (codigo != csInstalado)
+        std::fprintf(stderr, "KORVA_INSTALL: código de saída %d. Registro da instalação: %s\n",
+                     int(codigo), LogInstalacao::Local().toLocal8Bit().constData());
+    return EncerraExecucao(codigo);
+}

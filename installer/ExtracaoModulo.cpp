@@ -1,0 +1,122 @@
+#include "ExtracaoModulo.h"
+
+#include "Compactador.h"
+#include "TClientDataSet.h"
+#include "database/ufrmDMServer.h"
+#include "RegistroInstalador.h"
+#include "Unidades.h"
+#include "untLib_Arquivos.h"
+
+#include <QFile>
+
+namespace {
+
+// A name that stays inside the folder it is appended to.
+bool NomeSimples(const QString &nome) {
+    if (nome.isEmpty() || nome == "." || nome == "..")
+        return false;
+    for (const QChar c : nome)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString ComandoListaModulos() {
+    return "SELECT M.UC_IDMODULO AS ID, M.NOMEMODULO AS MODULO, M.NOMEEXECUTAVEL AS EXECUTAVEL, "
+           "V.VERSAO FROM UC_MODULOS M JOIN UC_VERSAO V ON (M.UC_IDMODULO = V.UC_IDMODULO)";
+}
+
+QString ComandoArquivoModulo(int idModulo) {
+    return "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = " + QString::number(idModulo);
+}
+
+bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos) {
+    cdsModulos.Close();
+    cdsModulos.RemoteServer = &modulo.LocalConnectionCS;
+    cdsModulos.ProviderName = "DSPConsulta";
+    cdsModulos.CommandText = ComandoListaModulos();
+    return modulo.Open_Dataset(cdsModulos);
+}
+
+Modulo ModuloAtual(const TClientDataSet &cdsModulos) {
+    return Modulo{cdsModulos.FieldByName("ID").AsInteger(),
+                  cdsModulos.FieldByName("MODULO").AsString(),
+                  cdsModulos.FieldByName("EXECUTAVEL").AsString()};
+}
+
+bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, int idModulo) {
+    cdsArquivo.Close();
+    cdsArquivo.RemoteServer = &modulo.LocalConnectionCS;
+    cdsArquivo.ProviderName = "DSPConsulta1";
+    cdsArquivo.CommandText = ComandoArquivoModulo(idModulo);
+    return modulo.Open_Dataset(cdsArquivo) && !cdsArquivo.IsEmpty();
+}
+
+QString NomeArquivoModulo(const QString &executavel) {
+    const qsizetype barra = std::max(executavel.lastIndexOf(u'\\'), executavel.lastIndexOf(u'/'));
+    const qsizetype ponto = executavel.lastIndexOf(u'.');
+    return (ponto > barra ? executavel.left(ponto) : executavel) + ".ZIP";
+}
+
+ExtracaoModulo::ExtracaoModulo(QString pastaExtracao, Modulo modulo)
+    : pasta(std::move(pastaExtracao)), dados(std::move(modulo)) {
+    if (!NomeSimples(dados.executavel))
+        throw korva::Erro(QString("O nome do programa do módulo \"%1\" não é um nome de arquivo "
+                                  "válido.")
+                              .arg(dados.executavel));
+}
+
+ExtracaoModulo::~ExtracaoModulo() = default;
+
+QString ExtracaoModulo::ArquivoZip() const {
+    return pasta + NomeArquivoModulo(dados.executavel);
+}
+
+QString ExtracaoModulo::Programa() const {
+    return pasta + dados.executavel;
+}
+
+void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
+    cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(ArquivoZip());
+}
+
+void ExtracaoModulo::Abre() {
+    compactador = std::make_unique<korva::Compactador>(korva::CaminhoHost(ArquivoZip()),
+                                                       korva::CaminhoHost(pasta));
+    try {
+        compactador->Abre();
+    } catch (const korva::ErroCompactacao &erro) {
+        qCWarning(korvaInstalador) << erro.mensagem();
+        throw korva::ErroCompactacao(
+            QString("Não foi possível abrir o arquivo compactado %1: ele está danificado ou "
+                    "incompleto.")
+                .arg(ArquivoZip()));
+    }
+}
+
+void ExtracaoModulo::Descompacta() {
+    if (!compactador)
+        Abre();
+    if (compactador->NumeroEntradas() == 0)
+        throw korva::ErroCompactacao(
+            QString("O arquivo compactado %1 está vazio.").arg(ArquivoZip()));
+    compactador->ExtraiArquivos("*.*");
+}
+
+void ExtracaoModulo::CriaAtalho() {
+    CriaAtalhoAreaTrabalho(Programa(), pasta, dados.nome);
+}
+
+void ExtracaoModulo::Fecha() {
+    compactador.reset();
+}
+
+void ExtracaoModulo::ApagaArquivo() {
+    Fecha();
+    QFile arquivo(korva::CaminhoHost(ArquivoZip()));
+    if (arquivo.exists() && !arquivo.remove())
+        qCWarning(korvaInstalador)
+            << "Não foi possível apagar" << ArquivoZip() << ":" << arquivo.errorString();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The install log. Every message of a korva.* logging category becomes one line with its date
+// and time, its level and its category; a registered secret never reaches it. Lines are kept
+// from the start of the run; once the system folder's LOG folder exists they are written to
+// <system folder>\LOG\KORVA_INSTALL.log (appended, never through a link) and every later line
+// follows at once. Messages of other categories go on to Qt's own handler.
+namespace LogInstalacao {
+
+// Installs the message handler; with ecoNaSaidaDeErros every line also goes to standard error.
+void Inicia(bool ecoNaSaidaDeErros);
+// The LOG folder of the system folder (a Windows path text) exists: the file is opened there
+// and receives every line of the run so far. A new system folder (another edition after
+// "Voltar") gets the whole run too. A file that cannot be opened is reported on standard error
+// and the lines stay in memory.
+void DefinePastaSistema(const QString &pastaSistema);
+// A text that must never be written (a password): replaced by "********" in every line.
+void RegistraSegredo(const QString &segredo);
+// Where the lines are: the Windows path of the log file; when no system folder was reached,
+// the lines are written to a host file of the user's state folder, and that path is named.
+QString Local();
+// Writes what is still only in memory (see Local) and restores Qt's handler.
+void Encerra();
+
+} // namespace LogInstalacao

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SelecaoSistema.h"
+
+#include <QString>
+
+class InventarioPasta;
+
+// What the folder and archive steps show as they go: the wizard's two labels of its folders
+// page, or the lines of an installation without windows.
+class AcompanhamentoPassos {
+public:
+    virtual ~AcompanhamentoPassos();
+    virtual void MostraAcao(const QString &texto) = 0;
+    virtual void MostraPasta(const QString &texto) = 0;
+};
+
+// The folder tree of the edition on the drive, one folder at a time: its path shown, one pass
+// of the message pump, CriaPasta, a 500 ms pause. gv_PastaSistema holds the folder word at
+// first and the system folder once that exists; the install log starts writing once the LOG
+// folder exists. The first folder that cannot be created shows the warning "Não foi possível
+// criar a pasta do sistema em <drive>..." and answers false.
+bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &acompanhamento,
+                         QString &gv_PastaSistema);
+
+// The runtime archives into the system folder (a Windows path text): the old-generation
+// archive when asked for and no antigo.zip is there (written, unpacked, deleted, then the
+// connection files adjusted for the edition with servidor and caminhoBanco, the connection
+// page's fields as they stand), then the current archive (written, unpacked, deleted also on
+// failure) and the database driver copied beside the program when missing there. Every file
+// written is logged. An unpacking failure has shown its own message; answers true when every
+// archive written was unpacked. Raises korva::Erro when an archive cannot be written.
+bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSistema &selecao,
+                                  const QString &servidor, const QString &caminhoBanco,
+                                  AcompanhamentoPassos &acompanhamento);
+
+// Logs every file that the folder (a Windows path text) gained or had rewritten since the
+// inventory, by its Windows path.
+void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);

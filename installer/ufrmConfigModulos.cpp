@@ -1,0 +1,213 @@
+#include "ufrmConfigModulos.h"
+
+#include "Aplicacao.h"
+#include "Cores.h"
+#include "ExtracaoModulo.h"
+#include "GradeDados.h"
+#include "Informacao.h"
+#include "ModeloGrade.h"
+#include "RegistroInstalador.h"
+#include "TClientDataSet.h"
+#include "database/ufrmDMServer.h"
+#include "ufrmProcessando.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
+    QFont fonte(familia);
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+// The button's look: flat; teal with white text, orange under the mouse, light amber while
+// pressed, silver with grey text when disabled.
+QString EstiloBotaoExtrair() {
+    return QString(R"(
+QPushButton {
+    background: %1; color: white; border: none; border-radius: 0;
+    text-align: left; padding: 0 4px 0 2px;
+}
+QPushButton:default { background: %1; color: white; }
+QPushButton:hover { background: %2; color: black; }
+QPushButton:pressed { background: %3; color: black; }
+QPushButton:disabled { background: silver; color: grey; }
+)")
+        .arg(korva::CorWindows(12030720).name(), korva::CorWindows(39422).name(),
+             korva::CorWindows(8902396).name());
+}
+
+// The button's glyph: an arrow coming down into a tray, drawn in white.
+QIcon GlifoExtrair() {
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    QPainter p(&glifo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(8, 2), QPointF(8, 10));
+    QPainterPath ponta;
+    ponta.moveTo(4.5, 7);
+    ponta.lineTo(8, 10.5);
+    ponta.lineTo(11.5, 7);
+    p.drawPath(ponta);
+    p.drawPolyline(QPolygonF({QPointF(2, 10), QPointF(2, 14), QPointF(14, 14), QPointF(14, 10)}));
+    return QIcon(glifo);
+}
+
+} // namespace
+
+TFrmConfigModulos::TFrmConfigModulos(QWidget *dono) : QWidget(dono) {
+    setObjectName("FrmConfigModulos");
+    setWindowTitle("Módulos do Sistema");
+    resize(927, 318);
+    setFont(Fonte("Tahoma", 11));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    CriaComponentes();
+    FormCreate();
+}
+
+TFrmConfigModulos::~TFrmConfigModulos() = default;
+
+void TFrmConfigModulos::CriaComponentes() {
+    auto *disposicao = new QVBoxLayout(this);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->setSpacing(0);
+
+    Panel8 = new QLabel("Módulos do Sistema", this);
+    Panel8->setObjectName("Panel8");
+    Panel8->setFixedHeight(48);
+    Panel8->setAlignment(Qt::AlignCenter);
+    Panel8->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel8->setFont(Fonte("Verdana", 16, true));
+    Panel8->setStyleSheet(QString("QLabel#Panel8 { color: %1; }").arg(QColor(Qt::darkBlue).name()));
+    disposicao->addWidget(Panel8);
+
+    BtnExtrairArquivo = new QPushButton("Extrair arquivo", Panel8);
+    BtnExtrairArquivo->setObjectName("BtnExtrairArquivo");
+    BtnExtrairArquivo->setGeometry(21, 11, 147, 28);
+    BtnExtrairArquivo->setFlat(true);
+    BtnExtrairArquivo->setFont(Fonte("Verdana", 13, true));
+    BtnExtrairArquivo->setToolTip("Extrair arquivo do Servidor e criar atalho na área de trabalho");
+    BtnExtrairArquivo->setIcon(GlifoExtrair());
+    BtnExtrairArquivo->setIconSize(QSize(16, 16));
+    BtnExtrairArquivo->setStyleSheet(EstiloBotaoExtrair());
+    BtnExtrairArquivo->setCursor(Qt::PointingHandCursor);
+
+    CDSModulos = new TClientDataSet(this);
+    CDSModulos->setObjectName("CDSModulos");
+    CDSArquivo = new TClientDataSet(this);
+    CDSArquivo->setObjectName("CDSArquivo");
+    DSModulos = new ModeloGrade(*CDSModulos, this);
+    DSModulos->setObjectName("DSModulos");
+
+    DbGrdModulos = new GradeDados(this);
+    DbGrdModulos->setObjectName("DbGrdModulos");
+    DbGrdModulos->setModel(DSModulos);
+    disposicao->addWidget(DbGrdModulos);
+    // The grid's current row is the list's current row.
+    connect(DbGrdModulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) {
+                if (atual.isValid())
+                    CDSModulos->MoveTo(atual.row());
+            });
+    connect(CDSModulos, &TClientDataSet::DadosAlterados, this, [this] {
+        if (CDSModulos->Active() && !CDSModulos->IsEmpty())
+            DbGrdModulos->setCurrentIndex(DSModulos->index(CDSModulos->RecNo() - 1, 0));
+    });
+
+    connect(BtnExtrairArquivo, &QPushButton::clicked, this,
+            [this] { korva::ExecutaEvento([this] { BtnExtrairArquivoClick(); }); });
+}
+
+void TFrmConfigModulos::FormCreate() {
+    gv_PastaExtracao = QCoreApplication::applicationDirPath() + '/';
+}
+
+void TFrmConfigModulos::showEvent(QShowEvent *evento) {
+    QWidget::showEvent(evento);
+    korva::ExecutaEvento([this] { FormShow(); });
+}
+
+void TFrmConfigModulos::FormShow() {
+    if (AbreListaModulos(*DMServer, *CDSModulos))
+        DbGrdModulos->resizeColumnsToContents();
+}
+
+void TFrmConfigModulos::BtnExtrairArquivoClick() {
+    if (!CDSModulos->Active() || CDSModulos->IsEmpty())
+        return;
+    korva::Application().setCursor(korva::Cursor::Ampulheta);
+    BtnExtrairArquivo->setEnabled(false);
+    QPointer<QWidget> processando = AbreProcessando(this, "Carregando arquivo...", false, 100);
+    // One pass of the message pump lets the window appear before the work blocks the thread;
+    // afterwards each status change repaints it at once.
+    korva::Application().ProcessMessages();
+    CDSModulos->DisableControls();
+    bool extraido = false;
+    const auto termina = [&] {
+        korva::Application().setCursor(korva::Cursor::Padrao);
+        FechaProcessando(processando);
+        BtnExtrairArquivo->setEnabled(true);
+        CDSModulos->EnableControls();
+    };
+    std::optional<ExtracaoModulo> extracao;
+    try {
+        extracao.emplace(gv_PastaExtracao, ModuloAtual(*CDSModulos));
+        if (AbreArquivoModulo(*DMServer, *CDSArquivo, extracao->modulo().id))
+            extraido = Extrai(*extracao, processando);
+    } catch (...) {
+        termina();
+        if (extracao)
+            emit ResultadoExtracao(extracao->modulo().executavel, false);
+        throw; // the standard error box shows it; the downloaded archive stays
+    }
+    termina();
+    emit ResultadoExtracao(extracao->modulo().executavel, extraido);
+    if (extraido) {
+        extracao->ApagaArquivo();
+        korva::Application().MessageBox(
+            "Arquivo extraido com sucesso na pasta\r\n" + gv_PastaExtracao, korva::TituloPrograma,
+            korva::MB_OK | korva::MB_ICONINFORMATION);
+    }
+}
+
+bool TFrmConfigModulos::Extrai(ExtracaoModulo &extracao, QPointer<QWidget> &processando) {
+    AtualizaProcessando("Preparando para copiar...");
+    extracao.GravaArquivo(*CDSArquivo);
+    extracao.Abre();
+    bool extraido = false;
+    try {
+        AtualizaProcessando("Descompactando arquivo...");
+        extracao.Descompacta();
+        extraido = true;
+        AtualizaProcessando("Criando atalho...");
+        extracao.CriaAtalho();
+    } catch (const std::exception &erro) {
+        qCWarning(korvaInstalador) << "Falha ao extrair o módulo" << extracao.modulo().executavel
+                                   << ":" << QString::fromUtf8(erro.what());
+        korva::Application().setCursor(korva::Cursor::Padrao);
+        FechaProcessando(processando);
+        korva::Application().MessageBox("Falha na descompactação do arquivo", korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONERROR);
+    }
+    extracao.Fecha();
+    return extraido;
+}
+
+void TFrmConfigModulos::FechaProcessando(QPointer<QWidget> &processando) {
+    if (processando) {
+        processando->close();
+        delete processando;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QFrame;
+class QToolButton;
+class TFlatButton;
+
+namespace korvalib {
+
+// The e-mail composer: shown by CriaEMail, or filled and sent without being shown by the
+// automatic error reports.
+class TFrmMail : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmMail(QWidget *pai = nullptr);
+
+    // Send action of "Enviar E-mail": field checks, sending, messages, closing.
+    void FlatSpBtEnviarEmailClick();
+    void FlatSpeedButton1Click(); // "Anexar"
+    void FlatSpeedButton2Click(); // "Excluir Anexo"
+    void LimpaItemVazio();
+    void FlatPanel1Click();    // shows the password help
+    void FlatPanelHelpClick(); // hides it, focus to the password
+
+    // Whether a typed character may enter the sender field.
+    static bool CaractereRemetenteAceito(QChar caractere);
+    // Exactly one "@" and at least one ".".
+    static bool ValidaEmail(const QString &texto);
+
+    QFrame *FlatPnMail;
+    QLineEdit *FlatEdtRemetente;
+    QLineEdit *FlatEdtSenha;
+    QLineEdit *FlatEdtDestinatario;
+    QLineEdit *FlatEdtAssunto;
+    QPlainTextEdit *FlatmmMensagem;
+    QListWidget *FlatListBxAnexo;
+    QProgressBar *FlatGaugeSendMail;
+    TFlatButton *FlatSpeedButton1;
+    TFlatButton *FlatSpeedButton2;
+    TFlatButton *FlatSpBtEnviarEmail;
+    TFlatButton *FlatSpeedButton3;
+    QToolButton *FlatPanel1;
+    QFrame *FlatPanelHelp;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    bool CampoValido(QLineEdit *campo, bool valido, const QString &mensagem);
+    void Envia();
+};
+
+// Module state of the composer, shared by CriaEMail and the automatic reports.
+namespace Mail {
+extern QPointer<TFrmMail> FrmMail;
+extern QString ServidorSMTP;
+extern QString CopiaOculta;
+extern bool EmailEnviado;
+extern bool ModoRelatorioErro;
+} // namespace Mail
+
+// Shows the composer modally. Editavel false: sender and password are fixed to the given ones,
+// the recipient is read-only and the fields are locked. Anexo (a host path) may be empty.
+void CriaEMail(bool Editavel, const QString &Destinatario, const QString &Assunto,
+               const QString &Anexo, const QString &ServidorSMTP, const QString &EmailRemetente,
+               const QString &SenhaEmail);
+
+} // namespace korvalib

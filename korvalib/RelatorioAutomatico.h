@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korvalib {
+
+class TFrmMail;
+
+// An error report e-mailed to the maker's support by the error windows.
+struct RelatorioAutomatico {
+    QString servidor;
+    QString remetente;
+    QString senha;
+    QString assunto;
+    QString texto;            // the report text, lines separated by CR
+    QStringList linhasFinais; // added after the report
+};
+
+// Whether the caller gave what an automatic report needs: server, sender and password.
+bool EnviaRelatorio(const QString &servidor, const QString &remetente, const QString &senha);
+
+// Fills a hidden composer in error-report mode (support mailbox as recipient, the second
+// mailbox as blind copy) and runs its send action, with its checks and messages. Answers
+// whether the e-mail went out; a failed field check answers false.
+bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &relatorio);
+
+// The notice of the error windows once the report went out.
+QString AvisoRelatorioEnviado();
+
+// A text whose lines are separated by CR, CR LF or LF, as a label or memo shows it.
+QString TextoExibido(const QString &texto);
+
+} // namespace korvalib

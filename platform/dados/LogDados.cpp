@@ -1,0 +1,3 @@
+#include "LogDados.h"
+
+Q_LOGGING_CATEGORY(logDados, "korva.dados")

@@ -1,0 +1,217 @@
+#include "TSQLConnection.h"
+
+#include "ArquivoIni.h"
+#include "CarregaDriver.h"
+#include "EDatabaseError.h"
+#include "SessaoBanco.h"
+
+#include "Unidades.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTempoLimitePadrao = 15;
+
+int TempoLimiteConfigurado() {
+    bool ok = false;
+    const int segundos = qEnvironmentVariableIntValue("KORVA_DB_TEMPO_CONEXAO", &ok);
+    return ok && segundos >= 0 ? segundos : kTempoLimitePadrao;
+}
+
+QString Configuracao(const char *variavel, const char *padrao) {
+    return qEnvironmentVariableIsSet(variavel) ? qEnvironmentVariable(variavel)
+                                               : QString::fromLatin1(padrao);
+}
+
+// A parameter line's value, or the fallback when the list has no such line.
+QString ValorOu(const TStrings &params, const QString &nome, const QString &padrao) {
+    for (const QString &linha : params.Linhas())
+        if (linha.section('=', 0, 0).compare(nome, Qt::CaseInsensitive) == 0)
+            return params.Values(nome);
+    return padrao;
+}
+
+bool ServidorLocal(const QString &servidor) {
+    char nome[256] = {};
+    gethostname(nome, sizeof nome - 1);
+    const QString semPorta = servidor.section('/', 0, 0);
+    return semPorta.compare("localhost", Qt::CaseInsensitive) == 0 || semPorta == "127.0.0.1" ||
+           semPorta.compare(QString::fromLocal8Bit(nome), Qt::CaseInsensitive) == 0;
+}
+
+// The attach string the client gets: a Windows path on this machine's server ("srv:C:\X.FDB",
+// or the path alone) goes through the drive table like every file path; any other text is
+// passed as it stands.
+QString AnexoHost(const QString &database) {
+    static const QRegularExpression comServidor(R"(^([^:]+):([A-Za-z]:[\\/].*)$)");
+    static const QRegularExpression soCaminho(R"(^[A-Za-z]:[\\/].*$)");
+    try {
+        if (soCaminho.match(database).hasMatch())
+            return korva::CaminhoHost(database);
+        const QRegularExpressionMatch partes = comServidor.match(database);
+        if (partes.hasMatch() && ServidorLocal(partes.captured(1)))
+            return partes.captured(1) + ':' + korva::CaminhoHost(partes.captured(2));
+    } catch (const korva::ErroUnidade &erro) {
+        throw EDatabaseError(erro.mensagem());
+    }
+    return database;
+}
+
+} // namespace
+
+TSQLConnection::TSQLConnection() : TempoLimiteConexao(TempoLimiteConfigurado()) {}
+
+TSQLConnection::~TSQLConnection() {
+    transacaoAtual.reset();
+    sessaoAtual.reset();
+}
+
+QString TSQLConnection::UsuarioAdministrador() {
+    return Configuracao("KORVA_DB_USUARIO", "SYSDBA");
+}
+
+QString TSQLConnection::SenhaAdministrador() {
+    return Configuracao("KORVA_DB_SENHA", "ortlesamp");
+}
+
+void TSQLConnection::setConnected(bool conectar) {
+    if (conectar)
+        Open();
+    else
+        Close();
+}
+
+void TSQLConnection::CarregaParametrosDoArquivo() {
+    if (!QCoreApplication::instance())
+        return;
+    const QString arquivo = QCoreApplication::applicationDirPath() + "/dbxconnections.ini";
+    if (!QFileInfo::exists(arquivo))
+        return;
+    korva::ArquivoIni ini(arquivo);
+    for (const char *chave : {"Database", "User_Name", "Password", "ServerCharSet", "sqldialect",
+                              "rolename", "isolationlevel", "waitonlocks"}) {
+        const QString valor = ini.LeTexto(ConnectionName, chave);
+        if (!valor.isEmpty())
+            Params.SetValue(chave, valor);
+    }
+}
+
+void TSQLConnection::Open() {
+    if (Connected())
+        return;
+    if (LoadParamsOnConnect)
+        CarregaParametrosDoArquivo();
+    const DbxDriver &driver =
+        CarregaDriver(LibraryName.isEmpty() ? "dbxfb.dll" : LibraryName,
+                      GetDriverFunc.isEmpty() ? "getSQLDriverINTERBASE" : GetDriverFunc, VendorLib);
+    const QString charset = Params.Values("ServerCharSet");
+    const QByteArray banco = AnexoHost(Params.Values("Database")).toLocal8Bit();
+    const QByteArray usuario = ValorOu(Params, "User_Name", UsuarioAdministrador()).toUtf8();
+    QByteArray senha = ValorOu(Params, "Password", SenhaAdministrador()).toUtf8();
+    const QByteArray papel = Params.Values("rolename").toUtf8();
+    const QByteArray conjunto = charset.toLatin1();
+    bool dialetoOk = false;
+    int dialeto = Params.Values("sqldialect").toInt(&dialetoOk);
+    if (!dialetoOk || dialeto <= 0)
+        dialeto = 3;
+    // A role the database does not know is ignored by the server; the placeholder text of
+    // the fixed parameter set is sent as it stands.
+    DbxParametrosConexao parametros{banco.constData(), usuario.constData(),  senha.constData(),
+                                    papel.constData(), conjunto.constData(), dialeto,
+                                    TempoLimiteConexao};
+    DbxErro erro{};
+    DbxConexao *conexao = driver.conecta(&parametros, &erro);
+    senha.fill('\0');
+    if (!conexao)
+        LevantaErroDbx(erro);
+    sessaoAtual = std::make_shared<SessaoBanco>(driver, conexao, charset, dialeto);
+}
+
+void TSQLConnection::Close() {
+    if (!Connected())
+        return;
+    transacaoAtual.reset();
+    std::shared_ptr<SessaoBanco> sessao = std::move(sessaoAtual);
+    sessaoAtual.reset();
+    // Readers that still hold the session (large objects of a client dataset) keep it until
+    // they let go; otherwise it is detached here and a failure is reported.
+    if (sessao.use_count() == 1)
+        sessao->desconecta();
+}
+
+int TSQLConnection::Isolamento() const {
+    const QString nivel = Params.Values("isolationlevel");
+    if (nivel.compare("RepeatableRead", Qt::CaseInsensitive) == 0)
+        return DBX_REPEATABLE_READ;
+    if (nivel.compare("Snapshot", Qt::CaseInsensitive) == 0)
+        return DBX_SNAPSHOT;
+    return DBX_READ_COMMITTED;
+}
+
+bool TSQLConnection::EsperaBloqueios() const {
+    return Params.Values("waitonlocks").compare("False", Qt::CaseInsensitive) != 0;
+}
+
+std::shared_ptr<SessaoBanco> TSQLConnection::Sessao() const {
+    if (!sessaoAtual)
+        throw EDatabaseError("A conexão com o banco de dados não está aberta.");
+    return sessaoAtual;
+}
+
+void TSQLConnection::StartTransaction(const TTransactionDesc &descricao) {
+    if (InTransaction())
+        throw EDatabaseError("Já existe uma transação ativa nesta conexão.");
+    transacaoAtual = std::make_shared<TransacaoBanco>(Sessao(), descricao.IsolationLevel,
+                                                      EsperaBloqueios(), false);
+}
+
+void TSQLConnection::Commit(const TTransactionDesc &) {
+    if (!InTransaction())
+        throw EDatabaseError("Nenhuma transação ativa.");
+    std::shared_ptr<TransacaoBanco> transacao = std::move(transacaoAtual);
+    transacaoAtual.reset();
+    transacao->confirma();
+}
+
+void TSQLConnection::Rollback(const TTransactionDesc &) {
+    if (!InTransaction())
+        return;
+    std::shared_ptr<TransacaoBanco> transacao = std::move(transacaoAtual);
+    transacaoAtual.reset();
+    transacao->desfaz();
+}
+
+bool TSQLConnection::InTransaction() const {
+    return transacaoAtual && transacaoAtual->ativa();
+}
+
+std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoAtiva() const {
+    return InTransaction() ? transacaoAtual : nullptr;
+}
+
+std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando() const {
+    if (InTransaction())
+        return transacaoAtual;
+    return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(), false, true);
+}
+
+void TSQLConnection::ExecuteDirect(const QString &sql) {
+    const std::shared_ptr<SessaoBanco> sessao = Sessao();
+    std::shared_ptr<TransacaoBanco> transacao = TransacaoAtiva();
+    const bool propria = !transacao;
+    if (propria)
+        transacao =
+            std::make_shared<TransacaoBanco>(sessao, Isolamento(), EsperaBloqueios(), false);
+    DbxErro erro{};
+    if (sessao->driver().executaDireto(sessao->conexao(), transacao->handle(),
+                                       sessao->codifica(sql).constData(), sessao->dialeto(),
+                                       &erro) != 0)
+        LevantaErroDbx(erro); // an own transaction is rolled back as it is let go
+    if (propria)
+        transacao->confirma();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TStrings.h"
+
+#include <QString>
+
+#include <memory>
+
+class SessaoBanco;
+class TransacaoBanco;
+
+// Transaction description: the isolation level (0 read committed, 1 repeatable read,
+// 2 snapshot) and a caller's identifier.
+struct TTransactionDesc {
+    int TransactionID = 1;
+    int IsolationLevel = 0;
+};
+
+// A connection to a Firebird database through a driver library loaded at run time. The
+// parameter list is honoured on Open: "Database" is the attach string, "User_Name" and
+// "Password" the account (the administrator account of the settings KORVA_DB_USUARIO and
+// KORVA_DB_SENHA when the list gives none), "ServerCharSet" the character set, "sqldialect"
+// the dialect, "rolename" the role, "isolationlevel" and "waitonlocks" the transactions'.
+// Failures raise EDatabaseError with the server's message.
+class TSQLConnection {
+public:
+    TSQLConnection();
+    ~TSQLConnection();
+    TSQLConnection(const TSQLConnection &) = delete;
+    TSQLConnection &operator=(const TSQLConnection &) = delete;
+
+    QString ConnectionName;
+    QString DriverName;
+    QString GetDriverFunc;
+    QString LibraryName;
+    bool LoginPrompt = true;
+    bool KeepConnection = true;
+    QString VendorLib;
+    // When true, Open first loads the parameters of section ConnectionName from the
+    // "dbxconnections.ini" beside the program (when that file exists).
+    bool LoadParamsOnConnect = false;
+    TStrings Params;
+    // Seconds after which an attach that gets no answer gives up; from the setting
+    // KORVA_DB_TEMPO_CONEXAO when present, else 15. 0 leaves the client's own (minutes).
+    int TempoLimiteConexao;
+
+    bool Connected() const { return sessaoAtual != nullptr; }
+    void setConnected(bool conectar);
+    void Open();
+    void Close();
+
+    void StartTransaction(const TTransactionDesc &descricao);
+    void Commit(const TTransactionDesc &descricao);
+    void Rollback(const TTransactionDesc &descricao);
+    bool InTransaction() const;
+
+    // Runs one statement without a result set, in the active transaction or in one of its
+    // own that it commits.
+    void ExecuteDirect(const QString &sql);
+
+    // For the datasets and the driver's services: the open session, and the active
+    // transaction (null when none is active). Raise EDatabaseError when not connected.
+    std::shared_ptr<SessaoBanco> Sessao() const;
+    std::shared_ptr<TransacaoBanco> TransacaoAtiva() const;
+    // A transaction for one statement or reader: the active one, or a new one of the
+    // connection's isolation level, committed when its last holder lets go.
+    std::shared_ptr<TransacaoBanco> TransacaoParaComando() const;
+
+    // The account for the administrator: settings KORVA_DB_USUARIO and KORVA_DB_SENHA.
+    static QString UsuarioAdministrador();
+    static QString SenhaAdministrador();
+
+private:
+    void CarregaParametrosDoArquivo();
+    int Isolamento() const;
+    bool EsperaBloqueios() const;
+
+    std::shared_ptr<SessaoBanco> sessaoAtual;
+    std::shared_ptr<TransacaoBanco> transacaoAtual;
+};

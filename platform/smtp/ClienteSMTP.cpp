@@ -1,0 +1,227 @@
+#include "ClienteSMTP.h"
+
+#include "Aplicacao.h"
+#include "ErroSistema.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <memory>
+#include <mutex>
+
+namespace korva {
+
+namespace {
+
+constexpr long kEsperaConexao = 30;   // seconds
+constexpr long kEsperaProgresso = 60; // seconds below one byte per second
+
+struct LiberaCurl {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+using Curl = std::unique_ptr<CURL, LiberaCurl>;
+using Mime = std::unique_ptr<curl_mime, LiberaCurl>;
+
+// A list of texts for libcurl, owning its nodes.
+class ListaCurl {
+public:
+    void adiciona(const QByteArray &texto) {
+        curl_slist *nova = curl_slist_append(lista.get(), texto.constData());
+        if (!nova)
+            throw std::bad_alloc();
+        lista.release();
+        lista.reset(nova);
+    }
+    curl_slist *get() const { return lista.get(); }
+
+private:
+    std::unique_ptr<curl_slist, LiberaCurl> lista;
+};
+
+struct Andamento {
+    const EventosEnvio *eventos;
+    qint64 total;
+    bool iniciado = false;
+};
+
+int AoProgredir(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados) {
+    auto &andamento = *static_cast<Andamento *>(dados);
+    if (enviados > 0 && !andamento.iniciado) {
+        andamento.iniciado = true;
+        if (andamento.eventos->inicio)
+            andamento.eventos->inicio(andamento.total);
+    }
+    if (andamento.iniciado && andamento.eventos->progresso)
+        andamento.eventos->progresso(qMin(qint64(enviados), andamento.total));
+    Application().ProcessMessages();
+    return 0;
+}
+
+void Inicializa() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ConfereEndereco(const QString &endereco) {
+    if (!EnderecoSeguro(endereco))
+        throw ErroSMTP(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(endereco), 0);
+}
+
+// Every attachment is a readable file before anything is sent; answers the sum of their sizes.
+qint64 ConfereAnexos(const QStringList &anexos) {
+    qint64 soma = 0;
+    for (const QString &caminho : anexos) {
+        const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat dados {};
+        const bool aberto = fd >= 0 && ::fstat(fd, &dados) == 0;
+        const int codigo = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!aberto || !S_ISREG(dados.st_mode))
+            throw ErroSMTP(QStringLiteral("Não foi possível ler o anexo \"%1\": %2.")
+                               .arg(caminho, aberto ? QStringLiteral("não é um arquivo")
+                                                    : MotivoErroSistema(codigo)),
+                           0);
+        soma += dados.st_size;
+    }
+    return soma;
+}
+
+// What goes out after DATA, near enough for a progress bar: headers, the body and the
+// attachments in base64 with their line ends.
+qint64 TamanhoEsperado(const QByteArray &corpo, qint64 anexos, qsizetype partes) {
+    return 1024 + corpo.size() * 11 / 10 + anexos * 4 / 3 * 78 / 76 + partes * 256;
+}
+
+Mime MontaMime(CURL *curl, const QByteArray &corpo, const QStringList &anexos) {
+    Mime mime(curl_mime_init(curl));
+    curl_mimepart *texto = curl_mime_addpart(mime.get());
+    curl_mime_data(texto, corpo.constData(), size_t(corpo.size()));
+    curl_mime_type(texto, "text/plain; charset=UTF-8");
+    curl_mime_encoder(texto, "quoted-printable");
+    for (const QString &caminho : anexos) {
+        curl_mimepart *parte = curl_mime_addpart(mime.get());
+        const CURLcode codigo = curl_mime_filedata(parte, QFile::encodeName(caminho).constData());
+        if (codigo != CURLE_OK)
+            throw ErroSMTP(QStringLiteral("Não foi possível ler o anexo \"%1\": %2.")
+                               .arg(caminho, QString::fromUtf8(curl_easy_strerror(codigo))),
+                           codigo);
+        curl_mime_filename(parte, QFileInfo(caminho).fileName().toUtf8().constData());
+        curl_mime_type(parte, "application/octet-stream");
+        curl_mime_encoder(parte, "base64");
+    }
+    return mime;
+}
+
+} // namespace
+
+ErroSMTP::ErroSMTP(const QString &mensagem, int codigoCurl) : Erro(mensagem), codigo(codigoCurl) {}
+
+EnderecoServidor EnderecoDoServidor(const QString &servidor) {
+    EnderecoServidor endereco;
+    QString texto = servidor.trimmed();
+    QString porta;
+    if (texto.startsWith('[')) {
+        const qsizetype fecha = texto.indexOf(']');
+        if (fecha > 0) {
+            if (texto.mid(fecha + 1).startsWith(':'))
+                porta = texto.mid(fecha + 2);
+            texto = texto.mid(1, fecha - 1);
+        }
+    } else if (texto.count(':') == 1) {
+        porta = texto.section(':', 1);
+        texto = texto.section(':', 0, 0);
+    }
+    endereco.host = texto;
+    bool numero = false;
+    const int valor = porta.toInt(&numero);
+    if (numero && valor > 0 && valor < 65536)
+        endereco.porta = valor;
+    return endereco;
+}
+
+void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
+                const EventosEnvio &eventos) {
+    Inicializa();
+    const EnderecoServidor servidor = EnderecoDoServidor(conta.servidor);
+    if (servidor.host.isEmpty() ||
+        servidor.host.contains(QRegularExpression(QStringLiteral("[\\s/@]"))))
+        throw ErroSMTP(QStringLiteral("Servidor SMTP inválido: \"%1\".").arg(conta.servidor), 0);
+    ConfereEndereco(mensagem.remetente);
+    ListaCurl envelope;
+    for (const QStringList *lista : {&mensagem.destinatarios, &mensagem.copiaOculta})
+        for (const QString &e : *lista) {
+            ConfereEndereco(e);
+            envelope.adiciona('<' + e.toUtf8() + '>');
+        }
+    if (mensagem.destinatarios.isEmpty())
+        throw ErroSMTP(QStringLiteral("A mensagem não tem destinatário."), 0);
+    const qint64 anexos = ConfereAnexos(mensagem.anexos);
+
+    Curl curl(curl_easy_init());
+    if (!curl)
+        throw std::bad_alloc();
+    CURL *c = curl.get();
+    const QString nomeServidor = QStringLiteral("%1:%2").arg(servidor.host).arg(servidor.porta);
+    const QByteArray host =
+        servidor.host.contains(':') ? '[' + servidor.host.toUtf8() + ']' : servidor.host.toUtf8();
+    const QByteArray url = "smtp://" + host + ':' + QByteArray::number(servidor.porta);
+    const QByteArray usuario = conta.usuario.toUtf8();
+    QByteArray senha = conta.senha.toUtf8();
+    const QByteArray remetente = '<' + mensagem.remetente.toUtf8() + '>';
+    const QByteArray ca = qgetenv("KORVA_SMTP_CA");
+    char detalhe[CURL_ERROR_SIZE] = {};
+
+    ListaCurl cabecalhos;
+    for (const QByteArray &linha : CabecalhosEmail(mensagem, QDateTime::currentDateTime()))
+        cabecalhos.adiciona(linha);
+    const QByteArray corpo = CorpoEmail(mensagem.corpo);
+    Mime mime = MontaMime(c, corpo, mensagem.anexos);
+    Andamento andamento{&eventos, TamanhoEsperado(corpo, anexos, mensagem.anexos.size() + 1)};
+
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, envelope.get());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kEsperaConexao);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kEsperaProgresso);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AoProgredir);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &andamento);
+
+    const CURLcode resultado = curl_easy_perform(c);
+    senha.fill('\0');
+    if (eventos.fim)
+        eventos.fim();
+    if (resultado != CURLE_OK) {
+        QString motivo = QString::fromUtf8(curl_easy_strerror(resultado));
+        if (detalhe[0])
+            motivo += QStringLiteral(" (%1)").arg(QString::fromUtf8(detalhe).trimmed());
+        throw ErroSMTP(
+            QStringLiteral("Falha no envio pelo servidor SMTP %1: %2.").arg(nomeServidor, motivo),
+            resultado);
+    }
+}
+
+} // namespace korva

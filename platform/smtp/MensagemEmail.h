@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korva {
+
+enum class PrioridadeEmail { Alta, Normal, Baixa };
+
+// An e-mail as the sender composes it. Addresses are bare ("nome@dominio"); blind copies are
+// envelope recipients only and never appear in the headers. Attachments are host paths, read
+// from disk while the message is sent.
+struct MensagemEmail {
+    QString remetente;
+    QStringList destinatarios;
+    QStringList copiaOculta;
+    QString assunto;
+    QStringList corpo; // lines of the text
+    PrioridadeEmail prioridade = PrioridadeEmail::Normal;
+    QStringList anexos;
+};
+
+// The addresses of an address list: separated by commas or semicolons, blanks around them
+// dropped, "Nome <endereco>" reduced to the address, empty items skipped.
+QStringList EnderecosDaLista(const QString &lista);
+
+// Whether a bare address can go into a header and the envelope as it stands: not empty, and
+// free of blanks, control characters (CR and LF included), commas, semicolons, quotes and
+// angle brackets.
+bool EnderecoSeguro(const QString &endereco);
+
+// The header lines of the message (Date, From, To, Subject, Message-ID, X-Priority), each
+// without its line end. A subject holding anything but printable ASCII is encoded as RFC 2047
+// words; its line breaks become blanks, so no text starts a new header.
+QList<QByteArray> CabecalhosEmail(const MensagemEmail &mensagem, const QDateTime &momento);
+
+// The text of the body: the lines joined by CR LF; a CR or LF inside a line breaks it too.
+QByteArray CorpoEmail(const QStringList &linhas);
+
+} // namespace korva

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// A product database made for one test suite from database/*.sql on the running server, under
+// a folder of its own that the server can reach; dropped (and its folder removed) at the end.
+class BancoTeste {
+public:
+    BancoTeste();
+    ~BancoTeste();
+    BancoTeste(const BancoTeste &) = delete;
+    BancoTeste &operator=(const BancoTeste &) = delete;
+
+    // The folder (host path) and the database file in it.
+    const QString &pasta() const { return pastaBanco; }
+    QString arquivo() const { return pastaBanco + "/KORVA.FDB"; }
+    // The location as the connection factory keeps it: "localhost:" and the file.
+    QString local() const { return "localhost:" + arquivo(); }
+
+    // Runs statements through isql-fb on the database (UTF-8 text); raises on failure.
+    void isql(const QString &comandos) const;
+
+private:
+    QString pastaBanco;
+};

@@ -1,0 +1,378 @@
+// The connection page and the module page against the real Firebird server, on a database
+// made from database/ for this suite, the wizard driven by clicks and typing.
+
+#include "AreaTrabalhoDeTeste.h"
+#include "BancoTeste.h"
+#include "RoteiroAssistente.h"
+#include "SemPrivilegios.h"
+#include "UnidadesDeTeste.h"
+#include "ZipTeste.h"
+#include "ufrmPrincipal.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+using korva::AplicacaoGravadora;
+using korva::teste::EntradaZip;
+using korva::teste::GravaZip;
+using Tipo = korva::AplicacaoGravadora::Tipo;
+
+namespace {
+
+QByteArray Zip(const std::vector<EntradaZip> &entradas) {
+    korva::teste::PastaTemporaria pasta;
+    GravaZip(pasta.arquivo("m.zip"), entradas);
+    return pasta.le("m.zip");
+}
+
+// Records the status line of every progress window each time it is painted.
+class StatusProcessando : public QObject {
+public:
+    StatusProcessando() { qApp->installEventFilter(this); }
+    ~StatusProcessando() override { qApp->removeEventFilter(this); }
+    QStringList textos;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (evento->type() == QEvent::Paint && objeto->objectName() == "LblMensagem") {
+            const QString texto = static_cast<QLabel *>(objeto)->text();
+            if (textos.isEmpty() || textos.last() != texto)
+                textos << texto;
+        }
+        return false;
+    }
+};
+
+class AssistenteBancoTest : public UnidadesDeTeste {
+protected:
+    static void SetUpTestSuite() {
+        banco = std::make_unique<BancoTeste>();
+        const auto hex = [](const QByteArray &b) { return QString::fromLatin1(b.toHex()); };
+        banco->isql(QString("INSERT INTO UC_MODULOS VALUES (1, 'Painel de Vendas', 'PAINEL.EXE');\n"
+                            "INSERT INTO UC_MODULOS VALUES (2, 'Relatórios', 'RELATORIO.EXE');\n"
+                            "INSERT INTO UC_MODULOS VALUES (3, 'Vazio', 'VAZIO.EXE');\n"
+                            "INSERT INTO UC_VERSAO VALUES (1, 1, '1.0.0.1', x'%1');\n"
+                            "INSERT INTO UC_VERSAO VALUES (2, 1, '1.0.0.2', x'%2');\n"
+                            "INSERT INTO UC_VERSAO VALUES (3, 2, '2.0.0.0', x'%3');\n"
+                            "INSERT INTO UC_VERSAO VALUES (4, 3, '0.0.0.1', x'%4');\n")
+                        .arg(hex(Zip({{"bin/PAINEL.EXE", "painel 1"}, {"LEIAME.TXT", "versão 1"}})),
+                             hex(Zip({{"PAINEL.EXE", "painel 2"}})),
+                             hex(QByteArray("isto não é um arquivo compactado")),
+                             hex(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'))));
+    }
+    static void TearDownTestSuite() { banco.reset(); }
+
+    void SetUp() override {
+        UnidadesDeTeste::SetUp();
+        area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
+        // The wizard puts the driver beside the program: each test starts without it.
+        QFile::remove(driverNaPastaPrograma);
+        form = std::make_unique<TForm1>();
+        roteiro = std::make_unique<RoteiroAssistente>(*form);
+        form->show();
+        limpa();
+        // A pass of the message pump is a real one: windows shown before it appear.
+        app->setObservador([](const AplicacaoGravadora::Chamada &c) {
+            if (c.tipo == Tipo::ProcessaMensagens)
+                QCoreApplication::processEvents();
+        });
+    }
+    // Forgets the calls so far; the factory's and the module's dialogs keep being read.
+    void limpa() {
+        app->limpa();
+        dialogos.clear();
+        app->aoMostrarModal([this](QWidget &janela) { GuardaDialogo(janela); });
+    }
+    void TearDown() override {
+        app->setObservador(nullptr);
+        roteiro.reset();
+        form.reset();
+        QFile::remove(driverNaPastaPrograma);
+        area.reset();
+        UnidadesDeTeste::TearDown();
+    }
+
+    void GuardaDialogo(QWidget &janela) {
+        if (auto *texto = janela.findChild<QPlainTextEdit *>("MmMensagem"))
+            dialogos << texto->toPlainText();
+        app->aoMostrarModal([this](QWidget &j) { GuardaDialogo(j); });
+    }
+
+    // Falcira on drive D, from the selection page to the connection page.
+    void InstalaFalcira() {
+        roteiro->clicaItem("RdGrpSelecaoSistema", 1);
+        roteiro->escolheUnidade('D');
+        roteiro->clica("BtnAvancarSistema");
+        ASSERT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+        limpa();
+    }
+    void PreencheConexao(const QString &servidor, const QString &banco) {
+        roteiro->digita("ZK_TextEdit_ApelidoConexao", "Loja");
+        roteiro->digita("ZK_TextEdit_NomeServidorBD", servidor);
+        roteiro->digita("ZK_TextEdit_CaminhoBD", banco);
+    }
+    // From the selection page to the module page on the suite's database.
+    void ChegaAosModulos() {
+        InstalaFalcira();
+        PreencheConexao("localhost", banco->arquivo());
+        roteiro->clica("BtnAvancarConexao");
+        ASSERT_EQ(roteiro->paginaAtual(), "TbShtExtrairModulo");
+        limpa();
+    }
+    void Extrai(int linha) {
+        roteiro->clicaLinhaModulo(linha);
+        roteiro->clica("BtnExtrairArquivo");
+    }
+
+    QStringList mensagens() const {
+        QStringList textos;
+        for (const auto &c : app->chamadas())
+            if (c.tipo == Tipo::Mensagem || c.tipo == Tipo::Erro)
+                textos << (c.tipo == Tipo::Erro ? "ERRO" : c.titulo) + " | " + c.texto;
+        return textos;
+    }
+    QList<korva::Cursor> cursores() const {
+        QList<korva::Cursor> lista;
+        for (const auto &c : app->chamadas(Tipo::Cursor))
+            lista << korva::Cursor(c.estilo);
+        return lista;
+    }
+    QByteArray clienteIni() const { return raiz.le("d/KORVA/FALCIRA/KORVA_CLIENTE.INI"); }
+    QStringList arquivosSistema() const {
+        return QDir(host('D', "KORVA/FALCIRA")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // The end steps have run: button enabled, cursor back, no progress window.
+    void EstadoRestaurado() const {
+        EXPECT_TRUE(roteiro->componente("BtnExtrairArquivo")->isEnabled());
+        EXPECT_EQ(app->cursor(), korva::Cursor::Padrao);
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            EXPECT_STRNE(janela->metaObject()->className(), "TfrmProcessando");
+    }
+
+    static std::unique_ptr<BancoTeste> banco;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<RoteiroAssistente> roteiro;
+    QStringList dialogos;
+    std::unique_ptr<AreaTrabalhoDeTeste> area;
+    const QString driverNaPastaPrograma = QCoreApplication::applicationDirPath() + "/libdbxfb.so";
+};
+
+std::unique_ptr<BancoTeste> AssistenteBancoTest::banco;
+
+const QString kSucessoExtracao = "KORVA | Arquivo extraido com sucesso na pasta\r\n"
+                                 "D:\\KORVA\\FALCIRA\\";
+
+} // namespace
+
+TEST_F(AssistenteBancoTest, CamposVaziosFicamNaPaginaComFocoSemTocarNoArquivo) {
+    InstalaFalcira();
+    raiz.grava("d/KORVA/FALCIRA/KORVA_CLIENTE.INI", "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
+    const struct {
+        const char *apelido, *servidor, *banco, *campo, *mensagem;
+    } casos[] = {
+        {"   ", "srv", "C:\\X.FDB", "ZK_TextEdit_ApelidoConexao",
+         "Deve ser informado um Apelido para a conexão."},
+        {"Loja", "  ", "", "ZK_TextEdit_NomeServidorBD",
+         "Deve ser informado o IP ou o nome do Servidor de Banco de Dados."},
+        {"Loja", "srv", " ", "ZK_TextEdit_CaminhoBD",
+         "Deve ser informado o caminho e o nome do Banco de Dados."},
+    };
+    for (const auto &c : casos) {
+        for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
+            SCOPED_TRACE(std::string(c.campo) + " " + botao);
+            limpa();
+            PreencheConexao(c.servidor, c.banco);
+            roteiro->digita("ZK_TextEdit_ApelidoConexao", c.apelido);
+            roteiro->clica(botao);
+            EXPECT_EQ(mensagens(), QStringList{QString("UFQ | ") + c.mensagem});
+            EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, unsigned(korva::MB_OK));
+            EXPECT_EQ(form->focusWidget(), roteiro->componente(c.campo));
+            EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+            EXPECT_EQ(clienteIni(), "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
+            EXPECT_TRUE(dialogos.isEmpty());
+        }
+    }
+}
+
+TEST_F(AssistenteBancoTest, TestarGravaOArquivoComBrancosEConecta) {
+    InstalaFalcira();
+    raiz.grava("d/KORVA/FALCIRA/KORVA_CLIENTE.INI", "[PAR\xC2METROS]\r\nAJUDA=http://a\r\n"
+                                                    "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
+    roteiro->digita("ZK_TextEdit_ApelidoConexao", " Loja Centro ");
+    roteiro->digita("ZK_TextEdit_NomeServidorBD", " localhost ");
+    roteiro->digita("ZK_TextEdit_CaminhoBD", banco->arquivo());
+    roteiro->clica("BtnTestarConexao");
+
+    const QByteArray secao =
+        " Loja Centro \r\nSERVIDOR= localhost \r\nBANCO=" + QFile::encodeName(banco->arquivo()) +
+        "\r\nNOME_LOGIN=ana\r\n";
+    EXPECT_EQ(clienteIni(), "[CLIENTE]\r\nAPELIDO=" + secao + "[CLIENTE1]\r\nAPELIDO=" + secao);
+    EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join('\n').toStdString();
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | Conexão efetuada com sucesso"});
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONINFORMATION);
+    EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+
+    // A second test closes the open connection first and connects again.
+    limpa();
+    roteiro->clica("BtnTestarConexao");
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | Conexão efetuada com sucesso"});
+
+    // Back and forward: the page shows what was written, as the profile interface reads it.
+    roteiro->clica("BtnVoltaConfigConexao");
+    EXPECT_EQ(roteiro->paginaAtual(), "TbShtSelecaoSistema");
+    roteiro->clica("BtnAvancarSistema");
+    EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+    EXPECT_EQ(roteiro->componente<QLineEdit>("ZK_TextEdit_ApelidoConexao")->text(), "Loja Centro");
+    EXPECT_EQ(roteiro->componente<QLineEdit>("ZK_TextEdit_NomeServidorBD")->text(), "localhost");
+    EXPECT_EQ(roteiro->componente<QLineEdit>("ZK_TextEdit_CaminhoBD")->text(), banco->arquivo());
+}
+
+TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina) {
+    InstalaFalcira();
+    const struct {
+        const char *nome;
+        QString servidor, caminho;
+        const char *senha; // the administrator password setting, when not the right one
+    } casos[] = {
+        {"host desconhecido", "servidor.invalido", banco->arquivo(), nullptr},
+        {"porta fechada", "localhost/3999", banco->arquivo(), nullptr},
+        {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB", nullptr},
+        {"senha recusada", "localhost", banco->arquivo(), "senha-errada"},
+    };
+    const QByteArray senha = qgetenv("KORVA_DB_SENHA");
+    const bool tinhaSenha = qEnvironmentVariableIsSet("KORVA_DB_SENHA");
+    for (const auto &c : casos) {
+        for (const char *botao : {"BtnTestarConexao", "BtnAvancarConexao"}) {
+            SCOPED_TRACE(std::string(c.nome) + " " + botao);
+            limpa();
+            QFile::remove(host('D', "KORVA/FALCIRA/KORVA_CLIENTE.INI"));
+            PreencheConexao(c.servidor, c.caminho);
+            if (c.senha)
+                qputenv("KORVA_DB_SENHA", c.senha);
+            roteiro->clica(botao);
+            if (tinhaSenha)
+                qputenv("KORVA_DB_SENHA", senha);
+            else
+                qunsetenv("KORVA_DB_SENHA");
+            ASSERT_EQ(dialogos.size(), 1);
+            EXPECT_TRUE(dialogos[0].contains("Não foi possível criar uma conexão com o Firebird "
+                                             "para o banco de dados em:"))
+                << dialogos[0].toStdString();
+            EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join('\n').toStdString();
+            EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+            EXPECT_TRUE(clienteIni().contains("SERVIDOR=" + c.servidor.toUtf8() + "\r\n"))
+                << "the file is written before the attempt";
+        }
+    }
+}
+
+TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
+    ChegaAosModulos();
+    auto *grade = roteiro->componente<QTableView>("DbGrdModulos");
+    QStringList linhas;
+    for (int l = 0; l < grade->model()->rowCount(); ++l) {
+        QStringList colunas;
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            colunas << grade->model()->index(l, c).data().toString();
+        linhas << colunas.join(';');
+    }
+    linhas.sort();
+    EXPECT_EQ(linhas,
+              (QStringList{"1;Painel de Vendas;PAINEL.EXE;1.0.0.1",
+                           "1;Painel de Vendas;PAINEL.EXE;1.0.0.2",
+                           "2;Relatórios;RELATORIO.EXE;2.0.0.0", "3;Vazio;VAZIO.EXE;0.0.0.1"}));
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"ID", "MODULO", "EXECUTAVEL", "VERSAO"}));
+
+    const int painel =
+        grade->model()->match(grade->model()->index(0, 2), Qt::DisplayRole, "PAINEL.EXE")[0].row();
+    const QStringList antes = arquivosSistema();
+    StatusProcessando status;
+    Extrai(painel);
+    EXPECT_EQ(status.textos, (QStringList{"Carregando arquivo...", "Preparando para copiar...",
+                                          "Descompactando arquivo...", "Criando atalho..."}));
+    EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONINFORMATION);
+    EXPECT_EQ(cursores(), (QList<korva::Cursor>{korva::Cursor::Ampulheta, korva::Cursor::Padrao}));
+    EstadoRestaurado();
+    // The first row the database returns for module 1 is version 1.0.0.1.
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/LEIAME.TXT"), "versão 1");
+    QStringList esperados = antes + QStringList{"LEIAME.TXT", "PAINEL.EXE"};
+    esperados.sort(Qt::CaseInsensitive);
+    QStringList depois = arquivosSistema();
+    depois.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(depois, esperados) << "the ZIP is deleted, nothing else is left";
+    const QString lancador = QString::fromUtf8(raiz.le("casa/Desktop/Painel de Vendas.desktop"));
+    EXPECT_TRUE(lancador.contains("Exec=\"" + host('D', "KORVA/FALCIRA/PAINEL.EXE") + "\""))
+        << lancador.toStdString();
+    EXPECT_TRUE(lancador.contains("Path=" + host('D', "KORVA/FALCIRA/") + "\n"));
+
+    // A second extraction over the first replaces the files and the launcher.
+    raiz.grava("d/KORVA/FALCIRA/PAINEL.EXE", "mexido");
+    QFile::remove(area->lancador("Painel de Vendas"));
+    limpa();
+    Extrai(painel == 0 ? 1 : 0); // the other row of module 1: the same first archive
+    EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
+    EXPECT_TRUE(QFileInfo::exists(area->lancador("Painel de Vendas")));
+    EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/PAINEL.ZIP")));
+}
+
+TEST_F(AssistenteBancoTest, ArquivoDanificadoOuVazioFalhaRestaurandoTudo) {
+    ChegaAosModulos();
+    auto *modelo = roteiro->componente<QTableView>("DbGrdModulos")->model();
+    const auto linha = [modelo](const char *executavel) {
+        return modelo->match(modelo->index(0, 2), Qt::DisplayRole, executavel)[0].row();
+    };
+
+    Extrai(linha("RELATORIO.EXE"));
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível abrir o arquivo compactado "
+                                          "D:\\KORVA\\FALCIRA\\RELATORIO.ZIP"))
+        << mensagens()[0].toStdString();
+    EstadoRestaurado();
+    EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/RELATORIO.ZIP")))
+        << "the downloaded archive stays";
+
+    limpa();
+    Extrai(linha("VAZIO.EXE"));
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | Falha na descompactação do arquivo"});
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+    EstadoRestaurado();
+    EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/VAZIO.ZIP")));
+    EXPECT_FALSE(QFileInfo::exists(area->lancador("Vazio")));
+}
+
+TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
+    ChegaAosModulos();
+    raiz.grava("d/KORVA/FALCIRA/PAINEL.EXE", "bom");
+    const QString sistema = host('D', "KORVA/FALCIRA");
+    for (const QString &p : {raiz.caminho(), host('D'), host('D', "KORVA")})
+        QFile::setPermissions(p, QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(sistema, QFileDevice::Permissions(0x5555));
+    {
+        SemPrivilegios semPrivilegios;
+        Extrai(0);
+    }
+    QFile::setPermissions(sistema, QFileDevice::Permissions(0x7700));
+    ASSERT_EQ(mensagens().size(), 1);
+    // The Windows path of the archive and a Portuguese reason.
+    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível "))
+        << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].contains(" D:\\KORVA\\FALCIRA\\")) << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
+    EstadoRestaurado();
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
+}

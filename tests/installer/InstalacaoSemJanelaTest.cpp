@@ -1,0 +1,426 @@
+#include "ExecucaoAssistente.h"
+#include "RoteiroAssistente.h"
+#include "ufrmPrincipal.h"
+
+#include "UnidadesDeTeste.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+const QString kSenha = qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp");
+
+// The demo product database on the real server, made once for the program and dropped after.
+class BancoDemonstracao {
+public:
+    BancoDemonstracao() {
+        QProcess script;
+        script.start("bash", {QStringLiteral(KORVA_RAIZ_FONTES) + "/scripts/demo-banco.sh",
+                              pasta.arquivo("KORVA.FDB")});
+        script.waitForFinished(300000);
+        pronto = script.exitCode() == 0;
+        saida = script.readAllStandardError();
+    }
+    ~BancoDemonstracao() {
+        for (const char *nome : {"KORVA.FDB", "USUARIO.FDB"}) {
+            QProcess isql;
+            isql.start("isql-fb",
+                       {"-q", "-user", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA"),
+                        "-password", kSenha});
+            isql.write(QString("CONNECT 'localhost:%1'; DROP DATABASE;\n")
+                           .arg(pasta.arquivo(nome))
+                           .toUtf8());
+            isql.closeWriteChannel();
+            isql.waitForFinished(60000);
+        }
+    }
+    QString caminho() const { return pasta.arquivo("KORVA.FDB"); }
+
+    bool pronto = false;
+    QByteArray saida;
+
+private:
+    korva::teste::PastaTemporaria pasta;
+};
+
+BancoDemonstracao *banco = nullptr;
+
+// Relative path -> bytes of every file under a host folder, the install log left out.
+QMap<QString, QByteArray> Arvore(const QString &pasta) {
+    QMap<QString, QByteArray> arquivos;
+    QDirIterator i(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (i.hasNext()) {
+        const QString caminho = i.next();
+        const QString relativo = caminho.mid(pasta.size() + 1);
+        if (relativo.contains("/LOG/"))
+            continue;
+        QFile f(caminho);
+        arquivos.insert(relativo, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return arquivos;
+}
+
+struct Execucao {
+    int codigo = -1;
+    QString erros; // standard error
+};
+
+class InstalacaoSemJanelaTest : public UnidadesDeTeste {
+protected:
+    static void SetUpTestSuite() { banco = new BancoDemonstracao; }
+    static void TearDownTestSuite() {
+        delete banco;
+        banco = nullptr;
+    }
+
+    void SetUp() override {
+        UnidadesDeTeste::SetUp();
+        ASSERT_TRUE(banco->pronto) << banco->saida.toStdString();
+        // The program runs from a folder of its own: the database driver the wizard copies
+        // beside it is the one of this build.
+        QDir().mkpath(raiz.arquivo("programa"));
+        programa = raiz.arquivo("programa/KORVA_INSTALL");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVA_INSTALL_PROGRAMA), programa));
+        QDir().mkpath(raiz.arquivo("home"));
+        unidades = qEnvironmentVariable("KORVA_UNIDADES");
+        // The wizard of this process puts its launchers on a desktop of the test's own.
+        casa = qgetenv("HOME");
+        configuracao = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", raiz.arquivo("home-janela").toUtf8());
+        qputenv("XDG_CONFIG_HOME", raiz.arquivo("home-janela/.config").toUtf8());
+    }
+    void TearDown() override {
+        qputenv("HOME", casa);
+        qputenv("XDG_CONFIG_HOME", configuracao);
+        UnidadesDeTeste::TearDown();
+    }
+
+    Execucao Executa(const QStringList &argumentos) const {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("KORVA_UNIDADES", unidades);
+        ambiente.insert("HOME", raiz.arquivo("home"));
+        ambiente.insert("XDG_CONFIG_HOME", raiz.arquivo("home/.config"));
+        ambiente.insert("XDG_STATE_HOME", raiz.arquivo("home/.state"));
+        // No display at all: a window's application would end at its start.
+        ambiente.insert("QT_QPA_PLATFORM", "sem-tela");
+        ambiente.remove("DISPLAY");
+        processo.setProcessEnvironment(ambiente);
+        processo.start(programa, argumentos);
+        processo.waitForFinished(120000);
+        return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
+                QString::fromLocal8Bit(processo.readAllStandardError())};
+    }
+
+    QByteArray Log(QChar unidade, const QString &sistema) const {
+        return raiz.le(
+            QString("%1/KORVA/%2/LOG/KORVA_INSTALL.log").arg(unidade == 'C' ? "c" : "d", sistema));
+    }
+
+    // The wizard, driven as an operator does, on drive C: the selection page, and with the 2.5
+    // client the connection page and one extraction per module named.
+    static void Instala(TForm1 &form, int edicao, int firebird, const QString &apelido = {},
+                        const QStringList &modulos = {}) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clicaItem("RdGrpSelecaoSistema", edicao);
+        if (edicao == 0)
+            roteiro.clicaItem("RdGrpFirebird", firebird);
+        roteiro.escolheUnidade('C');
+        roteiro.clica("BtnAvancarSistema");
+        if (firebird == 0)
+            return;
+        roteiro.digita("ZK_TextEdit_ApelidoConexao", apelido);
+        roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
+        roteiro.digita("ZK_TextEdit_CaminhoBD", banco->caminho());
+        roteiro.clica("BtnAvancarConexao");
+        const QAbstractItemModel *lista = roteiro.componente<QTableView>("DbGrdModulos")->model();
+        for (const QString &modulo : modulos)
+            for (int linha = 0; linha < lista->rowCount(); ++linha)
+                if (lista->index(linha, 2).data().toString() == modulo) {
+                    roteiro.clicaLinhaModulo(linha);
+                    roteiro.clica("BtnExtrairArquivo");
+                    break;
+                }
+    }
+    void InstalaComJanela(int edicao, int firebird, const QString &apelido = {},
+                          const QStringList &modulos = {}) {
+        TForm1 form;
+        form.show();
+        Instala(form, edicao, firebird, apelido, modulos);
+    }
+    // Acts on the wizard's window once the program's message loop runs.
+    static void AoAbrirAssistente(std::function<void(TForm1 &)> acao) {
+        QTimer::singleShot(0, [acao] {
+            for (QWidget *janela : QApplication::topLevelWidgets())
+                if (auto *form = qobject_cast<TForm1 *>(janela))
+                    acao(*form);
+        });
+    }
+
+    QString programa;
+    QString unidades;
+    QByteArray casa, configuracao;
+};
+
+} // namespace
+
+// Each edition without windows on drive D leaves the files of the wizard's run on drive C,
+// byte for byte: folders, runtime files, the connection file, the modules and their launchers.
+TEST_F(InstalacaoSemJanelaTest, CadaEdicaoDeixaOsArquivosDoAssistente) {
+    const QStringList todos{"FINANCEIRO.EXE", "ESTOQUE.EXE", "FISCAL.EXE"};
+    const struct {
+        const char *sistema;
+        const char *pasta;
+        int edicao, firebird;
+        const char *apelido;
+        QStringList modulos;
+        QStringList opcoes;
+    } casos[] = {
+        {"Tondera", "TONDERA", 0, 0, "", {}, {"--firebird", "1.5"}},
+        {"Falcira", "FALCIRA", 1, 1, "Falcira", {"ESTOQUE.EXE"}, {"--modulo", "ESTOQUE.EXE"}},
+        {"JOQ", "JOQ", 2, 1, " Loja 1 ", todos, {"--todos-modulos", "--apelido", " Loja 1 "}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.sistema);
+        InstalaComJanela(c.edicao, c.firebird, c.apelido, c.modulos);
+        const QStringList conexao =
+            c.firebird == 1 ? QStringList{"--servidor", "localhost", "--banco", banco->caminho()}
+                            : QStringList();
+        const Execucao e =
+            Executa(QStringList{"--silencioso", "--sistema", c.sistema, "--unidade", "D"} +
+                    conexao + c.opcoes);
+        EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+
+        const QMap<QString, QByteArray> assistente = Arvore(host('C', "KORVA"));
+        const QMap<QString, QByteArray> semJanela = Arvore(host('D', "KORVA"));
+        EXPECT_EQ(semJanela.keys(), assistente.keys());
+        EXPECT_TRUE(semJanela == assistente);
+        const QString sistema = QString("%1/").arg(c.pasta);
+        const QString pasta = QString("D:\\KORVA\\%1").arg(c.pasta);
+        const QByteArray log = Log('D', c.pasta);
+        EXPECT_TRUE(log.contains("Pasta pronta: " + pasta.toLatin1() + "\\LOG\r\n"));
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\novo.zip\r\n"));
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\libdbxfb.so\r\n"));
+        EXPECT_FALSE(log.contains(kSenha.toUtf8())) << "never a password";
+        EXPECT_FALSE(e.erros.contains(kSenha));
+        EXPECT_TRUE(e.erros.endsWith(
+            QString("Instalação concluída. Registro da instalação: %1\\LOG\\KORVA_INSTALL.log\n")
+                .arg(pasta)))
+            << e.erros.toStdString();
+        if (c.firebird == 0) {
+            EXPECT_TRUE(e.erros.contains("[mensagens] Mensagem \"KORVA\": Instalação concluída "
+                                         "com sucesso. -> resposta OK"));
+            continue;
+        }
+        QByteArray cliente;
+        for (const char *secao : {"CLIENTE", "CLIENTE1"})
+            cliente += "[" + QByteArray(secao) + "]\r\nAPELIDO=" + c.apelido +
+                       "\r\nSERVIDOR=localhost\r\nBANCO=" + banco->caminho().toUtf8() +
+                       "\r\nNOME_LOGIN=\r\n";
+        EXPECT_EQ(semJanela.value(sistema + "KORVA_CLIENTE.INI"), cliente);
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\KORVA_CLIENTE.INI"));
+        for (const QString &m : c.modulos) {
+            const QString nome = m.chopped(4);
+            EXPECT_TRUE(
+                semJanela.value(sistema + m).startsWith("#!/bin/sh\necho \"" + nome.toUtf8()))
+                << m.toStdString();
+            EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" +
+                                     nome.toLatin1() + ".ZIP\r\n"));
+            EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" + m.toLatin1() +
+                                     "\r\n"));
+            EXPECT_FALSE(semJanela.contains(sistema + nome + ".ZIP"));
+        }
+        for (const char *casa : {"home", "home-janela"})
+            EXPECT_TRUE(
+                QFileInfo::exists(raiz.arquivo(QString(casa) + "/Desktop/Estoque.desktop")));
+        EXPECT_EQ(e.erros.count("Mensagem \"KORVA\" (informação): Arquivo extraido com sucesso "
+                                "na pasta | " +
+                                pasta + "\\ -> resposta OK"),
+                  c.modulos.size());
+        QDir(host('C', "KORVA")).removeRecursively();
+        QDir(host('D', "KORVA")).removeRecursively();
+    }
+}
+
+// Every failure ends with its documented exit code and names the log.
+TEST_F(InstalacaoSemJanelaTest, CodigosDeSaidaDasFalhas) {
+    raiz.grava("arquivo-no-lugar-da-unidade", "x");
+    const QString conexao = "--servidor localhost --banco " + banco->caminho();
+    const struct {
+        const char *caso;
+        QString opcoes;
+        int codigo;
+        const char *mensagem;
+    } casos[] = {
+        {"opção desconhecida", "--silencioso --sistemas JOQ", 2, "Opção desconhecida: --sistemas."},
+        {"unidade fora da tabela", "--silencioso --unidade X", 2,
+         "A unidade X: não está na tabela de unidades desta estação"},
+        {"JOQ com os arquivos antigos", "--silencioso --sistema JOQ --dlls-antigas sim", 2,
+         "O sistema JOQ nunca extrai as DLLs do sistema antigo"},
+        {"sem o caminho do banco", "--silencioso --sistema Falcira --servidor localhost", 2,
+         "Falta --banco"},
+        {"pasta que não pode ser criada", "--silencioso --firebird 1.5 --unidade E", 3,
+         "Mensagem \"KORVA\" (aviso): Não foi possível criar a pasta do sistema em E | "
+         "Verifique suas permissões de usuário no Windows | e tente novamente -> resposta OK"},
+        {"falha ao descompactar", "--silencioso --firebird 1.5 --unidade C", 4,
+         "Mensagem \"KORVA Update\" (erro): Falha na descompactação do arquivo em"},
+        {"banco que não existe",
+         "--silencioso --sistema JOQ --servidor localhost --banco /nao/existe.fdb", 5,
+         "Mensagem nº 2 \"KORVA\" (erro): Não foi possível criar uma conexão com o Firebird"},
+        {"módulo que não existe", "--silencioso --sistema JOQ " + conexao + " --modulo NADA.EXE", 6,
+         "O módulo NADA.EXE não está no banco de dados; módulos disponíveis: FINANCEIRO.EXE, "
+         "FINANCEIRO.EXE, ESTOQUE.EXE, FISCAL.EXE."},
+    };
+    unidades += ";E=" + raiz.arquivo("arquivo-no-lugar-da-unidade");
+    QDir().mkpath(host('C', "KORVA/TONDERA/dbxconnections.ini")); // a folder in a file's place
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e = Executa(c.opcoes.split(' '));
+        EXPECT_EQ(e.codigo, c.codigo) << e.erros.toStdString();
+        EXPECT_TRUE(e.erros.contains(QString::fromUtf8(c.mensagem))) << e.erros.toStdString();
+        const QString fim = e.erros.trimmed().split('\n').last();
+        EXPECT_TRUE(
+            fim.contains(QString("A instalação não foi concluída (código %1: ").arg(c.codigo)))
+            << fim.toStdString();
+        EXPECT_TRUE(fim.contains("Registro da instalação: ")) << fim.toStdString();
+        EXPECT_FALSE(e.erros.contains(kSenha));
+    }
+    EXPECT_TRUE(QFileInfo::exists(raiz.arquivo("home/.state/korva/KORVA_INSTALL.log")))
+        << "a run that never reached its system folder keeps its log in the user's state folder";
+
+    unidades = "C"; // a malformed drive table
+    const Execucao e = Executa({"--silencioso", "--firebird", "1.5"});
+    EXPECT_EQ(e.codigo, 2) << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("KORVA_UNIDADES")) << e.erros.toStdString();
+}
+
+TEST_F(InstalacaoSemJanelaTest, AjudaEVersaoSemTela) {
+    const Execucao versao = Executa({"--version"});
+    EXPECT_EQ(versao.codigo, 0);
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QT_QPA_PLATFORM", "sem-tela");
+    p.setProcessEnvironment(ambiente);
+    p.start(programa, {"--version"});
+    p.waitForFinished();
+    EXPECT_EQ(p.readAllStandardOutput(), "1.0.0.8\n");
+    p.start(programa, {"--help"});
+    p.waitForFinished();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(p.readAllStandardOutput()).contains("  7  instalação cancelada"));
+}
+
+// The choices of a run with windows, recorded, replayed without windows on a fresh drive C:
+// the same files.
+TEST_F(InstalacaoSemJanelaTest, GravaComJanelaERepeteSemJanela) {
+    // Tondéra with the 1.5 client: the wizard ends by itself after its last message.
+    const QString tondera = raiz.arquivo("tondera.ini");
+    AoAbrirAssistente([](TForm1 &form) { Instala(form, 0, 0); });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", tondera}), 0);
+    EXPECT_EQ(raiz.le("tondera.ini"), "[INSTALACAO]\r\nsistema=Tond\xE9ra\r\nfirebird=1.5\r\n"
+                                      "unidade=C\r\ndlls-antigas=sim\r\n");
+
+    // Falcira through a module extraction, then the window closed: installed.
+    const QString falcira = raiz.arquivo("falcira.ini");
+    AoAbrirAssistente([](TForm1 &form) {
+        Instala(form, 1, 1, " Matriz ", {"FISCAL.EXE"});
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", falcira}), 0);
+    EXPECT_EQ(raiz.le("falcira.ini"),
+              "[INSTALACAO]\r\nsistema=Falcira\r\nfirebird=2.5\r\nunidade=C\r\n"
+              "dlls-antigas=sim\r\napelido=\" Matriz \"\r\nservidor=localhost\r\nbanco=" +
+                  banco->caminho().toUtf8() + "\r\nmodulos=FISCAL.EXE\r\n");
+
+    // JOQ: the window closed on the connection page is a cancelled installation.
+    const QString joq = raiz.arquivo("joq.ini");
+    AoAbrirAssistente([](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clicaItem("RdGrpSelecaoSistema", 2);
+        roteiro.clica("BtnAvancarSistema");
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--grava-respostas", joq}), 7);
+
+    const QMap<QString, QByteArray> comJanela = Arvore(host('C', "KORVA"));
+    unidades = "C=" + raiz.arquivo("c-nova");
+    QDir().mkpath(raiz.arquivo("c-nova"));
+    for (const QString &respostas : {tondera, falcira}) {
+        const Execucao e = Executa({"--silencioso", "--respostas", respostas});
+        EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    }
+    const Execucao e = Executa({"--silencioso", "--respostas", joq, "--servidor", "localhost",
+                                "--banco", banco->caminho()});
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    QMap<QString, QByteArray> repetida = Arvore(raiz.arquivo("c-nova/KORVA"));
+    EXPECT_FALSE(repetida.take("JOQ/KORVA_CLIENTE.INI").isEmpty())
+        << "the connection page's file, which the closed wizard never wrote";
+    EXPECT_EQ(repetida.keys(), comJanela.keys());
+    EXPECT_TRUE(repetida == comJanela);
+}
+
+// --respostas without --silencioso: the wizard opens pre-filled for the technician to check;
+// a bad answer is shown in a box and ends the program with its exit code.
+TEST_F(InstalacaoSemJanelaTest, AssistentePreenchidoPelasRespostas) {
+    raiz.grava("r.ini", "[INSTALACAO]\r\nsistema=Falcira\r\nunidade=D\r\ndlls-antigas=nao\r\n"
+                        "servidor=srv.local\r\nbanco=D:\\DADOS\\KORVA.FDB\r\n");
+    struct Estado {
+        QString unidade, pagina, servidor, banco, apelido;
+        bool falcira = false, firebirdHabilitado = true, caixa = true, caixaHabilitada = false;
+    } estado;
+    AoAbrirAssistente([&estado](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        estado.falcira = roteiro.componente<QGroupBox>("RdGrpSelecaoSistema")
+                             ->findChildren<QRadioButton *>()
+                             .at(1)
+                             ->isChecked();
+        estado.firebirdHabilitado = roteiro.componente("RdGrpFirebird")->isEnabled();
+        auto *caixa = roteiro.componente<QCheckBox>("ChkBxExtrairArquivosAntigos");
+        estado.caixa = caixa->isChecked();
+        estado.caixaHabilitada = caixa->isEnabled();
+        estado.unidade = roteiro.componente<QComboBox>("JvDrive")->currentData().toString();
+        roteiro.clica("BtnAvancarSistema");
+        estado.pagina = roteiro.paginaAtual();
+        estado.apelido = roteiro.componente<QLineEdit>("ZK_TextEdit_ApelidoConexao")->text();
+        estado.servidor = roteiro.componente<QLineEdit>("ZK_TextEdit_NomeServidorBD")->text();
+        estado.banco = roteiro.componente<QLineEdit>("ZK_TextEdit_CaminhoBD")->text();
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--respostas", raiz.arquivo("r.ini"), "--banco",
+                                 "D:\\OUTRO.FDB"}),
+              7);
+    EXPECT_TRUE(estado.falcira);
+    EXPECT_FALSE(estado.firebirdHabilitado);
+    EXPECT_FALSE(estado.caixa);
+    EXPECT_TRUE(estado.caixaHabilitada);
+    EXPECT_EQ(estado.unidade, "D");
+    EXPECT_EQ(estado.pagina, "TbShtConexao");
+    EXPECT_EQ(estado.apelido, "") << "no alias given: the page's own (empty on a first visit)";
+    EXPECT_EQ(estado.servidor, "srv.local");
+    EXPECT_EQ(estado.banco, "D:\\OUTRO.FDB") << "the command line over the file";
+    EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/dbxconnections.ini")))
+        << "no old files when the answers say so";
+
+    app->limpa();
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--sistema", "JOQ", "--firebird", "1.5"}), 2);
+    ASSERT_EQ(app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem).size(), 1);
+    EXPECT_EQ(app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem)[0].texto,
+              "O sistema JOQ usa sempre o cliente Firebird 2.5: --firebird 1.5 não é permitido.\r\n"
+              "Use KORVA_INSTALL --help para ver as opções.");
+}

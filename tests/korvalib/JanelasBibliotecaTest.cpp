@@ -1,0 +1,145 @@
+// The windows of KorvaLib as an application reaches them: the built library opened with dlopen,
+// its exports found by name, its own application object showing real modal windows, which a
+// timer answers as a person would.
+
+#include "BibliotecaKorva.h"
+#include "LeitorMime.h"
+#include "ServidorSMTPTeste.h"
+#include "TextoMM.h"
+
+#include "Cp1252.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using namespace korva;
+using namespace korva::teste;
+
+namespace {
+
+template <typename Funcao> Funcao Exportacao(const char *nome) {
+    void *biblioteca = dlopen(CaminhoKorvaLib(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(biblioteca, nullptr) << dlerror();
+    void *simbolo = biblioteca ? dlsym(biblioteca, nome) : nullptr;
+    EXPECT_NE(simbolo, nullptr) << nome;
+    return reinterpret_cast<Funcao>(simbolo);
+}
+
+// Answers the library's modal windows: message boxes with their first button, the error window
+// and the reconcile dialog with "&Fechar", the composer with "Enviar E-mail".
+class Pessoa {
+public:
+    Pessoa() {
+        relogio.setInterval(10);
+        QObject::connect(&relogio, &QTimer::timeout, [this] { atende(); });
+        relogio.start();
+    }
+    QStringList caixas;  // texts of the message boxes
+    QStringList janelas; // object names of the windows, with the notice they showed
+
+private:
+    void atende() {
+        QWidget *janela = QApplication::activeModalWidget();
+        if (!janela || !janela->isVisible())
+            return;
+        if (auto *caixa = qobject_cast<QMessageBox *>(janela)) {
+            caixas << caixa->text();
+            clica(caixa->buttons().constFirst());
+            return;
+        }
+        const QString nome = janela->objectName();
+        auto *aviso = janela->findChild<QLabel *>(QStringLiteral("Label2"));
+        janelas << nome + (aviso ? ": " + aviso->text() : QString());
+        const char *botao = nome == QStringLiteral("FrmMail")          ? "FlatSpBtEnviarEmail"
+                            : nome == QStringLiteral("FrmMostrarErro") ? "BitBtn1"
+                                                                       : "BitBtn3";
+        if (auto *b = janela->findChild<QAbstractButton *>(QString::fromLatin1(botao)))
+            clica(b);
+    }
+    // Clicked after the timer's slot returned: a timer does not fire again inside its own
+    // slot, so a window that a click opens would never be answered.
+    void clica(QAbstractButton *botao) {
+        relogio.stop();
+        QTimer::singleShot(0, botao, [this, botao] {
+            relogio.start();
+            botao->click();
+        });
+    }
+    QTimer relogio;
+};
+
+QByteArray Cp(const QString &texto) {
+    return ParaCp1252(texto);
+}
+
+} // namespace
+
+TEST(JanelasBiblioteca, MostrarErroEnviaOAvisoEMostraAJanela) {
+    ServidorSMTPTeste servidor;
+    Pessoa pessoa;
+    const auto mostrarErro = Exportacao<decltype(&::MostrarErro)>("MostrarErro");
+    ASSERT_NE(mostrarErro, nullptr);
+    TextoMM erro(Cp(QStringLiteral("Violação de acesso"))), sistema("Falcira"), terminal("CX1"),
+        usuario(Cp(QStringLiteral("João"))), formulario("FrmVendas"),
+        remetente(ServidorSMTPTeste::Usuario), senha(ServidorSMTPTeste::Senha),
+        smtp(servidor.endereco().toLatin1()), sufixo("Falcira 3.1");
+    mostrarErro(erro.get(), sistema.get(), terminal.get(), usuario.get(), formulario.get(),
+                remetente.get(), senha.get(), smtp.get(), sufixo.get());
+
+    ASSERT_EQ(pessoa.caixas.size(), 1);
+    EXPECT_TRUE(pessoa.caixas[0].contains(QStringLiteral("Relatório de Erros foi enviado")));
+    ASSERT_EQ(pessoa.janelas.size(), 1);
+    EXPECT_TRUE(pessoa.janelas[0].startsWith(QStringLiteral(
+        "FrmMostrarErro: Ocorreu um erro inesperado na execução do sistema KORVA !")));
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemMime m = LeMime(recebidas[0].dados);
+    EXPECT_EQ(m.cabecalhos.value("subject"), "Post Error - Falcira 3.1");
+    const QString corpo = QString::fromUtf8(m.partes.value(0).conteudo);
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Usuário: João\r\n")));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Erro ocorrido: \r\nViolação de acesso\r\n")));
+}
+
+TEST(JanelasBiblioteca, CriaEMailTravadoEnvia) {
+    ServidorSMTPTeste servidor;
+    Pessoa pessoa;
+    const auto criaEMail = Exportacao<decltype(&::CriaEMail)>("CriaEMail");
+    ASSERT_NE(criaEMail, nullptr);
+    TextoMM destino("destino@korva.example"), assunto(Cp(QStringLiteral("Cotação"))),
+        smtp(servidor.endereco().toLatin1()), remetente(ServidorSMTPTeste::Usuario),
+        senha(ServidorSMTPTeste::Senha);
+    criaEMail(0, destino.get(), assunto.get(), nullptr, smtp.get(), remetente.get(), senha.get());
+    EXPECT_EQ(pessoa.caixas, QStringList{QStringLiteral("E-mail enviado com sucesso!")});
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[0].dados).cabecalhos.value("subject")),
+              QStringLiteral("Cotação"));
+}
+
+TEST(JanelasBiblioteca, HandleReconcileErrorFecharEhSkipSemDataSetEhAbort) {
+    Pessoa pessoa;
+    const auto trata = Exportacao<decltype(&::HandleReconcileError)>("HandleReconcileError");
+    ASSERT_NE(trata, nullptr);
+    QObject dados;
+    dados.setObjectName(QStringLiteral("CDSPedidos"));
+    TextoMM mensagem("violation of FOREIGN KEY"), contexto("PEDIDOS.CLIENTE");
+    const KorvaErroReconciliacao erro{mensagem.get(), contexto.get()};
+    EXPECT_EQ(trata(&dados, KORVA_EXCLUIDO, &erro, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr),
+              KORVA_ACAO_SKIP);
+    EXPECT_EQ(pessoa.janelas.size(), 1);
+    EXPECT_TRUE(pessoa.caixas.isEmpty());
+    EXPECT_EQ(trata(nullptr, KORVA_MODIFICADO, &erro, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr),
+              KORVA_ACAO_ABORT);
+    EXPECT_EQ(pessoa.janelas.size(), 1);
+}

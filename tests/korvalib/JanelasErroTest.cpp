@@ -1,0 +1,283 @@
+#include "Mail.h"
+#include "MostrarError.h"
+#include "RelatorioAutomatico.h"
+#include "TrataErros.h"
+
+#include "JanelasKorva.h"
+#include "LeitorMime.h"
+#include "ServidorSMTPTeste.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace korva;
+using namespace korva::teste;
+using namespace korvalib;
+
+namespace {
+
+using Tipo = AplicacaoGravadora::Tipo;
+
+const QString kUsuario = QString::fromLatin1(ServidorSMTPTeste::Usuario);
+const QString kSenha = QString::fromLatin1(ServidorSMTPTeste::Senha);
+
+QString AvisoPadraoExibido() {
+    return TextoExibido(QStringLiteral("Ocorreu um erro inesperado na execução do sistema.\r\n"
+                                       "Entre em contato com o serviço de suporte e informe\r\n"
+                                       "a mensagem de erro abaixo."));
+}
+
+QStringList LinhasCorpo(const MensagemRecebida &recebida) {
+    return QString::fromUtf8(LeMime(recebida.dados).partes.value(0).conteudo)
+        .split(QStringLiteral("\r\n"));
+}
+
+// Position of the first recorded call of a kind.
+qsizetype Primeira(const QList<AplicacaoGravadora::Chamada> &chamadas, Tipo tipo) {
+    for (qsizetype i = 0; i < chamadas.size(); ++i)
+        if (chamadas[i].tipo == tipo)
+            return i;
+    return -1;
+}
+
+// A dataset of the caller: any QObject with a name.
+struct DataSet : QObject {
+    DataSet() { setObjectName(QStringLiteral("CDSClientes")); }
+};
+
+} // namespace
+
+using JanelaMostrarErro = TesteJanelas;
+using DialogoReconciliacao = TesteJanelas;
+
+TEST_F(JanelaMostrarErro, RelatorioAutomaticoAntesDeMostrarEAvisoTrocado) {
+    ServidorSMTPTeste servidor;
+    QString aviso, memo;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        auto &f = dynamic_cast<TFrmMostrarErro &>(janela);
+        aviso = f.Label2->text();
+        memo = f.MemoErro->toPlainText();
+        f.BitBtn1->click();
+    });
+    MostrarErro(QStringLiteral("Divisão por zero\r\nem TotalVenda"), QStringLiteral("Falcira"),
+                QStringLiteral("CAIXA-01"), QStringLiteral("Maria"), QStringLiteral("FrmVendas"),
+                kUsuario, kSenha, servidor.endereco(), QStringLiteral("Falcira 3.1"));
+
+    const auto chamadas = gravadora.chamadas();
+    ASSERT_GE(chamadas.size(), 2);
+    const auto mensagens = this->mensagens();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].titulo, QStringLiteral("KORVA"));
+    EXPECT_EQ(mensagens[0].estilo, MB_OK | MB_ICONWARNING);
+    EXPECT_TRUE(mensagens[0].texto.startsWith(
+        QStringLiteral("Ocorreu um erro inesperado na execução do sistema KORVA.\rUm E-mail "
+                       "contendo o Relatório de Erros foi enviado ao Suporte da MONTREL.\r"
+                       "Maiores informações: ")));
+    const auto modais = gravadora.chamadas(Tipo::Modal);
+    ASSERT_EQ(modais.size(), 1);
+    EXPECT_EQ(modais[0].texto, QStringLiteral("KORVA"));
+    // The e-mail's box comes before the window shows.
+    EXPECT_LT(Primeira(chamadas, Tipo::Mensagem), Primeira(chamadas, Tipo::Modal));
+    EXPECT_EQ(aviso, TextoExibido(AvisoRelatorioEnviado()));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Erro ocorrido: \nDivisão por zero\nem TotalVenda")));
+    EXPECT_EQ(MostrarError::FrmMostrarErro, nullptr);
+    EXPECT_EQ(Mail::FrmMail, nullptr);
+
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(recebidas[0].destinatarios,
+              QStringList({QString::fromLatin1(Suporte), QString::fromLatin1(Copia)}));
+    EXPECT_FALSE(recebidas[0].dados.contains(Copia));
+    const MensagemMime m = LeMime(recebidas[0].dados);
+    EXPECT_EQ(m.cabecalhos.value("subject"), "Post Error - Falcira 3.1");
+    EXPECT_EQ(m.cabecalhos.value("to"), Suporte);
+    const QStringList corpo = LinhasCorpo(recebidas[0]);
+    ASSERT_EQ(corpo.size(), 13);
+    EXPECT_EQ(corpo[0], QStringLiteral("Sistema: Falcira") + QString(53, ' '));
+    EXPECT_EQ(corpo[5], QStringLiteral("Erro ocorrido: "));
+    EXPECT_EQ(corpo[6], QStringLiteral("Divisão por zero"));
+    EXPECT_EQ(corpo[7], QStringLiteral("em TotalVenda"));
+    EXPECT_EQ(corpo.mid(8),
+              QStringList({QString(), QString(), QString(),
+                           QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
+                           QString::fromUtf8(Copyright)}));
+}
+
+// No credentials, a refused connection, a sender that fails the check: the window opens with
+// its default notice; only the check's message is shown.
+TEST_F(JanelaMostrarErro, SemEnvioOAvisoFicaOPadrao) {
+    const struct {
+        const char *nome;
+        QString servidor, remetente, senha;
+        QStringList mensagens;
+    } casos[] = {
+        {"sem servidor", QString(), kUsuario, kSenha, {}},
+        {"sem senha", QStringLiteral("127.0.0.1:25"), kUsuario, QString(), {}},
+        {"conexão recusada",
+         QStringLiteral("127.0.0.1:%1").arg(PortaFechada()),
+         kUsuario,
+         kSenha,
+         {}},
+        {"remetente inválido",
+         QStringLiteral("127.0.0.1:%1").arg(PortaFechada()),
+         QStringLiteral("sem-arroba"),
+         kSenha,
+         {QStringLiteral("E-mail inválido!")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravadora.limpa();
+        Mail::EmailEnviado = true; // left by an earlier report
+        QString aviso;
+        gravadora.aoMostrarModal([&](QWidget &janela) {
+            aviso = dynamic_cast<TFrmMostrarErro &>(janela).Label2->text();
+        });
+        EXPECT_NO_THROW(MostrarErro(QStringLiteral("Erro"), QString(), QString(), QString(),
+                                    QString(), c.remetente, c.senha, c.servidor, QString()));
+        EXPECT_EQ(aviso, AvisoPadraoExibido());
+        QStringList textos;
+        for (const auto &m : mensagens())
+            textos << m.texto;
+        EXPECT_EQ(textos, c.mensagens);
+    }
+}
+
+// "&Imprimir" opens the preview; its export menu writes a PDF that reads back, and opens it.
+TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
+    const QString pdf = pasta.arquivo(QStringLiteral("erro.pdf"));
+    gravadora.aoMostrarModal(
+        [](QWidget &janela) { dynamic_cast<TFrmMostrarErro &>(janela).BtBtnImprimir->click(); });
+    gravadora.aoMostrarModal([](QWidget &janela) {
+        auto &previa = dynamic_cast<QPrintPreviewDialog &>(janela);
+        auto *exportar = previa.findChild<QToolButton *>(QStringLiteral("BotaoExportar"));
+        ASSERT_NE(exportar, nullptr);
+        QStringList formatos;
+        for (QAction *a : exportar->menu()->actions())
+            formatos << a->text();
+        EXPECT_EQ(formatos, QStringList({"PDF", "HTML", "RTF", "Planilha (CSV)", "JPEG", "BMP",
+                                         "PNG", "SVG"}));
+        exportar->menu()->actions().first()->trigger();
+    });
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        auto &dialogo = dynamic_cast<QFileDialog &>(janela);
+        dialogo.selectFile(pdf);
+        static_cast<QDialog &>(dialogo).accept();
+    });
+    MostrarErro(QStringLiteral("Tabela bloqueada"), QStringLiteral("Falcira"), QString(),
+                QStringLiteral("Maria"), QString(), QString(), QString(), QString(), QString());
+
+    const auto shell = gravadora.chamadas(Tipo::Shell);
+    ASSERT_EQ(shell.size(), 1);
+    EXPECT_EQ(shell[0].texto, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString texto =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Tabela bloqueada")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: Maria")));
+}
+
+TEST_F(DialogoReconciliacao, FecharEhSkipOutroFechamentoEhAbort) {
+    DataSet dados;
+    for (bool fechar : {true, false}) {
+        SCOPED_TRACE(fechar ? "Fechar" : "caixa de fechar");
+        gravadora.limpa();
+        QString legenda, tipo, memo;
+        gravadora.aoMostrarModal([&](QWidget &janela) {
+            auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+            legenda = f.windowTitle();
+            tipo = f.UpdateType->text();
+            memo = f.ErrorMsg->toPlainText();
+            EXPECT_EQ(f.UpdateData->item(0, 0)->text(), QStringLiteral("<No Records>"));
+            EXPECT_EQ(f.Label2->text(), AvisoPadraoExibido());
+            if (fechar)
+                f.BitBtn3->click();
+            else
+                f.close();
+        });
+        const AcaoReconciliacao acao = HandleReconcileError(
+            &dados, 1, {QStringLiteral("violation of PRIMARY KEY"), QString()}, QString(), kUsuario,
+            kSenha, QString(), QStringLiteral("Falcira"), QStringLiteral("CAIXA-01"),
+            QStringLiteral("Maria"), QStringLiteral("FrmClientes"));
+        EXPECT_EQ(acao, fechar ? AcaoReconciliacao::Skip : AcaoReconciliacao::Abort);
+        EXPECT_EQ(legenda, QStringLiteral("Update Error - CDSClientes"));
+        EXPECT_EQ(tipo, QStringLiteral("Inserted"));
+        EXPECT_EQ(memo.split('\n').size(), 7);
+        EXPECT_TRUE(mensagens().isEmpty());
+    }
+}
+
+TEST_F(DialogoReconciliacao, SemDataSetAbortaSemMostrarNada) {
+    EXPECT_EQ(HandleReconcileError(nullptr, 0, {}, QString(), QString(), QString(), QString(),
+                                   QString(), QString(), QString(), QString()),
+              AcaoReconciliacao::Abort);
+    EXPECT_TRUE(gravadora.chamadas().isEmpty());
+}
+
+TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
+    ServidorSMTPTeste servidor;
+    DataSet dados;
+    QString aviso;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+        aviso = f.Label2->text();
+        f.BitBtn3->click();
+    });
+    const AcaoReconciliacao acao = HandleReconcileError(
+        &dados, 0, {QStringLiteral("Registro alterado por outro usuário"), QStringLiteral("ID=7")},
+        servidor.endereco(), kUsuario, kSenha, QStringLiteral("Falcira 3.1"),
+        QStringLiteral("Falcira"), QStringLiteral("CAIXA-01"), QStringLiteral("Maria"),
+        QStringLiteral("FrmClientes"));
+    EXPECT_EQ(acao, AcaoReconciliacao::Skip);
+    EXPECT_EQ(aviso, TextoExibido(AvisoRelatorioEnviado()));
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_LT(Primeira(gravadora.chamadas(), Tipo::Mensagem),
+              Primeira(gravadora.chamadas(), Tipo::Modal));
+
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(recebidas[0].destinatarios,
+              QStringList({QString::fromLatin1(Suporte), QString::fromLatin1(Copia)}));
+    EXPECT_EQ(LeMime(recebidas[0].dados).cabecalhos.value("subject"),
+              "Reconcile Error - Falcira 3.1");
+    const QStringList corpo = LinhasCorpo(recebidas[0]);
+    ASSERT_EQ(corpo.size(), 12);
+    EXPECT_EQ(corpo[5], QString());
+    EXPECT_EQ(corpo[6], QStringLiteral("Erro ocorrido: Registro alterado por outro usuário"));
+    EXPECT_EQ(corpo[7], QStringLiteral("ID=7"));
+    EXPECT_EQ(corpo.mid(8),
+              QStringList({QStringLiteral(" "), QStringLiteral(" "),
+                           QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
+                           QString::fromUtf8(Copyright)}));
+}
+
+TEST_F(DialogoReconciliacao, ImprimirAbreAVisualizacao) {
+    DataSet dados;
+    gravadora.aoMostrarModal([](QWidget &janela) {
+        auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+        f.BitBtn2->click();
+        f.BitBtn3->click();
+    });
+    QString titulo;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        titulo = dynamic_cast<QPrintPreviewDialog &>(janela).windowTitle();
+    });
+    EXPECT_EQ(HandleReconcileError(&dados, 2, {QStringLiteral("Erro"), QString()}, QString(),
+                                   QString(), QString(), QString(), QString(), QString(), QString(),
+                                   QString()),
+              AcaoReconciliacao::Skip);
+    const auto modais = gravadora.chamadas(Tipo::Modal);
+    ASSERT_EQ(modais.size(), 2);
+    EXPECT_EQ(modais[1].titulo, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(titulo, QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA"));
+}

@@ -1,0 +1,25 @@
+#include "JanelasKorva.h"
+
+#include "Mail.h"
+
+namespace korva::teste {
+
+TesteJanelas::TesteJanelas() : gravadora(InstalaGravadora()) {
+    qputenv("KORVA_SUPORTE_EMAIL", Suporte);
+    qputenv("KORVA_SUPORTE_EMAIL_COPIA", Copia);
+    qputenv("KORVA_COPYRIGHT", Copyright);
+    korvalib::Mail::EmailEnviado = false;
+    korvalib::Mail::ModoRelatorioErro = false;
+    korvalib::Mail::CopiaOculta.clear();
+}
+
+TesteJanelas::~TesteJanelas() {
+    for (const char *nome : {"KORVA_SUPORTE_EMAIL", "KORVA_SUPORTE_EMAIL_COPIA", "KORVA_COPYRIGHT"})
+        qunsetenv(nome);
+}
+
+QList<AplicacaoGravadora::Chamada> TesteJanelas::mensagens() const {
+    return gravadora.chamadas(AplicacaoGravadora::Tipo::Mensagem);
+}
+
+} // namespace korva::teste

@@ -1,0 +1,233 @@
+#include "ClienteSMTP.h"
+
+#include "AplicacaoGravadora.h"
+#include "LeitorMime.h"
+#include "PastaTemporaria.h"
+#include "ServidorSMTPTeste.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::teste;
+
+namespace {
+
+ContaSMTP Conta(const ServidorSMTPTeste &servidor,
+                const QString &senha = ServidorSMTPTeste::Senha) {
+    return {servidor.endereco(), QString::fromLatin1(ServidorSMTPTeste::Usuario), senha};
+}
+
+MensagemEmail Mensagem() {
+    MensagemEmail m;
+    m.remetente = QStringLiteral("remetente@korva.example");
+    m.destinatarios = {QStringLiteral("destino@korva.example")};
+    m.assunto = QStringLiteral("Assunto simples");
+    m.corpo = {QStringLiteral("Primeira linha"), QStringLiteral("Segunda, com acentuação")};
+    return m;
+}
+
+QByteArray TodosOsBytes(int repeticoes) {
+    QByteArray bytes;
+    for (int r = 0; r < repeticoes; ++r)
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+    return bytes;
+}
+
+bool TemCabecalho(const MensagemMime &m, const QByteArray &nome) {
+    for (const QByteArray &linha : m.linhasCabecalho)
+        if (linha.toLower().startsWith(nome.toLower() + ':'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ClienteSMTP, EnviaPorStartTlsComAnexosNaOrdemECopiaOcultaSoNoEnvelope) {
+    ServidorSMTPTeste servidor;
+    PastaTemporaria pasta;
+    MensagemEmail m = Mensagem();
+    m.copiaOculta = {QStringLiteral("oculto@korva.example")};
+    m.anexos = {pasta.grava(QStringLiteral("primeiro.bin"), TodosOsBytes(3)),
+                pasta.grava(QStringLiteral("segundo.txt"), "texto\r\ndo anexo\n")};
+    EnviaEmail(Conta(servidor), m);
+
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemRecebida &r = recebidas[0];
+    EXPECT_TRUE(r.tls);
+    EXPECT_EQ(r.remetente, QStringLiteral("remetente@korva.example"));
+    EXPECT_EQ(r.destinatarios, QStringList({QStringLiteral("destino@korva.example"),
+                                            QStringLiteral("oculto@korva.example")}));
+    EXPECT_FALSE(r.dados.contains("oculto@korva.example"));
+
+    const MensagemMime mime = LeMime(r.dados);
+    EXPECT_EQ(mime.cabecalhos.value("from"), "remetente@korva.example");
+    EXPECT_EQ(mime.cabecalhos.value("to"), "destino@korva.example");
+    EXPECT_EQ(mime.cabecalhos.value("subject"), "Assunto simples");
+    EXPECT_EQ(mime.cabecalhos.value("x-priority"), "3");
+    EXPECT_TRUE(TemCabecalho(mime, "Date"));
+    EXPECT_TRUE(TemCabecalho(mime, "Message-ID"));
+    ASSERT_EQ(mime.partes.size(), 3);
+    EXPECT_EQ(QString::fromUtf8(mime.partes[0].conteudo),
+              QStringLiteral("Primeira linha\r\nSegunda, com acentuação"));
+    EXPECT_TRUE(mime.partes[1].cabecalhos.value("content-disposition").contains("primeiro.bin"));
+    EXPECT_EQ(mime.partes[1].conteudo, TodosOsBytes(3));
+    EXPECT_TRUE(mime.partes[2].cabecalhos.value("content-disposition").contains("segundo.txt"));
+    EXPECT_EQ(mime.partes[2].conteudo, QByteArray("texto\r\ndo anexo\n"));
+}
+
+TEST(ClienteSMTP, LoginEmTextoClaroQuandoOServidorNaoOfereceStartTls) {
+    ServidorSMTPTeste servidor(ServidorSMTPTeste::Modo::Texto);
+    EnviaEmail(Conta(servidor), Mensagem());
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_FALSE(recebidas[0].tls);
+}
+
+TEST(ClienteSMTP, QuebrasDeLinhaNoAssuntoNaoComecamCabecalhos) {
+    ServidorSMTPTeste servidor;
+    MensagemEmail m = Mensagem();
+    m.assunto = QStringLiteral("Relatório\r\nBcc: intruso@korva.example\nX-Falso: 1");
+    EnviaEmail(Conta(servidor), m);
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(recebidas[0].destinatarios, QStringList{QStringLiteral("destino@korva.example")});
+    const MensagemMime mime = LeMime(recebidas[0].dados);
+    EXPECT_FALSE(TemCabecalho(mime, "Bcc"));
+    EXPECT_FALSE(TemCabecalho(mime, "X-Falso"));
+    EXPECT_EQ(DecodificaCabecalho(mime.cabecalhos.value("subject")),
+              QStringLiteral("Relatório Bcc: intruso@korva.example X-Falso: 1"));
+}
+
+TEST(ClienteSMTP, AssuntoLongoComAcentosVoltaInteiro) {
+    ServidorSMTPTeste servidor;
+    MensagemEmail m = Mensagem();
+    m.assunto = QStringLiteral("Relatório de erro – ação não concluída ").repeated(4) +
+                QString::fromUtf8("\xF0\x9F\x93\xA7");
+    EnviaEmail(Conta(servidor), m);
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[0].dados).cabecalhos.value("subject")),
+              m.assunto);
+}
+
+// Each failure raises ErroSMTP with a message that never holds the password, and nothing
+// reaches the mailbox.
+TEST(ClienteSMTP, FalhasLevantamErroSemSenhaENadaEhEntregue) {
+    ServidorSMTPTeste servidor;
+    ServidorSMTPTeste derruba(ServidorSMTPTeste::Modo::Derruba);
+    PastaTemporaria pasta;
+    const QString senhaErrada = QStringLiteral("senha-errada-123");
+    struct Caso {
+        const char *nome;
+        ContaSMTP conta;
+        MensagemEmail mensagem;
+        int codigo; // -1: any non-zero code
+    };
+    MensagemEmail semAnexo = Mensagem();
+    semAnexo.anexos = {pasta.arquivo(QStringLiteral("nao-existe.pdf"))};
+    MensagemEmail anexoPasta = Mensagem();
+    anexoPasta.anexos = {pasta.caminho()};
+    MensagemEmail destinoInjetado = Mensagem();
+    destinoInjetado.destinatarios = {
+        QStringLiteral("a@korva.example\r\nRCPT TO:<b@korva.example>")};
+    MensagemEmail remetenteComBranco = Mensagem();
+    remetenteComBranco.remetente = QStringLiteral("reme tente@korva.example");
+    const ContaSMTP boa = Conta(servidor);
+    const Caso casos[] = {
+        {"login recusado", Conta(servidor, senhaErrada), Mensagem(), 67},
+        {"conexão recusada",
+         {QStringLiteral("127.0.0.1:%1").arg(PortaFechada()), boa.usuario, senhaErrada},
+         Mensagem(),
+         7},
+        {"servidor desconhecido",
+         {QStringLiteral("servidor-inexistente.invalid"), boa.usuario, senhaErrada},
+         Mensagem(),
+         6},
+        {"conexão derrubada no meio da mensagem", Conta(derruba), Mensagem(), -1},
+        {"anexo inexistente", boa, semAnexo, 0},
+        {"anexo ilegível", boa, anexoPasta, 0},
+        {"destinatário com quebra de linha", boa, destinoInjetado, 0},
+        {"remetente com branco", boa, remetenteComBranco, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            EnviaEmail(c.conta, c.mensagem);
+            ADD_FAILURE() << "nenhum erro";
+        } catch (const ErroSMTP &erro) {
+            if (c.codigo >= 0)
+                EXPECT_EQ(erro.codigoCurl(), c.codigo) << erro.what();
+            else
+                EXPECT_NE(erro.codigoCurl(), 0) << erro.what();
+            EXPECT_FALSE(erro.mensagem().contains(senhaErrada));
+            EXPECT_FALSE(erro.mensagem().contains(QLatin1String(ServidorSMTPTeste::Senha)));
+        }
+    }
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
+    EXPECT_TRUE(derruba.recebidas().isEmpty());
+}
+
+TEST(ClienteSMTP, AnexoDe20MBChegaInteiroComEventosDeTrabalho) {
+    ServidorSMTPTeste servidor;
+    PastaTemporaria pasta;
+    const QByteArray grande = TodosOsBytes(20 * 1024 * 4); // 20 MiB
+    MensagemEmail m = Mensagem();
+    m.anexos = {pasta.grava(QStringLiteral("grande.bin"), grande)};
+    qint64 total = 0, ultimo = 0;
+    int inicios = 0, fins = 0;
+    bool crescente = true;
+    EventosEnvio eventos;
+    eventos.inicio = [&](qint64 t) { total = t, ++inicios; };
+    eventos.progresso = [&](qint64 feito) {
+        crescente = crescente && feito >= ultimo;
+        ultimo = feito;
+    };
+    eventos.fim = [&] { ++fins; };
+    auto &gravadora = InstalaGravadora();
+    EnviaEmail(Conta(servidor), m, eventos);
+
+    EXPECT_EQ(inicios, 1);
+    EXPECT_EQ(fins, 1);
+    EXPECT_GT(total, grande.size() * 4 / 3);
+    EXPECT_TRUE(crescente);
+    EXPECT_GT(ultimo, grande.size());
+    EXPECT_FALSE(gravadora.chamadas(AplicacaoGravadora::Tipo::ProcessaMensagens).isEmpty());
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemMime mime = LeMime(recebidas[0].dados);
+    ASSERT_EQ(mime.partes.size(), 2);
+    EXPECT_TRUE(mime.partes[1].conteudo == grande);
+}
+
+TEST(ClienteSMTP, EnderecoDoServidor) {
+    struct Caso {
+        const char *texto;
+        const char *host;
+        int porta;
+    } casos[] = {
+        {"smtp.korva.example", "smtp.korva.example", 25},
+        {"smtp.korva.example:587", "smtp.korva.example", 587},
+        {" 127.0.0.1:2525 ", "127.0.0.1", 2525},
+        {"[::1]:2525", "::1", 2525},
+        {"[::1]", "::1", 25},
+        {"servidor:porta", "servidor", 25},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const EnderecoServidor e = EnderecoDoServidor(QString::fromLatin1(c.texto));
+        EXPECT_EQ(e.host, QString::fromLatin1(c.host));
+        EXPECT_EQ(e.porta, c.porta);
+    }
+}
+
+TEST(ClienteSMTP, EnderecosDaLista) {
+    EXPECT_EQ(EnderecosDaLista(QStringLiteral(" a@x.example, Fulano <b@x.example>;;c@x.example ")),
+              QStringList({QStringLiteral("a@x.example"), QStringLiteral("b@x.example"),
+                           QStringLiteral("c@x.example")}));
+    EXPECT_TRUE(EnderecosDaLista(QStringLiteral(" , ; ")).isEmpty());
+    EXPECT_TRUE(EnderecoSeguro(QStringLiteral("a.b-c_d@x.example")));
+    for (const char *inseguro : {"", "a b@x", "a@x\r\nBcc: c@x", "<a@x>", "a@x,b@x", "\"a\"@x"})
+        EXPECT_FALSE(EnderecoSeguro(QString::fromLatin1(inseguro))) << inseguro;
+}
