@@ -9,7 +9,8 @@ namespace korvalib {
 // the lines of the text file `origem` (line ends LF or CR LF, a lone CR dropped, the byte 26
 // ending the text) are copied; with `origem` empty, `destino`'s own lines (ending at CR LF, CR
 // or LF) are signed in place. Every line is written followed by CR LF. `destino` is replaced
-// only once all succeeded. Raises on any failure (see AssinaRsaMd5 for the key's message).
+// only once all succeeded (see ArquivoSubstituto). Raises on any failure (ErroChave when
+// the signing key cannot be read).
 void GeraArquivoEAD(const QString &origem, const QString &destino);
 
 } // namespace korvalib

@@ -1,12 +1,16 @@
 #include "ArquivoSubstituto.h"
 
+#include "Descritor.h"
 #include "Erros.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
 
 namespace korvalib {
 
@@ -14,7 +18,8 @@ namespace {
 
 const QString kGravar = QStringLiteral("gravar");
 
-// The file that the rename must replace: the target itself, or the file its link points to.
+// The file that the new content must replace: the target itself, or the file its link points
+// to.
 QByteArray caminhoReal(const QString &caminhoHost) {
     if (caminhoHost.isEmpty())
         throw ErroArquivo(kGravar, caminhoHost, ENOENT);
@@ -22,25 +27,90 @@ QByteArray caminhoReal(const QString &caminhoHost) {
     return QFile::encodeName(real.isEmpty() ? caminhoHost : real);
 }
 
+bool arquivoRegular(const QByteArray &caminho) {
+    struct stat estado {};
+    return ::stat(caminho.constData(), &estado) == 0 && S_ISREG(estado.st_mode);
+}
+
+// Reserves the blocks of the first `tamanho` bytes without changing the file's size, so that
+// writing them cannot fail for lack of space. A file system that cannot reserve is written
+// without it.
+bool reserva(int fd, off_t tamanho) {
+    return tamanho == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, tamanho) == 0 ||
+           errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// Copies the first `tamanho` bytes of `origem` to the start of `alvo`.
+bool copiaInicio(int origem, int alvo, off_t tamanho) {
+    off_t copiados = 0;
+    while (copiados < tamanho) {
+        const ssize_t enviados =
+            ::sendfile(alvo, origem, &copiados, std::size_t(tamanho - copiados));
+        if (enviados < 0 && errno == EINTR)
+            continue;
+        if (enviados <= 0) {
+            if (enviados == 0)
+                errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
-    : nome(caminhoHost), destino(caminhoReal(caminhoHost)), arquivo(destino) {
-    if (!arquivo.criado())
-        throw ErroArquivo(kGravar, nome, errno);
+    : nome(caminhoHost), destino(caminhoReal(caminhoHost)) {
+    copia.emplace(destino);
+    aoLado = copia->criado();
+    if (aoLado)
+        return;
+    const int erro = errno;
+    // A folder that takes no new file may still hold a file we may write: the copy then goes
+    // to the temporary folder, readable by us alone.
+    if ((erro == EACCES || erro == EPERM) && arquivoRegular(destino)) {
+        copia.emplace(QFile::encodeName(QDir::tempPath() + '/' +
+                                        QFileInfo(QFile::decodeName(destino)).fileName()));
+        if (copia->criado() && ::fchmod(copia->fd(), 0600) == 0)
+            return;
+    }
+    throw ErroArquivo(kGravar, nome, erro);
 }
 
 void ArquivoSubstituto::escreve(std::string_view dados) {
-    if (!arquivo.grava(dados.data(), dados.size()))
+    if (!copia->grava(dados.data(), dados.size()))
         throw ErroArquivo(kGravar, nome, errno);
+    tamanho += off_t(dados.size());
 }
 
 void ArquivoSubstituto::confirma() {
-    struct stat atual {};
-    if (::stat(destino.constData(), &atual) == 0 &&
-        ::fchmod(arquivo.fd(), atual.st_mode & 07777) != 0)
+    struct stat alvo {};
+    const bool existe = ::stat(destino.constData(), &alvo) == 0;
+    if (!existe && (errno != ENOENT || !aoLado))
         throw ErroArquivo(kGravar, nome, errno);
-    if (!arquivo.confirma())
+    // A folder, device or pipe is never replaced by a plain file.
+    if (existe && !S_ISREG(alvo.st_mode))
+        throw ErroArquivo(kGravar, nome, S_ISDIR(alvo.st_mode) ? EISDIR : EINVAL);
+    if (existe && !tomaIdentidade(alvo)) {
+        reescreveAlvo();
+        return;
+    }
+    if (!copia->confirma())
+        throw ErroArquivo(kGravar, nome, errno);
+}
+
+// Gives the copy the target's owner, group and mode (owner first: a change of owner clears the
+// set-user-ID bit) when a rename can keep the target's identity.
+bool ArquivoSubstituto::tomaIdentidade(const struct stat &alvo) {
+    return aoLado && alvo.st_nlink == 1 && ::fchown(copia->fd(), alvo.st_uid, alvo.st_gid) == 0 &&
+           ::fchmod(copia->fd(), alvo.st_mode & 07777) == 0;
+}
+
+void ArquivoSubstituto::reescreveAlvo() {
+    Descritor arquivo(::open(destino.constData(), O_WRONLY | O_CLOEXEC));
+    if (!arquivo.valido() || !reserva(arquivo.fd(), tamanho) ||
+        !copiaInicio(copia->fd(), arquivo.fd(), tamanho) ||
+        ::ftruncate(arquivo.fd(), tamanho) != 0 || arquivo.fecha() != 0)
         throw ErroArquivo(kGravar, nome, errno);
 }
 

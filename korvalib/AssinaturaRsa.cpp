@@ -4,8 +4,6 @@
 #include "Erros.h"
 #include "Hexadecimal.h"
 
-#include "Aplicacao.h"
-
 #include <openssl/err.h>
 #include <openssl/rsa.h>
 
@@ -13,15 +11,11 @@ namespace korvalib {
 
 namespace {
 
-const QString kMensagemChave = QStringLiteral("Não foi possível ler a chave privada.");
-
 ChaveOpenSsl carregaChave() {
     ChaveOpenSsl chave = CarregaChaveEAD();
     if (!chave) {
         ERR_clear_error();
-        korva::Application().MessageBox(kMensagemChave, QStringLiteral("KORVA"),
-                                        korva::MB_OK | korva::MB_ICONERROR);
-        throw ErroExecucao(kMensagemChave);
+        throw ErroChave();
     }
     return chave;
 }

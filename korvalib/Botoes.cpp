@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <cstring>
@@ -11,7 +12,7 @@ namespace korvalib {
 
 namespace {
 
-using CopiaEstado = std::function<void(const QAction &item)>;
+using CopiaEstado = std::function<void(QAction &item)>;
 
 int tag(const QObject &objeto) {
     return objeto.property("Tag").toInt();
@@ -22,9 +23,21 @@ QList<QAction *> subitens(const QAction &item) {
     return submenu ? submenu->actions() : QList<QAction *>();
 }
 
+// The item's own enabled flag. Qt answers false for a hidden action whatever its flag, so a
+// hidden item is shown for the moment of the question, with its signals blocked.
+bool habilitado(QAction &item) {
+    if (item.isVisible())
+        return item.isEnabled();
+    const QSignalBlocker silencio(item);
+    item.setVisible(true);
+    const bool resposta = item.isEnabled();
+    item.setVisible(false);
+    return resposta;
+}
+
 // Copies the first item of `itens` that carries the tag.
 void copiaPrimeiro(const QList<QAction *> &itens, int procurada, const CopiaEstado &copia) {
-    for (const QAction *item : itens) {
+    for (QAction *item : itens) {
         if (tag(*item) == procurada) {
             copia(*item);
             return;
@@ -35,12 +48,12 @@ void copiaPrimeiro(const QList<QAction *> &itens, int procurada, const CopiaEsta
 // Search three levels deep: a top-level match decides at once; deeper matches are copied one
 // after another in search order, the last one winning.
 void procura(const QWidget &menu, int procurada, const CopiaEstado &copia) {
-    for (const QAction *topo : menu.actions()) {
+    for (QAction *topo : menu.actions()) {
         if (tag(*topo) == procurada) {
             copia(*topo);
             return;
         }
-        for (const QAction *item : subitens(*topo)) {
+        for (QAction *item : subitens(*topo)) {
             if (tag(*item) == procurada) {
                 copia(*item);
                 break;
@@ -56,8 +69,8 @@ void SincronizaBarra(QWidget *menu, QWidget *barra) {
     if (!menu || !barra)
         return;
     for (QAction *botao : barra->actions())
-        procura(*menu, tag(*botao), [botao](const QAction &item) {
-            botao->setEnabled(item.isEnabled());
+        procura(*menu, tag(*botao), [botao](QAction &item) {
+            botao->setEnabled(habilitado(item));
             botao->setVisible(item.isVisible());
         });
 }
@@ -69,7 +82,7 @@ void SincronizaPainel(QWidget *menu, QWidget *painel) {
         if (std::strcmp(filho->metaObject()->className(), "TFlatButton") != 0)
             continue;
         procura(*menu, tag(*filho),
-                [filho](const QAction &item) { filho->setEnabled(item.isEnabled()); });
+                [filho](QAction &item) { filho->setEnabled(habilitado(item)); });
     }
 }
 

@@ -1,8 +1,10 @@
 #include "Erros.h"
 
-#include <cstring>
+#include "ErroSistema.h"
 
 namespace korvalib {
+
+ErroChave::ErroChave() : ErroExecucao(QStringLiteral("Não foi possível ler a chave privada.")) {}
 
 ErroConversao::ErroConversao(const QString &texto)
     : std::invalid_argument(
@@ -12,7 +14,7 @@ ErroIntervalo::ErroIntervalo() : std::range_error("Erro de verificação de inte
 
 ErroExecucao ErroArquivo(const QString &acao, const QString &caminho, int codigo) {
     return ErroExecucao(QStringLiteral("Não foi possível %1 o arquivo \"%2\": %3.")
-                            .arg(acao, caminho, QString::fromLocal8Bit(std::strerror(codigo))));
+                            .arg(acao, caminho, korva::MotivoErroSistema(codigo)));
 }
 
 } // namespace korvalib

@@ -15,6 +15,13 @@ public:
     using Erro::Erro;
 };
 
+// The signing key cannot be read (file missing, damaged PEM text, wrong pass phrase); the
+// message is the one the user is shown.
+class ErroChave : public ErroExecucao {
+public:
+    ErroChave();
+};
+
 // A text that is not a valid integer.
 class ErroConversao : public std::invalid_argument {
 public:
@@ -28,7 +35,7 @@ public:
 };
 
 // The runtime error of a failed file operation: "Não foi possível <acao> o arquivo "<caminho>"",
-// followed by the system's reason for the errno value `codigo`.
+// followed by the Portuguese reason for the errno value `codigo`.
 ErroExecucao ErroArquivo(const QString &acao, const QString &caminho, int codigo);
 
 } // namespace korvalib

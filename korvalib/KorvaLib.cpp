@@ -6,6 +6,7 @@
 #include "AssinaturaRsa.h"
 #include "Botoes.h"
 #include "Cifras.h"
+#include "Erros.h"
 #include "Mail.h"
 #include "Md5Paralelo.h"
 #include "MostrarError.h"
@@ -17,11 +18,16 @@
 #include "Cp1252.h"
 #include "VersaoArquivo.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
+
+#include <exception>
 
 using namespace korvalib;
 
 namespace {
+
+Q_LOGGING_CATEGORY(logLib, "korva.lib")
 
 const QString kTitulo = QStringLiteral("KORVA");
 
@@ -29,28 +35,49 @@ QWidget *widget(void *objeto) {
     return static_cast<QWidget *>(objeto);
 }
 
+void mostra(const QString &texto, unsigned icone) {
+    korva::Application().MessageBox(texto, kTitulo, korva::MB_OK | icone);
+}
+
+// Runs a service that signs; when the signing key cannot be read the user is told so before
+// the error goes on.
+template <typename Servico> auto avisandoDaChave(Servico servico) {
+    try {
+        return servico();
+    } catch (const ErroChave &erro) {
+        mostra(erro.mensagem(), korva::MB_ICONERROR);
+        throw;
+    }
+}
+
+// GeraEAD's end after any failure: the detail goes to the log, the user sees the fixed text.
+void falhaGeracao(const char *detalhe) {
+    qCWarning(logLib) << "GeraEAD:" << detalhe;
+    mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
+}
+
 } // namespace
 
 extern "C" {
 
 void GeraMD5Arquivo(const char *NomeArquivo, char **resultado) {
-    Entrega(resultado, BlocoDigest(Md5Arquivo(Decodifica(NomeArquivo))));
+    Entrega(resultado, BlocoDigest(Md5Arquivo(NomeDeArquivo(NomeArquivo))));
 }
 
 void Assina_RSA_MD5(const char *Texto, char **resultado) {
-    Entrega(resultado, AssinaRsaMd5(Bytes(Texto)));
+    Entrega(resultado, avisandoDaChave([Texto] { return AssinaRsaMd5(Bytes(Texto)); }));
 }
 
 void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
     try {
-        const QString destino = Decodifica(Destino);
-        GeraArquivoEAD(Decodifica(Origem), destino);
+        const QString destino = NomeDeArquivo(Destino);
+        avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
         if (MostrarMensagem)
-            korva::Application().MessageBox("Arquivo assinado com sucesso!\r" + destino, kTitulo,
-                                            korva::MB_OK | korva::MB_ICONINFORMATION);
+            mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
+    } catch (const std::exception &erro) {
+        falhaGeracao(erro.what());
     } catch (...) {
-        korva::Application().MessageBox(QStringLiteral("Erro na geração do arquivo!"), kTitulo,
-                                        korva::MB_OK | korva::MB_ICONERROR);
+        falhaGeracao("erro desconhecido");
     }
 }
 
@@ -88,8 +115,8 @@ void DefinePanelFlatButtons(void *Menu, void *Painel) {
 
 void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     try {
-        const QByteArray versao =
-            korva::ParaCp1252(korva::TextoVersaoArquivo(Decodifica(NomeArquivo), Decodifica(Modo)));
+        const QByteArray versao = korva::ParaCp1252(
+            korva::TextoVersaoArquivo(NomeDeArquivo(NomeArquivo), Decodifica(Modo)));
         Entrega(resultado, std::string_view(versao.constData(), std::size_t(versao.size())));
     } catch (...) {
         // Never raises: only without memory for the text does the variable keep its value.

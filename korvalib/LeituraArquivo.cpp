@@ -5,11 +5,14 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace korvalib {
 
@@ -17,8 +20,13 @@ namespace {
 
 constexpr std::size_t kTamanhoBloco = 1024 * 1024;
 
+struct ArquivoAberto {
+    Descritor descritor;
+    off_t tamanho; // when it was opened
+};
+
 // Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
-Descritor abre(const QString &caminhoHost, Acesso acesso) {
+ArquivoAberto abre(const QString &caminhoHost, Acesso acesso) {
     Descritor arquivo(
         ::open(QFile::encodeName(caminhoHost).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!arquivo.valido())
@@ -35,17 +43,20 @@ Descritor abre(const QString &caminhoHost, Acesso acesso) {
         throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
     }
     ::posix_fadvise(arquivo.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return arquivo;
+    return {std::move(arquivo), estado.st_size};
 }
 
 } // namespace
 
 void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome) {
-    Descritor arquivo = abre(caminhoHost, acesso);
+    const ArquivoAberto arquivo = abre(caminhoHost, acesso);
+    // What another program appends meanwhile is not read: the file ends where it ended.
+    off_t restantes = arquivo.tamanho;
     std::string bloco;
-    for (;;) {
-        bloco.resize(kTamanhoBloco);
-        const ssize_t lidos = ::read(arquivo.fd(), bloco.data(), kTamanhoBloco);
+    while (restantes > 0) {
+        const std::size_t pedido = std::size_t(std::min<off_t>(restantes, kTamanhoBloco));
+        bloco.resize(pedido);
+        const ssize_t lidos = ::read(arquivo.descritor.fd(), bloco.data(), pedido);
         if (lidos < 0) {
             if (errno == EINTR)
                 continue;
@@ -53,6 +64,7 @@ void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBlo
         }
         if (lidos == 0)
             return;
+        restantes -= lidos;
         bloco.resize(std::size_t(lidos));
         bloco = consome(std::move(bloco));
     }

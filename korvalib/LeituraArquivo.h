@@ -19,8 +19,9 @@ enum class Acesso {
 using ConsomeBloco = std::function<std::string(std::string bloco)>;
 
 // Reads a regular host file from its first byte to its end in large chunks and hands each
-// chunk to `consome`. Raises ErroExecucao when the file cannot be opened (missing, not a
-// regular file, locked) or read.
+// chunk to `consome`. The end is where the file ended when it was opened: bytes that another
+// program appends meanwhile are not read (a file that shrinks ends earlier). Raises ErroExecucao
+// when the file cannot be opened (missing, not a regular file, locked) or read.
 void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome);
 
 } // namespace korvalib

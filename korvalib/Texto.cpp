@@ -1,5 +1,7 @@
 #include "Texto.h"
 
+#include "Erros.h"
+
 #include "Cp1252.h"
 #include "KorvaMM.h"
 
@@ -16,6 +18,14 @@ std::string_view Bytes(const char *texto) {
 QString Decodifica(const char *texto) {
     const std::string_view bytes = Bytes(texto);
     return korva::DeCp1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString NomeDeArquivo(const char *texto) {
+    const QString nome = Decodifica(texto);
+    if (nome.contains(QChar(0)))
+        throw ErroExecucao(QStringLiteral("O nome de arquivo \"%1\" contém o caractere nulo.")
+                               .arg(QString(nome).replace(QChar(0), QStringLiteral("\\0"))));
+    return nome;
 }
 
 void Entrega(char **variavel, std::string_view valor) {

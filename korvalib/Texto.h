@@ -14,6 +14,10 @@ std::string_view Bytes(const char *texto);
 // An input text decoded from Windows-1252.
 QString Decodifica(const char *texto);
 
+// An input text that names a host file, decoded from Windows-1252. Raises ErroExecucao when
+// it holds a NUL byte: the system would read the name only up to there, another file.
+QString NomeDeArquivo(const char *texto);
+
 // Stores a new text holding `valor` in the caller's variable and releases the variable's
 // previous value, in that order, so the old value survives a failure. The empty value stores
 // null; a null variable discards the value. Raises std::bad_alloc when no memory is left.

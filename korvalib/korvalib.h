@@ -23,7 +23,8 @@
  *     previous value (so the variable must hold null or a text of the shared allocator) and
  *     stores the new text there; an empty result stores null. The caller releases the result
  *     with KorvaMM_LiberaTexto. A null address discards the result.
- *   - File names are host paths as Windows-1252 bytes.
+ *   - File names are host paths as Windows-1252 bytes; a file name holding a NUL byte is
+ *     refused (the export fails as it does for a file that cannot be opened).
  *
  * Other values
  *   Boolean: one byte, 0 = false, 1 = true. 16-bit key: uint16_t. 32-bit integers: int32_t,
@@ -56,7 +57,8 @@ extern "C" {
 /*
  * GeraMD5Arquivo: the 128-byte digest block of a file: the byte 16, the file's 16-byte MD5
  * digest (RFC 1321 byte order), then 111 zero bytes. The result is a text of length 128.
- * The file is read under an exclusive advisory lock (flock), taken without waiting.
+ * The file is read under an exclusive advisory lock (flock), taken without waiting, up to the
+ * size it had when the call began: bytes another program appends meanwhile are not read.
  * Raises std::runtime_error when the file cannot be opened (missing, not a regular file,
  * locked by another holder) or read.
  */
@@ -87,8 +89,13 @@ KORVALIB_EXPORTA void Assina_RSA_MD5(const char *Texto, char **resultado);
  *   ends the text.
  * - Origem empty: Destino is signed in place: its lines (ending at CR LF, CR or LF) are
  *   written back each followed by CR LF, then the EAD line.
- * Destino is replaced as a whole once everything succeeded (a temporary file in its folder is
- * renamed over it); on failure it is left as it was.
+ * The source is read up to the size it had when the call began. Destino gets its new content
+ * only once everything succeeded, from a complete temporary copy; an existing Destino keeps its
+ * owner, group, mode and hard links (the copy is renamed over it when that keeps them, else
+ * Destino itself is rewritten from the copy, which also works in a folder where no new file
+ * may be made; room for the rewrite is reserved first). An existing Destino that is not a
+ * regular file is refused. On failure Destino is left as it was (short of a device error in
+ * the middle of a rewrite).
  * MostrarMensagem = 1: on success shows "Arquivo assinado com sucesso!", a CR and Destino, in
  * a message box (caption "KORVA", information icon).
  * Never raises: any failure shows "Erro na geração do arquivo!" (caption "KORVA", error icon),

@@ -8,19 +8,29 @@
 
 namespace korva {
 
+namespace {
+// Random names collide about never: this many taken names in a row mean something else is
+// wrong, and the file is not made.
+constexpr int kTentativas = 100;
+} // namespace
+
 ArquivoTemporario::ArquivoTemporario(const QByteArray &destino) : destino(destino) {
+    // The system would read a name only up to its first NUL: another file than the one meant.
+    if (destino.contains('\0')) {
+        errno = EINVAL;
+        return;
+    }
     const qsizetype barra = destino.lastIndexOf('/');
     const QByteArray prefixo = destino.left(barra + 1) + '.' + destino.mid(barra + 1) + '.';
-    for (;;) {
+    for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         nome = prefixo + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        descritor = ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descritor = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descritor >= 0)
             return;
-        if (errno != EEXIST) {
-            nome.clear();
-            return;
-        }
+        if (errno != EEXIST)
+            break;
     }
+    nome.clear();
 }
 
 ArquivoTemporario::~ArquivoTemporario() {

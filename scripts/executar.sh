@@ -15,13 +15,14 @@
 # scripts/firebird.sh.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
+source "$raiz/scripts/funcoes.sh"
 build="${KORVA_BUILD:-$raiz/build}"
 demo="${KORVA_DEMO:-$raiz/out/demo}"
 
 bash "$raiz/scripts/instalar-dependencias.sh"
 bash "$raiz/scripts/compilar.sh"
 
-mkdir -p "$demo/c" "$demo/d/KORVA/FALCIRA"
+como_usuario mkdir -p "$demo/c" "$demo/d/KORVA/FALCIRA"
 export KORVA_UNIDADES="C=$demo/c;D=$demo/d"
 bash "$raiz/scripts/firebird.sh" start
 banco="$(bash "$raiz/scripts/demo-banco.sh" | tail -n 1)"
@@ -35,7 +36,7 @@ servidor="localhost"
     printf '[%s]\r\nAPELIDO=%s\r\nSERVIDOR=%s\r\nBANCO=%s\r\nNOME_LOGIN=\r\n' \
       "$secao" "$apelido" "$servidor" "$banco"
   done
-} | iconv -f UTF-8 -t CP1252 >"$demo/d/KORVA/FALCIRA/KORVA_CLIENTE.INI"
+} | iconv -f UTF-8 -t CP1252 | como_usuario tee "$demo/d/KORVA/FALCIRA/KORVA_CLIENTE.INI" >/dev/null
 
 cat <<EOF
 Demo ready. Drives: C = $demo/c, D = $demo/d.
@@ -45,13 +46,15 @@ On the connection page (already filled in for Falcira on drive D):
   Caminho e nome do Banco de Dados:          $banco
 EOF
 
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+garante_pasta_runtime
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cd "$demo/d"
-  exec "$build/installer/KORVA_INSTALL"
+  como_usuario "$build/installer/KORVA_INSTALL"
+  exit
 fi
 
 capturas="${KORVA_CAPTURAS:-$raiz/out/capturas}"
-xvfb-run -a -s "-screen 0 1024x768x24" "$build/tests/installer/korva_capturas" "$capturas"
+como_usuario xvfb-run -a -s "-screen 0 1024x768x24" "$build/tests/installer/korva_capturas" \
+  "$capturas"
 echo "No display found: the wizard was walked on a virtual display up to its module page."
 echo "Screenshots of its pages: $capturas"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
-# outside tools that the benchmarks compare against.
+# outside tools that the benchmarks compare against. Run as root, or as a user with sudo: only
+# the package steps are elevated.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
@@ -25,10 +26,12 @@ for p in "${PACOTES[@]}"; do
 done
 [ ${#faltando[@]} -eq 0 ] && exit 0
 
-como_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+source "$(dirname "$0")/funcoes.sh"
 
-# The Firebird server asks for an administrator password on install: preseed it so nothing
-# is asked; the project's own scripts use the same value (KORVA_DB_SENHA overrides it).
+# The server package asks for an administrator (SYSDBA) password when it is first installed:
+# preseed it so nothing is asked. This counts only for that first install; a server already
+# installed keeps its password. The project's scripts and programs take the administrator
+# password from KORVA_DB_SENHA, whose default is the value preseeded here.
 SENHA="${KORVA_DB_SENHA:-ortlesamp}"
 echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $SENHA" \
   | como_root debconf-set-selections

@@ -157,6 +157,32 @@ TEST_F(Botoes, PainelSoOsTFlatButtonFilhosDiretosTomamOEstadoHabilitado) {
     EXPECT_TRUE(neto->isEnabled());
 }
 
+// Qt answers "disabled" for any hidden action: the buttons take the item's own flag, and the
+// item is left as it was.
+TEST_F(Botoes, ItemOcultoPassaOProprioEstadoHabilitado) {
+    for (const bool habilitadoNoMenu : {true, false}) {
+        QMenuBar barra;
+        QAction *item = menuDeTopo(barra, "Arquivo", 3, {habilitadoNoMenu, false})->menuAction();
+        QWidget painel;
+        auto *plano = new TFlatButton("plano", &painel);
+        plano->setProperty("Tag", 3);
+        plano->setEnabled(!habilitadoNoMenu);
+        QToolBar ferramentas;
+        QAction *botao = comTag(ferramentas.addAction("3"), 3, {!habilitadoNoMenu, true});
+
+        k.DefinePanelFlatButtons(&barra, &painel);
+        k.DefineToolButtons(&barra, &ferramentas);
+
+        EXPECT_EQ(plano->isEnabled(), habilitadoNoMenu);
+        EXPECT_FALSE(botao->isVisible());
+        botao->setVisible(true); // the caller shows it again: its own flag shows
+        EXPECT_EQ(botao->isEnabled(), habilitadoNoMenu);
+        EXPECT_FALSE(item->isVisible());
+        item->setVisible(true);
+        EXPECT_EQ(item->isEnabled(), habilitadoNoMenu);
+    }
+}
+
 TEST_F(Botoes, PainelVazioOuNuloNaoMudaNada) {
     QWidget painel;
     k.DefinePanelFlatButtons(&menu, &painel);

@@ -1,3 +1,4 @@
+#include "ArquivoCrescente.h"
 #include "TesteKorvaLib.h"
 #include "TextoMM.h"
 
@@ -87,6 +88,28 @@ TEST_F(Digest, ArquivoTravadoPorOutroLevantaErro) {
 
     ::close(outro);
     EXPECT_EQ(Resultado(k.GeraMD5Arquivo, nome.get()).size(), 128);
+}
+
+// Another program appends while the digest is read: only the bytes the file had when the call
+// began count (a reader that went on to the growing end would stop only with the writer).
+TEST_F(Digest, ArquivoQueCresceDuranteALeituraTemODigestDoInicio) {
+    const QByteArray inicio = conteudoLongo().repeated(40); // about 28 MB
+    const QString caminho = pasta.grava("crescendo.bin", inicio);
+    const TextoMM nome(ParaCp1252(caminho));
+    ArquivoCrescente outro(caminho, QByteArray(1024 * 1024, 'b'), 32 * 1024 * 1024);
+
+    const QByteArray bloco = Resultado(k.GeraMD5Arquivo, nome.get());
+    outro.para();
+
+    EXPECT_EQ(bloco.mid(1, 16).toHex(),
+              QCryptographicHash::hash(inicio, QCryptographicHash::Md5).toHex());
+}
+
+// The system would read a name only up to a NUL byte in it: another file.
+TEST_F(Digest, NomeComNulLevantaErro) {
+    pasta.grava("b.txt", "abc");
+    const TextoMM nome(ParaCp1252(pasta.arquivo("b.txt")) + QByteArray("\0x", 2));
+    EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error);
 }
 
 } // namespace

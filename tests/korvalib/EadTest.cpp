@@ -1,12 +1,18 @@
 #include "AmbienteTemporario.h"
+#include "ArquivoCrescente.h"
 #include "AssinaturaVerificada.h"
 #include "TesteKorvaLib.h"
 #include "TextoMM.h"
+#include "UsuarioComum.h"
 
 #include "Cp1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korva::teste {
 namespace {
@@ -177,6 +183,159 @@ TEST_F(Ead, ChaveIlegivelMostraAsDuasMensagensEDeixaODestinoComoEstava) {
         EXPECT_EQ(caixas.lidas()[i + 1].texto, kErro);
     }
     EXPECT_EQ(pasta.le("destino.txt"), "antes\n");
+}
+
+// Another program appends to the source while it is copied: the copy ends where the source
+// ended when the call began.
+TEST_F(Ead, OrigemQueCresceDuranteACopiaTerminaOndeTerminavaNoInicio) {
+    const QByteArray inicio = muitasLinhas("\r\n").repeated(4); // about 12 MB
+    const QString caminho = pasta.grava("origem.txt", inicio);
+    const TextoMM origem(ParaCp1252(caminho));
+    const TextoMM destino(ParaCp1252(pasta.arquivo("destino.txt")));
+    ArquivoCrescente outro(caminho, QByteArray("acrescimo\r\n").repeated(65536), 32 * 1024 * 1024);
+
+    k.GeraEAD(origem.get(), destino.get(), 0);
+    outro.para();
+
+    confereAssinado(pasta.le("destino.txt"), inicio);
+    EXPECT_TRUE(caixas.lidas().isEmpty());
+}
+
+// "b.txt\0x" would name b.txt, and its temporary file the existing ".b.txt".
+TEST_F(Ead, DestinoComNulEErroSemTocarEmNada) {
+    pasta.grava(".b.txt", "ocupado");
+    pasta.grava("b.txt", "antes\n");
+    const TextoMM origem(ParaCp1252(pasta.grava("origem.txt", "A\r\n")));
+    const TextoMM destino(ParaCp1252(pasta.arquivo("b.txt")) + QByteArray("\0x", 2));
+
+    k.GeraEAD(origem.get(), destino.get(), 0);
+    k.GeraEAD(nullptr, destino.get(), 0);
+    k.GeraEAD(destino.get(), origem.get(), 0);
+
+    ASSERT_EQ(caixas.lidas().size(), 3);
+    for (const CaixasMensagem::Caixa &caixa : caixas.lidas())
+        EXPECT_EQ(caixa.texto, kErro);
+    EXPECT_EQ(pasta.le("b.txt"), "antes\n");
+    EXPECT_EQ(pasta.le("origem.txt"), "A\r\n");
+    EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".b.txt", "b.txt", "origem.txt"}));
+}
+
+// A copy never replaces what is not a plain file: a pipe stays a pipe.
+TEST_F(Ead, DestinoQueNaoEArquivoComumFicaComoEstava) {
+    const TextoMM origem(ParaCp1252(pasta.grava("origem.txt", "A\r\n")));
+    const QString fila = pasta.arquivo("fila");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0644), 0);
+    const TextoMM destino(ParaCp1252(fila));
+
+    k.GeraEAD(origem.get(), destino.get(), 0);
+
+    ASSERT_EQ(caixas.lidas().size(), 1);
+    EXPECT_EQ(caixas.lidas()[0].texto, kErro);
+    struct stat estado {};
+    ASSERT_EQ(::stat(QFile::encodeName(fila).constData(), &estado), 0);
+    EXPECT_TRUE(S_ISFIFO(estado.st_mode));
+    EXPECT_EQ(QDir(pasta.caminho())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"fila", "origem.txt"}));
+}
+
+// --- Signing in place keeps the file itself ------------------------------------------------
+
+struct stat Estado(const QString &caminho) {
+    struct stat estado {};
+    ::stat(QFile::encodeName(caminho).constData(), &estado);
+    return estado;
+}
+
+void DaAoUsuarioComum(const QString &caminho) {
+    ASSERT_EQ(
+        ::chown(QFile::encodeName(caminho).constData(), UsuarioComum::uid(), UsuarioComum::gid()),
+        0);
+}
+
+class EadIdentidade : public Ead {
+protected:
+    // The test folder can be reached by the ordinary user.
+    EadIdentidade() { ::chmod(QFile::encodeName(pasta.caminho()).constData(), 0755); }
+};
+
+TEST_F(EadIdentidade, OutroNomeDoArquivoVeAAssinatura) {
+    const QString a = pasta.grava("a.txt", "A\nB\n");
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(),
+                     QFile::encodeName(pasta.arquivo("b.txt")).constData()),
+              0);
+    const ino_t inode = Estado(a).st_ino;
+    const TextoMM destino(ParaCp1252(a));
+
+    k.GeraEAD(nullptr, destino.get(), 0);
+
+    confereAssinado(pasta.le("b.txt"), "A\r\nB\r\n");
+    EXPECT_EQ(pasta.le("a.txt"), pasta.le("b.txt"));
+    EXPECT_EQ(Estado(a).st_ino, inode);
+    EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a.txt", "b.txt"}));
+}
+
+TEST_F(EadIdentidade, ArquivoDeOutroUsuarioMantemDonoGrupoEModo) {
+    if (!UsuarioComum::podeTrocarDono())
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const QString a = pasta.grava("a.txt", "A\n");
+    DaAoUsuarioComum(a);
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0640), 0);
+    const TextoMM destino(ParaCp1252(a));
+
+    k.GeraEAD(nullptr, destino.get(), 0);
+
+    confereAssinado(pasta.le("a.txt"), "A\r\n");
+    const struct stat depois = Estado(a);
+    EXPECT_EQ(depois.st_uid, UsuarioComum::uid());
+    EXPECT_EQ(depois.st_gid, UsuarioComum::gid());
+    EXPECT_EQ(depois.st_mode & 07777, 0640u);
+}
+
+// The folder takes no new file, but the file itself may be written.
+TEST_F(EadIdentidade, ArquivoGravavelEmPastaSomenteLeitura) {
+    const QString a = pasta.grava("fixa/a.txt", "A\nB");
+    DaAoUsuarioComum(a);
+    const QByteArray fixa = QFile::encodeName(pasta.arquivo("fixa"));
+    ASSERT_EQ(::chmod(fixa.constData(), 0555), 0);
+    const TextoMM destino(ParaCp1252(a));
+
+    {
+        const UsuarioComum usuario;
+        k.GeraEAD(nullptr, destino.get(), 0);
+    }
+    ::chmod(fixa.constData(), 0755);
+
+    EXPECT_TRUE(caixas.lidas().isEmpty());
+    confereAssinado(pasta.le("fixa/a.txt"), "A\r\nB\r\n");
+    EXPECT_EQ(QDir(pasta.arquivo("fixa")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"a.txt"});
+}
+
+// A hard-linked file that the user may not write: a rename would part the two names, and a
+// rewrite is refused, so the call fails and leaves both names as they were.
+TEST_F(EadIdentidade, SemComoManterOArquivoFalhaEODeixaComoEstava) {
+    const QString a = pasta.grava("livre/a.txt", "A\n");
+    const QString b = pasta.arquivo("livre/b.txt");
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+    DaAoUsuarioComum(a);
+    DaAoUsuarioComum(pasta.arquivo("livre"));
+    ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0444), 0);
+    const TextoMM destino(ParaCp1252(a));
+
+    {
+        const UsuarioComum usuario;
+        k.GeraEAD(nullptr, destino.get(), 0);
+    }
+
+    ASSERT_EQ(caixas.lidas().size(), 1);
+    EXPECT_EQ(caixas.lidas()[0].texto, kErro);
+    EXPECT_EQ(pasta.le("livre/a.txt"), "A\n");
+    EXPECT_EQ(pasta.le("livre/b.txt"), "A\n");
+    EXPECT_EQ(QDir(pasta.arquivo("livre")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a.txt", "b.txt"}));
 }
 
 } // namespace

@@ -414,6 +414,21 @@ TEST_F(MensagemTest, AjudaAbreAPaginaDaMensagem) {
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].texto, "http://intranet.local/ajuda/mensagem2.htm");
     EXPECT_TRUE(gravadora.chamadas(Tipo::Mensagem).isEmpty());
+
+    ArquivoIni(ini.caminho).GravaTexto("PARÂMETROS", "AJUDA", "HTTPS://Intranet.Local/ajuda");
+    abertos = clicaAjuda();
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(abertos[0].texto, "HTTPS://Intranet.Local/ajuda/mensagem2.htm");
+
+    // Only web addresses are opened: any other base gives the built-in page.
+    for (const char *base : {"file:///etc/passwd#", "javascript:alert(1)//", "smb://servidor/ajuda",
+                             "ftp://intranet.local/ajuda", "/usr/bin/programa", "http:sem-host",
+                             "http://", "https://exemplo com/ajuda"}) {
+        ArquivoIni(ini.caminho).GravaTexto("PARÂMETROS", "AJUDA", base);
+        abertos = clicaAjuda();
+        ASSERT_EQ(abertos.size(), 1) << base;
+        EXPECT_EQ(abertos[0].texto, "https://ajuda.korva.com.br/mensagem/mensagem2.htm") << base;
+    }
 }
 
 // --- Open-file-location link ----------------------------------------------------------------
