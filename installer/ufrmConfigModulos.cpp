@@ -3,6 +3,7 @@
 #include "Aplicacao.h"
 #include "Cores.h"
 #include "ExtracaoModulo.h"
+#include "Fontes.h"
 #include "GradeDados.h"
 #include "Informacao.h"
 #include "ModeloGrade.h"
@@ -22,13 +23,6 @@
 #include <optional>
 
 namespace {
-
-QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
-    QFont fonte(familia);
-    fonte.setPixelSize(pixels);
-    fonte.setBold(negrito);
-    return fonte;
-}
 
 // The button's look: flat; teal with white text, orange under the mouse, light amber while
 // pressed, silver with grey text when disabled.

@@ -5,6 +5,7 @@
 #include "Cores.h"
 #include "EscolhasInstalacao.h"
 #include "EstiloOffice2010Azul.h"
+#include "Fontes.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
@@ -31,13 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont Fonte(const QString &familia, int pixels, bool negrito = false) {
-    QFont fonte(familia);
-    fonte.setPixelSize(pixels);
-    fonte.setBold(negrito);
-    return fonte;
-}
 
 QLabel *NovoRotulo(const QString &nome, const QString &texto, QWidget *pai, int x, int y) {
     auto *rotulo = new QLabel(texto, pai);

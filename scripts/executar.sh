@@ -25,7 +25,10 @@ bash "$raiz/scripts/compilar.sh"
 como_usuario mkdir -p "$demo/c" "$demo/d/KORVA/FALCIRA"
 export KORVA_UNIDADES="C=$demo/c;D=$demo/d"
 bash "$raiz/scripts/firebird.sh" start
-banco="$(bash "$raiz/scripts/demo-banco.sh" | tail -n 1)"
+bash "$raiz/scripts/demo-banco.sh" >/dev/null
+# The same database as the wizard names it: a path on drive C, which the local server reaches
+# through the drive table.
+banco='C:\KORVAGDB\FALCIRA\KORVA.FDB'
 
 # The client configuration file of a Falcira installation on drive D (Windows-1252, CR LF):
 # the wizard reads it when its connection page opens.
