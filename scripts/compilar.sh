@@ -5,5 +5,12 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 source "$raiz/scripts/funcoes.sh"
 build="${KORVA_BUILD:-$raiz/build}"
-como_usuario cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# With ccache, a second tree (build-asan) or a second clone of the repository compiles only
+# what differs; paths below the repository are taken relative to it.
+lancador=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$raiz"
+  lancador=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+como_usuario cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lancador[@]}" "$@" >/dev/null
 como_usuario cmake --build "$build" -j"$(nproc)"

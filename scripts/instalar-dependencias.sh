@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACOTES=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format ccache
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libzip-dev libisal-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest
