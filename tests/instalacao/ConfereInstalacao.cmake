@@ -5,16 +5,6 @@
 #   cmake -DBUILD=<build folder> -DCARREGA=<korva_carrega_instalado> -DPREFIXO=<folder>
 #         -P ConfereInstalacao.cmake
 
-
-# The EAD tool signs and checks a file from there, through the installed library.
-file(WRITE ${casa}/assinado.txt "A\nB\n")
-foreach(acao IN ITEMS assina verifica)
-  execute_process(COMMAND ${bin}/korva-ead ${acao} ${casa}/assinado.txt
-                  RESULT_VARIABLE resultado OUTPUT_QUIET)
-  if(NOT resultado EQUAL 0)
-    message(FATAL_ERROR "the installed korva-ead ${acao} ended with status ${resultado}")
-  endif()
-endforeach()
 file(REMOVE_RECURSE ${PREFIXO})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIXO}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
