@@ -43,23 +43,33 @@ public:
     explicit constexpr Montagem(Saida &saida) : saida(saida) {}
 
     constexpr std::size_t monta(const Numeros &n, const Texto *textos, std::size_t quantos) {
-        bloco(u"VS_VERSION_INFO", 0, 52, [&] {
-            fixa(n);
-        }, [&] {
-            bloco(u"StringFileInfo", 1, 0, [] {}, [&] {
-                bloco(u"041604E4", 1, 0, [] {}, [&] {
-                    for (std::size_t i = 0; i < quantos; ++i)
-                        bloco(textos[i].chave, 1, textos[i].valor.size() + 1,
-                              [&] { utf16(textos[i].valor); }, [] {});
-                });
+        bloco(
+            u"VS_VERSION_INFO", 0, 52, [&] { fixa(n); },
+            [&] {
+                bloco(
+                    u"StringFileInfo", 1, 0, [] {},
+                    [&] {
+                        bloco(
+                            u"041604E4", 1, 0, [] {},
+                            [&] {
+                                for (std::size_t i = 0; i < quantos; ++i)
+                                    bloco(
+                                        textos[i].chave, 1, textos[i].valor.size() + 1,
+                                        [&] { utf16(textos[i].valor); }, [] {});
+                            });
+                    });
+                bloco(
+                    u"VarFileInfo", 1, 0, [] {},
+                    [&] {
+                        bloco(
+                            u"Translation", 0, 4,
+                            [&] {
+                                u16(kIdioma);
+                                u16(kPaginaCodigo);
+                            },
+                            [] {});
+                    });
             });
-            bloco(u"VarFileInfo", 1, 0, [] {}, [&] {
-                bloco(u"Translation", 0, 4, [&] {
-                    u16(kIdioma);
-                    u16(kPaginaCodigo);
-                }, [] {});
-            });
-        });
         return posicao;
     }
 
@@ -103,9 +113,8 @@ private:
     constexpr void fixa(const Numeros &n) {
         const std::uint32_t ms = std::uint32_t(n.principal) << 16 | n.secundaria;
         const std::uint32_t ls = std::uint32_t(n.revisao) << 16 | n.build;
-        for (const std::uint32_t palavra :
-             {0xFEEF04BDu, 0x00010000u, ms, ls, ms, ls, 0x3Fu, 0u, 0x40004u, n.tipoArquivo, 0u,
-              0u, 0u})
+        for (const std::uint32_t palavra : {0xFEEF04BDu, 0x00010000u, ms, ls, ms, ls, 0x3Fu, 0u,
+                                            0x40004u, n.tipoArquivo, 0u, 0u, 0u})
             u32(palavra);
     }
 
