@@ -28,6 +28,7 @@ constexpr int kUsoErrado = 64;
 const char kUso[] =
     "uso: korva-ead verifica [--chave CHAVE_PUBLICA.pem] ARQUIVO\n"
     "     korva-ead assina [--chave CHAVE_PRIVADA.pem] ARQUIVO [DESTINO]\n"
+    "     korva-ead --ajuda\n"
     "\n"
     "verifica  confere a linha EAD que fecha ARQUIVO, com a chave pública embutida na\n"
     "          biblioteca ou com a de --chave. Saída: 0 válido, 1 assinatura inválida,\n"
@@ -160,7 +161,13 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(registraDaBiblioteca);
     QApplication aplicacao(argc, argv);
-    const std::optional<Comando> comando = leComando(QApplication::arguments());
+    const QStringList argumentos = QApplication::arguments();
+    if (argumentos.size() == 2 &&
+        (argumentos[1] == QLatin1String("--ajuda") || argumentos[1] == QLatin1String("--help"))) {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
+    const std::optional<Comando> comando = leComando(argumentos);
     if (!comando) {
         std::fputs(kUso, stderr);
         return kUsoErrado;

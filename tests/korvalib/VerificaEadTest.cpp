@@ -391,6 +391,9 @@ TEST_F(KorvaEad, FalhaAoAssinarOuUsoErrado) {
         EXPECT_EQ(s.status, 64) << argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.erros.startsWith("uso: korva-ead")) << s.erros.toStdString();
     }
+    const Saida ajuda = KorvaEadCom({"--ajuda"});
+    EXPECT_EQ(ajuda.status, 0);
+    EXPECT_TRUE(ajuda.padrao.startsWith("uso: korva-ead")) << ajuda.padrao.toStdString();
 }
 
 } // namespace
