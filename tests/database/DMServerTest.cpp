@@ -20,7 +20,7 @@ namespace {
 class DMServerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        banco = std::make_unique<BancoTeste>();
+        banco = &BancoTeste::DoPrograma();
         banco->isql(
             "INSERT INTO UC_MODULOS VALUES (1, 'Financeiro', 'FINANCEIRO.EXE');\n"
             "INSERT INTO UC_MODULOS VALUES (2, 'Ação Fiscal', 'AÇÃO.EXE');\n"
@@ -38,7 +38,6 @@ protected:
             "INSERT INTO CODIGOS VALUES ('CONTA CORRENTE', 10);\n"
             "CREATE SEQUENCE GEN_TESTE;\n");
     }
-    static void TearDownTestSuite() { banco.reset(); }
 
     void SetUp() override {
         CapturaMensagens(gravadora, mensagens);
@@ -53,14 +52,14 @@ protected:
     }
     QString valor(const QString &sql) { return ValorUnico(leitura, sql); }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     QList<MensagemCapturada> mensagens;
     std::unique_ptr<TDMServer> modulo;
     TSQLConnection leitura;
 };
 
-std::unique_ptr<BancoTeste> DMServerTest::banco;
+const BancoTeste *DMServerTest::banco = nullptr;
 
 TEST_F(DMServerTest, CriacaoConectaSoComLocalizacao) {
     EXPECT_TRUE(modulo->SQLConnectionServer.Connected());

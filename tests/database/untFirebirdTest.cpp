@@ -14,8 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
-
 using korva::AplicacaoGravadora;
 using Tipo = AplicacaoGravadora::Tipo;
 
@@ -23,8 +21,7 @@ namespace {
 
 class FirebirdTest : public UnidadesDeTeste {
 protected:
-    static void SetUpTestSuite() { banco = std::make_unique<BancoTeste>(); }
-    static void TearDownTestSuite() { banco.reset(); }
+    static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
     void SetUp() override {
         UnidadesDeTeste::SetUp();
         gv_Database = "CARREGAR";
@@ -41,12 +38,12 @@ protected:
         raiz.grava("d/" + caminho, linhas.join("\r\n").toLatin1());
     }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     QList<MensagemCapturada> mensagens;
     TSQLConnection conexao;
 };
 
-std::unique_ptr<BancoTeste> FirebirdTest::banco;
+const BancoTeste *FirebirdTest::banco = nullptr;
 
 TEST_F(FirebirdTest, ConfiguracaoDoClienteAbreOBancoPorCaminhoWindows) {
     // Drive C is the database's folder: the path as the operator types it reaches the file.
