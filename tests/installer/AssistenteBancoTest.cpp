@@ -3,6 +3,7 @@
 
 #include "AreaTrabalhoDeTeste.h"
 #include "BancoTeste.h"
+#include "PortaFechada.h"
 #include "RoteiroAssistente.h"
 #include "SemPrivilegios.h"
 #include "UnidadesDeTeste.h"
@@ -243,7 +244,8 @@ TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina)
         const char *senha; // the administrator password setting, when not the right one
     } casos[] = {
         {"host desconhecido", "servidor.invalido", banco->arquivo(), nullptr},
-        {"porta fechada", "localhost/3999", banco->arquivo(), nullptr},
+        {"porta fechada", QString("localhost/%1").arg(korva::teste::PortaFechada()),
+         banco->arquivo(), nullptr},
         {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB", nullptr},
         {"senha recusada", "localhost", banco->arquivo(), "senha-errada"},
     };
