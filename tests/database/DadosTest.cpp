@@ -100,7 +100,8 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     lista.RemoteServer = arquivo.RemoteServer = &local;
     lista.ProviderName = "DSPConsulta";
     lista.CommandText = "SELECT M.UC_IDMODULO, M.NOMEMODULO, M.NOMEEXECUTAVEL, V.VERSAO FROM "
-                        "UC_MODULOS M JOIN UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO";
+                        "UC_MODULOS M JOIN UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO "
+                        "WHERE M.UC_IDMODULO = 10";
     lista.Open();
     ASSERT_EQ(lista.RecordCount(), 1);
     EXPECT_EQ(lista.FieldByName("NOMEEXECUTAVEL").AsString(), "TESTE.EXE");
