@@ -200,8 +200,13 @@ TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
             // A spoiled version number is read as it now is.
             EXPECT_TRUE(lida || i < info + 8 || i >= info + 16) << "byte " << i;
             if (lida) {
-                const quint32 ms = qFromLittleEndian<quint32>(danificado.constData() + info + 8);
-                const quint32 ls = qFromLittleEndian<quint32>(danificado.constData() + info + 12);
+                const auto palavra = [&](qsizetype p) {
+                    quint32 valor = 0;
+                    for (qsizetype k = 3; k >= 0; --k)
+                        valor = (valor << 8) | quint8(danificado.at(p + k));
+                    return valor;
+                };
+                const quint32 ms = palavra(info + 8), ls = palavra(info + 12);
                 EXPECT_EQ(lida->principal, ms >> 16) << "byte " << i;
                 EXPECT_EQ(lida->secundaria, ms & 0xFFFF) << "byte " << i;
                 EXPECT_EQ(lida->revisao, ls >> 16) << "byte " << i;
