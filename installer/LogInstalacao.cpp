@@ -115,10 +115,19 @@ namespace LogInstalacao {
 void Inicia(bool ecoNaSaidaDeErros) {
     Estado &e = estado();
     {
+        // A new run: nothing of an earlier one in the same process is kept.
         QMutexLocker trava(&e.mutex);
+        if (e.descritor >= 0)
+            ::close(e.descritor);
+        e.descritor = -1;
+        e.linhas.clear();
+        e.segredos.clear();
+        e.pastaSistema.clear();
         e.eco = ecoNaSaidaDeErros;
     }
-    e.anterior = qInstallMessageHandler(Manipulador);
+    const QtMessageHandler anterior = qInstallMessageHandler(Manipulador);
+    if (anterior != Manipulador)
+        e.anterior = anterior;
 }
 
 void DefinePastaSistema(const QString &pastaSistema) {

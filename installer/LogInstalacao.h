@@ -10,6 +10,7 @@
 namespace LogInstalacao {
 
 // Installs the message handler; with ecoNaSaidaDeErros every line also goes to standard error.
+// Starts a new run: lines, secrets and file of an earlier run in the same process are dropped.
 void Inicia(bool ecoNaSaidaDeErros);
 // The LOG folder of the system folder (a Windows path text) exists: the file is opened there
 // and receives every line of the run so far. A new system folder (another edition after

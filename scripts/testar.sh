@@ -1,17 +1,48 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs the whole test suite.
+# Installs the dependencies, builds, and runs the whole test suite: one ctest entry per test
+# program, each program running all its tests in one process.
 #
 # KORVA_TESTE_SANITIZADO=1: after the normal run, builds a second tree with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, or $KORVA_BUILD_ASAN) and runs the whole suite again
 # there, with the same servers (started once, before both runs); any memory fault or undefined
 # behaviour fails the run.
+# KORVA_CONFERE_FORMATACAO=1: first, every C++ file of the tree must be formatted as
+# .clang-format says (nothing is changed; each difference is printed and fails the run).
+# KORVA_TESTE_EMBARALHADO=1: every program runs its tests in a random order; the seed is
+# printed, and GTEST_RANDOM_SEED=<seed> with GTEST_SHUFFLE=1 repeats that order.
+# At the end (also after a failure) one line gives the time of each stage.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 source "$raiz/scripts/funcoes.sh"
 build="${KORVA_BUILD:-$raiz/build}"
 build_asan="${KORVA_BUILD_ASAN:-$raiz/build-asan}"
 
-bash "$raiz/scripts/instalar-dependencias.sh"
+# etapa <name> <command...>: runs one stage and notes how long it took.
+tempos=()
+etapa() {
+  local nome="$1" inicio=$SECONDS
+  shift
+  "$@" || {
+    local codigo=$?
+    tempos+=("$nome $((SECONDS - inicio)) s (falhou)")
+    return $codigo
+  }
+  tempos+=("$nome $((SECONDS - inicio)) s")
+}
+resumo_tempos() {
+  [ ${#tempos[@]} -eq 0 ] || echo "[testar] tempos: $(IFS=';'; echo "${tempos[*]}" | sed 's/;/ | /g')"
+}
+ao_sair resumo_tempos
+
+etapa instalação bash "$raiz/scripts/instalar-dependencias.sh"
+
+formatacao() {
+  git -C "$raiz" ls-files -z '*.c' '*.cpp' '*.h' '*.cpp.in' \
+    | (cd "$raiz" && xargs -0 clang-format --dry-run -Werror)
+}
+if [ "${KORVA_CONFERE_FORMATACAO:-0}" = 1 ]; then
+  etapa formatação formatacao
+fi
 
 # The database tests need the Firebird server: started here when it is not running, and
 # stopped again afterwards, so the machine is left as it was found.
@@ -22,20 +53,25 @@ fi
 
 garante_pasta_runtime
 export QT_QPA_PLATFORM=offscreen
+if [ "${KORVA_TESTE_EMBARALHADO:-0}" = 1 ]; then
+  export GTEST_SHUFFLE=1
+  export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}"
+  echo "[testar] ordem embaralhada, semente $GTEST_RANDOM_SEED" \
+    "(repetir: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED)"
+fi
 
-# passe <build folder> [<CMake option>...]: builds that tree and runs every test in it.
-passe() {
-  local pasta="$1"
-  shift
-  KORVA_BUILD="$pasta" bash "$raiz/scripts/compilar.sh" "$@"
-  (cd "$pasta" && como_usuario ctest --output-on-failure -j"$(nproc)")
+testes() {
+  (cd "$1" && como_usuario ctest --output-on-failure -j"$(nproc)")
 }
 
-passe "$build"
+etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh"
+etapa testes testes "$build"
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
   # Leaks are looked for too (the default); string functions check their whole arguments, and
   # a global read before its initialiser ran is an error.
   export ASAN_OPTIONS="strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1"
-  passe "$build_asan" -DKORVA_SANITIZE=ON
+  etapa "compilação sanitizada" env KORVA_BUILD="$build_asan" \
+    bash "$raiz/scripts/compilar.sh" -DKORVA_SANITIZE=ON
+  etapa "testes sanitizados" testes "$build_asan"
 fi

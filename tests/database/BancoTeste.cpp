@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -29,7 +32,27 @@ void RodaIsql(const QString &script) {
         throw std::runtime_error("isql-fb falhou: " + isql.readAll().toStdString());
 }
 
+std::unique_ptr<BancoTeste> &BancoDoPrograma() {
+    static std::unique_ptr<BancoTeste> banco;
+    return banco;
+}
+
+class AmbienteBanco : public testing::Environment {
+public:
+    void TearDown() override { BancoDoPrograma().reset(); }
+};
+
+const testing::Environment *const ambienteBanco =
+    testing::AddGlobalTestEnvironment(new AmbienteBanco);
+
 } // namespace
+
+const BancoTeste &BancoTeste::DoPrograma() {
+    std::unique_ptr<BancoTeste> &banco = BancoDoPrograma();
+    if (!banco)
+        banco = std::make_unique<BancoTeste>();
+    return *banco;
+}
 
 BancoTeste::BancoTeste() {
     QByteArray modelo = QFile::encodeName(QDir::tempPath() + "/korva-bd-XXXXXX");

@@ -2,10 +2,14 @@
 
 #include <QString>
 
-// A product database made for one test suite from database/*.sql on the running server, under
-// a folder of its own that the server can reach; dropped (and its folder removed) at the end.
+// A product database made from database/*.sql on the running server, under a folder of its own
+// that the server can reach; dropped (and its folder removed) at the end.
 class BancoTeste {
 public:
+    // The database of the whole test program: made when first asked for, dropped after the
+    // program's last test.
+    static const BancoTeste &DoPrograma();
+
     BancoTeste();
     ~BancoTeste();
     BancoTeste(const BancoTeste &) = delete;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -29,14 +30,25 @@ TEST(CarregaDriver, NomesWindowsViramOsDoSistema) {
     EXPECT_EQ(NomeBibliotecaCliente("gds32.dll"), "libgds32.so");
 }
 
-// Each case runs in a process of its own (one ctest entry per test), so the client library
-// is not loaded yet when the missing one is asked for.
+// The missing client library must be the first one asked for in the process: the case runs
+// in a child that starts the program afresh (a threadsafe death test), so whatever the cases
+// before it loaded does not count.
 TEST(CarregaDriver, BibliotecaClienteAusente) {
-    const QString erro = FalhaAoCarregar("dbxfb.dll", "getSQLDriverINTERBASE", "naoexiste.dll");
-    EXPECT_TRUE(erro.contains("biblioteca cliente do Firebird")) << erro.toStdString();
-    EXPECT_TRUE(erro.contains("libnaoexiste.so")) << erro.toStdString();
-    // The right one loads afterwards.
-    EXPECT_EQ(FalhaAoCarregar("dbxfb.dll", "getSQLDriverINTERBASE", "fbclient.dll"), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString erro =
+                FalhaAoCarregar("dbxfb.dll", "getSQLDriverINTERBASE", "naoexiste.dll");
+            // The right one loads afterwards.
+            const QString depois =
+                FalhaAoCarregar("dbxfb.dll", "getSQLDriverINTERBASE", "fbclient.dll");
+            std::fprintf(stderr, "erro: %s\ndepois: %s\n", qPrintable(erro), qPrintable(depois));
+            std::exit(erro.contains("biblioteca cliente do Firebird") &&
+                              erro.contains("libnaoexiste.so") && depois.isEmpty()
+                          ? 0
+                          : 1);
+        },
+        testing::ExitedWithCode(0), "erro: ");
 }
 
 TEST(CarregaDriver, BibliotecaOuPontoDeEntradaAusente) {

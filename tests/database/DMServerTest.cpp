@@ -20,7 +20,7 @@ namespace {
 class DMServerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        banco = std::make_unique<BancoTeste>();
+        banco = &BancoTeste::DoPrograma();
         banco->isql(
             "INSERT INTO UC_MODULOS VALUES (1, 'Financeiro', 'FINANCEIRO.EXE');\n"
             "INSERT INTO UC_MODULOS VALUES (2, 'Ação Fiscal', 'AÇÃO.EXE');\n"
@@ -38,7 +38,6 @@ protected:
             "INSERT INTO CODIGOS VALUES ('CONTA CORRENTE', 10);\n"
             "CREATE SEQUENCE GEN_TESTE;\n");
     }
-    static void TearDownTestSuite() { banco.reset(); }
 
     void SetUp() override {
         CapturaMensagens(gravadora, mensagens);
@@ -53,14 +52,14 @@ protected:
     }
     QString valor(const QString &sql) { return ValorUnico(leitura, sql); }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     QList<MensagemCapturada> mensagens;
     std::unique_ptr<TDMServer> modulo;
     TSQLConnection leitura;
 };
 
-std::unique_ptr<BancoTeste> DMServerTest::banco;
+const BancoTeste *DMServerTest::banco = nullptr;
 
 TEST_F(DMServerTest, CriacaoConectaSoComLocalizacao) {
     EXPECT_TRUE(modulo->SQLConnectionServer.Connected());
@@ -100,6 +99,58 @@ TEST_F(DMServerTest, PaginaDeModulosListaELevaOArquivo) {
     arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(pasta.arquivo("FINANCEIRO.EXE.ZIP"));
     EXPECT_EQ(pasta.le("FINANCEIRO.EXE.ZIP"),
               QByteArray::fromHex("504B050600000000000000000000000000000000"));
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+// Each generic query method closes its own dataset, and no other, and gives it the text; the
+// dataset then reads what the new text selects.
+TEST_F(DMServerTest, ConsultasGenericasFechamSoSeuDataSetEDefinemOTexto) {
+    const struct {
+        const char *nome;
+        void (TDMServer::*metodo)(const QString &);
+        TSQLDataSet TDMServer::*dataSet;
+    } casos[] = {
+        {"ConsultaSQL", &TDMServer::ConsultaSQL, &TDMServer::SQLDSConsulta},
+        {"ConsultaSQL1", &TDMServer::ConsultaSQL1, &TDMServer::SQLDSConsulta1},
+        {"ConsultaSQL2", &TDMServer::ConsultaSQL2, &TDMServer::SQLDSConsulta2},
+        {"ConsultaSQL3", &TDMServer::ConsultaSQL3, &TDMServer::SQLDSConsulta3},
+        {"ConsultaSQL4", &TDMServer::ConsultaSQL4, &TDMServer::SQLDSConsulta4},
+        {"ConsultaSQL5", &TDMServer::ConsultaSQL5, &TDMServer::SQLDSConsulta5},
+        {"ConsultaSQL6", &TDMServer::ConsultaSQL6, &TDMServer::SQLDSConsulta6},
+        {"ConsultaAgenda", &TDMServer::ConsultaAgenda, &TDMServer::SQLDSConsulta_Agenda},
+        {"ConsultaNotificacao", &TDMServer::ConsultaNotificacao, &TDMServer::SQLDSNotificacao},
+        {"ConsultaSQLCarregaObjeto", &TDMServer::ConsultaSQLCarregaObjeto,
+         &TDMServer::SQLDS_CarregaObjeto},
+        {"ConsultaSQLCarrega_Combo", &TDMServer::ConsultaSQLCarrega_Combo,
+         &TDMServer::SQLDS_CarregaCombo},
+        {"ConsultaSQLMetodoPadrao", &TDMServer::ConsultaSQLMetodoPadrao,
+         &TDMServer::SQLDSConsultaPadrao},
+        {"ConsultaSQLNivelSeguranca", &TDMServer::ConsultaSQLNivelSeguranca,
+         &TDMServer::SQLDS_UC_NIVELSEGURANCA},
+        {"ConsultaSQLUsuario", &TDMServer::ConsultaSQLUsuario, &TDMServer::SQLDS_UC_USUARIOS},
+        {"GravaImagem", &TDMServer::GravaImagem, &TDMServer::SQLDSGravaImagem},
+    };
+    const QString antes = "SELECT NOMEMODULO FROM UC_MODULOS WHERE UC_IDMODULO = 1";
+    const QString depois = "SELECT UCLOGIN FROM UC_USUARIOS WHERE UCIDUSER = 2";
+    for (const auto &c : casos) {
+        (modulo.get()->*c.metodo)(antes);
+        (modulo.get()->*c.dataSet).Open();
+    }
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TSQLDataSet &dataSet = modulo.get()->*c.dataSet;
+        ASSERT_TRUE(dataSet.Active());
+        EXPECT_EQ(dataSet.Fields(0).AsString(), "Financeiro");
+
+        (modulo.get()->*c.metodo)(depois);
+
+        EXPECT_FALSE(dataSet.Active());
+        EXPECT_EQ(dataSet.CommandText(), depois);
+        for (const auto &outro : casos)
+            EXPECT_TRUE(&outro == &c || (modulo.get()->*outro.dataSet).Active()) << outro.nome;
+        dataSet.Open();
+        EXPECT_EQ(dataSet.Fields(0).AsString(), "BIA");
+    }
     EXPECT_TRUE(mensagens.isEmpty());
 }
 

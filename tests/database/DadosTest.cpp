@@ -16,14 +16,12 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 class DadosTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { banco = std::make_unique<BancoTeste>(); }
-    static void TearDownTestSuite() { banco.reset(); }
+    static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
 
     void SetUp() override {
         conexao.Params.Add("Database=" + banco->local());
@@ -31,11 +29,11 @@ protected:
         conexao.Open();
     }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     TSQLConnection conexao;
 };
 
-std::unique_ptr<BancoTeste> DadosTest::banco;
+const BancoTeste *DadosTest::banco = nullptr;
 
 TEST_F(DadosTest, TextosComAspasControleELatin1VoltamComoForam) {
     const QString valor = QString::fromUtf8("D'Ávila |#| ç\tã\r\n\x01 fim");
@@ -102,7 +100,8 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     lista.RemoteServer = arquivo.RemoteServer = &local;
     lista.ProviderName = "DSPConsulta";
     lista.CommandText = "SELECT M.UC_IDMODULO, M.NOMEMODULO, M.NOMEEXECUTAVEL, V.VERSAO FROM "
-                        "UC_MODULOS M JOIN UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO";
+                        "UC_MODULOS M JOIN UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO "
+                        "WHERE M.UC_IDMODULO = 10";
     lista.Open();
     ASSERT_EQ(lista.RecordCount(), 1);
     EXPECT_EQ(lista.FieldByName("NOMEEXECUTAVEL").AsString(), "TESTE.EXE");

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 const QString S = " |#|@|*|";
@@ -34,8 +32,7 @@ TEST(SeparaComandosScript, Casos) {
 
 class TransacoesTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { banco = std::make_unique<BancoTeste>(); }
-    static void TearDownTestSuite() { banco.reset(); }
+    static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
     void SetUp() override {
         AbreConexaoTeste(conexao, *banco);
         conexao.ExecuteDirect("DELETE FROM CODIGOS");
@@ -48,11 +45,11 @@ protected:
         return "INSERT INTO CODIGOS (NOME, VALOR) VALUES ('" + nome + "', 1)";
     }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     TSQLConnection conexao;
 };
 
-std::unique_ptr<BancoTeste> TransacoesTest::banco;
+const BancoTeste *TransacoesTest::banco = nullptr;
 
 TEST_F(TransacoesTest, ComandosEmOrdemNumaTransacaoConfirmada) {
     EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(insere("A"), conexao, true), "OK");

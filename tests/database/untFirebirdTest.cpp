@@ -5,7 +5,6 @@
 #include "UnidadesDeTeste.h"
 #include "untFirebird.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,8 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
-
 using korva::AplicacaoGravadora;
 using Tipo = AplicacaoGravadora::Tipo;
 
@@ -23,8 +20,7 @@ namespace {
 
 class FirebirdTest : public UnidadesDeTeste {
 protected:
-    static void SetUpTestSuite() { banco = std::make_unique<BancoTeste>(); }
-    static void TearDownTestSuite() { banco.reset(); }
+    static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
     void SetUp() override {
         UnidadesDeTeste::SetUp();
         gv_Database = "CARREGAR";
@@ -41,12 +37,12 @@ protected:
         raiz.grava("d/" + caminho, linhas.join("\r\n").toLatin1());
     }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     QList<MensagemCapturada> mensagens;
     TSQLConnection conexao;
 };
 
-std::unique_ptr<BancoTeste> FirebirdTest::banco;
+const BancoTeste *FirebirdTest::banco = nullptr;
 
 TEST_F(FirebirdTest, ConfiguracaoDoClienteAbreOBancoPorCaminhoWindows) {
     // Drive C is the database's folder: the path as the operator types it reaches the file.
@@ -209,11 +205,17 @@ TEST_F(FirebirdTest, ServidorQueNaoRespondeDesisteNoTempoLimite) {
     TSQLConnection mudo;
     mudo.TempoLimiteConexao = 2;
     mudo.Params.Add("Database=" + local);
-    QElapsedTimer relogio;
-    relogio.start();
-    EXPECT_THROW(mudo.Open(), EDatabaseError);
-    // Without a time-out of ours the client would wait minutes.
-    EXPECT_LT(relogio.elapsed(), 60000);
+    // Without a time-out of ours the client would wait minutes for the answer; with it, the
+    // client gives up and says the other end never took the connection (a closed port or a
+    // refused login read otherwise).
+    try {
+        mudo.Open();
+        ADD_FAILURE() << "connected to a server that never answers";
+    } catch (const EDatabaseError &erro) {
+        EXPECT_TRUE(erro.mensagem().contains("connection rejected by remote interface"))
+            << erro.mensagem().toStdString();
+    }
+    EXPECT_FALSE(mudo.Connected());
     close(escuta);
 }
 

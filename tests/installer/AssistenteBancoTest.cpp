@@ -3,6 +3,7 @@
 
 #include "AreaTrabalhoDeTeste.h"
 #include "BancoTeste.h"
+#include "PortaFechada.h"
 #include "RoteiroAssistente.h"
 #include "SemPrivilegios.h"
 #include "UnidadesDeTeste.h"
@@ -55,7 +56,7 @@ protected:
 class AssistenteBancoTest : public UnidadesDeTeste {
 protected:
     static void SetUpTestSuite() {
-        banco = std::make_unique<BancoTeste>();
+        banco = &BancoTeste::DoPrograma();
         const auto hex = [](const QByteArray &b) { return QString::fromLatin1(b.toHex()); };
         banco->isql(QString("INSERT INTO UC_MODULOS VALUES (1, 'Painel de Vendas', 'PAINEL.EXE');\n"
                             "INSERT INTO UC_MODULOS VALUES (2, 'Relatórios', 'RELATORIO.EXE');\n"
@@ -69,7 +70,6 @@ protected:
                              hex(QByteArray("isto não é um arquivo compactado")),
                              hex(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'))));
     }
-    static void TearDownTestSuite() { banco.reset(); }
 
     void SetUp() override {
         UnidadesDeTeste::SetUp();
@@ -158,7 +158,7 @@ protected:
             EXPECT_STRNE(janela->metaObject()->className(), "TfrmProcessando");
     }
 
-    static std::unique_ptr<BancoTeste> banco;
+    static const BancoTeste *banco;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<RoteiroAssistente> roteiro;
     QStringList dialogos;
@@ -166,7 +166,7 @@ protected:
     const QString driverNaPastaPrograma = QCoreApplication::applicationDirPath() + "/libdbxfb.so";
 };
 
-std::unique_ptr<BancoTeste> AssistenteBancoTest::banco;
+const BancoTeste *AssistenteBancoTest::banco = nullptr;
 
 const QString kSucessoExtracao = "KORVA | Arquivo extraido com sucesso na pasta\r\n"
                                  "D:\\KORVA\\FALCIRA\\";
@@ -244,7 +244,8 @@ TEST_F(AssistenteBancoTest, ConexaoRecusadaMostraODialogoDaFabricaEFicaNaPagina)
         const char *senha; // the administrator password setting, when not the right one
     } casos[] = {
         {"host desconhecido", "servidor.invalido", banco->arquivo(), nullptr},
-        {"porta fechada", "localhost/3999", banco->arquivo(), nullptr},
+        {"porta fechada", QString("localhost/%1").arg(korva::teste::PortaFechada()),
+         banco->arquivo(), nullptr},
         {"banco inexistente", "localhost", banco->pasta() + "/NAO-EXISTE.FDB", nullptr},
         {"senha recusada", "localhost", banco->arquivo(), "senha-errada"},
     };

@@ -4,14 +4,35 @@
 #include <QProcess>
 #include <QSet>
 
-#include <malloc.h>
-
+#include <cstdint>
 #include <stdexcept>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/allocator_interface.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace korva::teste {
 namespace {
 
 using Fronteira = TesteKorvaLib;
+
+// Whether the allocator still holds the block that starts at `bloco`. Under AddressSanitizer its
+// allocator answers; otherwise the block is larger than 32 MiB, which glibc always maps on
+// its own and unmaps as soon as it is released.
+bool BlocoEmUso(const void *bloco) {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_ownership(bloco) != 0;
+#else
+    const long pagina = sysconf(_SC_PAGESIZE);
+    void *inicio = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(bloco) &
+                                            ~std::uintptr_t(pagina - 1));
+    unsigned char residente = 0;
+    return mincore(inicio, std::size_t(pagina), &residente) == 0;
+#endif
+}
 
 TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
     QProcess nm;
@@ -29,20 +50,17 @@ TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
 }
 
 TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {
-    // Blocks above a fixed threshold are mapped on their own and counted apart (hblkhd), so the
-    // release of the old value shows there.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    constexpr qsizetype kTamanhoAntigo = 8 << 20;
+    constexpr qsizetype kTamanhoAntigo = 40 << 20;
     TextoMM variavel(QByteArray(kTamanhoAntigo, 'v'));
     const TextoMM entrada(QByteArray("ABC"));
-    const std::size_t mapeadosAntes = mallinfo2().hblkhd;
-    if (mapeadosAntes < std::size_t(kTamanhoAntigo))
-        GTEST_SKIP() << "the process allocator does not report its mapped blocks";
+    // The block starts at the length stored just before the characters.
+    const void *blocoAntigo = variavel.get() - sizeof(std::uint32_t);
+    ASSERT_TRUE(BlocoEmUso(blocoAntigo));
 
     k.CriptoGrafa(entrada.get(), 0x100, variavel.endereco());
 
     EXPECT_EQ(variavel.bytes(), QByteArray("BDF"));
-    EXPECT_LE(mallinfo2().hblkhd + kTamanhoAntigo, mapeadosAntes);
+    EXPECT_FALSE(BlocoEmUso(blocoAntigo));
 }
 
 TEST_F(Fronteira, ResultadoVazioGuardaNulo) {

@@ -284,7 +284,9 @@ TEST(VersaoArquivo, ArquivoSemVersaoInexistenteOuQueNaoEArquivo) {
 }
 
 // Every prefix of a good file, and the file with any one byte spoiled, is read without a
-// crash or a read past the end; a truncated file never has a version.
+// crash or a read past the end; a truncated file never has a version. A spoiled file has no
+// version, or the numbers its version information now holds, never any other: spoiled magic
+// bytes or a spoiled signature leave it without one, a spoiled number is read as it is.
 TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
     teste::PastaTemporaria pasta;
     const QByteArray programa = [] {
@@ -292,18 +294,45 @@ TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(programa.isEmpty());
-    const QString caminho = pasta.arquivo("x");
     for (const double fracao : {0.1, 0.5, 0.99})
         EXPECT_FALSE(
             LeVersaoArquivo(pasta.grava("x", programa.left(qsizetype(programa.size() * fracao)))));
-    for (const QByteArray &bom : {MontaPe({}), MontaPe({.pe32Mais = true, .textos = kTextos}),
-                                  MontaElf(false, 1, 2), MontaElf(true, 1, 2, kTextos)}) {
+    struct Caso {
+        QByteArray bom;
+        QList<qsizetype> magicos; // offsets of the format's magic bytes
+    };
+    const QList<qsizetype> pe = {0, 1, 0x40, 0x41, 0x42, 0x43}, elf = {0, 1, 2, 3};
+    for (const Caso &c :
+         {Caso{MontaPe({}), pe}, Caso{MontaPe({.pe32Mais = true, .textos = kTextos}), pe},
+          Caso{MontaElf(false, 1, 2), elf}, Caso{MontaElf(true, 1, 2, kTextos), elf}}) {
+        const QByteArray &bom = c.bom;
+        const qsizetype info = bom.indexOf(QByteArray("\xBD\x04\xEF\xFE", 4));
+        ASSERT_GT(info, 0);
         for (qsizetype n = 0; n < bom.size(); ++n)
             EXPECT_FALSE(LeVersaoArquivo(pasta.grava("x", bom.left(n)))) << n;
         for (qsizetype i = 0; i < bom.size(); ++i) {
             QByteArray danificado = bom;
             danificado[i] = char(0xFF);
-            LeVersaoArquivo(pasta.grava("x", danificado));
+            const auto lida = LeVersaoArquivo(pasta.grava("x", danificado));
+            if (c.magicos.contains(i) || (i >= info && i < info + 4)) {
+                EXPECT_FALSE(lida) << "byte " << i;
+                continue;
+            }
+            // A spoiled version number is read as it now is.
+            EXPECT_TRUE(lida || i < info + 8 || i >= info + 16) << "byte " << i;
+            if (lida) {
+                const auto palavra = [&](qsizetype p) {
+                    quint32 valor = 0;
+                    for (qsizetype k = 3; k >= 0; --k)
+                        valor = (valor << 8) | quint8(danificado.at(p + k));
+                    return valor;
+                };
+                const quint32 ms = palavra(info + 8), ls = palavra(info + 12);
+                EXPECT_EQ(lida->principal, ms >> 16) << "byte " << i;
+                EXPECT_EQ(lida->secundaria, ms & 0xFFFF) << "byte " << i;
+                EXPECT_EQ(lida->revisao, ls >> 16) << "byte " << i;
+                EXPECT_EQ(lida->build, ls & 0xFFFF) << "byte " << i;
+            }
         }
     }
 }

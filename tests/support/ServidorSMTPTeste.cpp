@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace korva::teste {
 
 namespace {
@@ -84,19 +79,6 @@ QList<MensagemRecebida> ServidorSMTPTeste::recebidas() const {
         mensagens << m;
     }
     return mensagens;
-}
-
-int PortaFechada() {
-    // A port the system just handed out and took back: nothing listens there.
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    bind(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco);
-    getsockname(s, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
-    close(s);
-    return ntohs(endereco.sin_port);
 }
 
 } // namespace korva::teste

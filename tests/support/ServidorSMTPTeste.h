@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PastaTemporaria.h"
+#include "PortaFechada.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,8 +45,5 @@ private:
     int numeroPorta = 0;
     QByteArray caAnterior;
 };
-
-// A port of the loopback interface where nothing listens.
-int PortaFechada();
 
 } // namespace korva::teste
