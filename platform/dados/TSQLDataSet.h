@@ -11,9 +11,15 @@
 #include <memory>
 #include <vector>
 
+class SessaoBanco;
 class TSQLConnection;
 class TransacaoBanco;
 struct DbxComando;
+
+// Statements that begin or end a transaction are refused before they run: the layer keeps the
+// transaction. Raises EDatabaseError naming the origin; the caller frees the command.
+void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
+                               const QString &origem);
 
 enum class TFieldType { ftUnknown, ftString, ftInteger, ftDateTime, ftBlob };
 
@@ -85,7 +91,8 @@ public:
     const std::shared_ptr<TransacaoBanco> &Transacao() const { return transacao; }
 
 private:
-    void Prepara();
+    void Prepara(bool somenteLeitura);
+    void Abre(bool somenteLeitura);
     void LeLinha();
     void DefineDeArquivo(unsigned indice, const QString &caminhoHost);
     void Libera();

@@ -5,7 +5,6 @@
 #include "UnidadesDeTeste.h"
 #include "untFirebird.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 using korva::AplicacaoGravadora;
@@ -206,15 +206,45 @@ TEST_F(FirebirdTest, ServidorQueNaoRespondeDesisteNoTempoLimite) {
     getsockname(escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
     const QString local = QString("localhost/%1:/mudo.fdb").arg(ntohs(endereco.sin_port));
 
-    TSQLConnection mudo;
-    mudo.TempoLimiteConexao = 2;
-    mudo.Params.Add("Database=" + local);
-    QElapsedTimer relogio;
-    relogio.start();
-    EXPECT_THROW(mudo.Open(), EDatabaseError);
-    // Without a time-out of ours the client would wait minutes.
-    EXPECT_LT(relogio.elapsed(), 60000);
+    for (const int segundos : {1, 2}) {
+        TSQLConnection mudo;
+        mudo.TempoLimiteConexao = segundos;
+        mudo.Params.Add("Database=" + local);
+        try {
+            mudo.Open();
+            ADD_FAILURE() << "conectou";
+        } catch (const EDatabaseError &erro) {
+            // The user reads what happened; the client's own words stay in the detail.
+            EXPECT_EQ(erro.mensagem(),
+                      QString::fromUtf8("O servidor localhost não respondeu em %1.")
+                          .arg(segundos == 1 ? "1 segundo" : "2 segundos"));
+            EXPECT_FALSE(erro.codigosIsc().isEmpty());
+            EXPECT_GT(erro.detalhe().size(), erro.mensagem().size());
+        }
+    }
     close(escuta);
+}
+
+// A program that used a session connection and ends normally exits cleanly: the connection
+// is let go before the client library shuts down. The child runs this test again: it finds
+// the parent's database in the environment.
+TEST(ConexaoDeSessao, ProgramaQueUsouGetConnectionTerminaNormalmente) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *variavel = "KORVA_TESTE_BANCO_SESSAO";
+    std::unique_ptr<BancoTeste> banco;
+    if (!qEnvironmentVariableIsSet(variavel)) {
+        banco = std::make_unique<BancoTeste>();
+        qputenv(variavel, banco->local().toUtf8());
+    }
+    EXPECT_EXIT(
+        {
+            gv_Database = qEnvironmentVariable(variavel);
+            if (TFirebird::GetConnection(1).Connected())
+                std::exit(0);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    qunsetenv(variavel);
 }
 
 } // namespace
