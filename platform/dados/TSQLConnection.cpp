@@ -80,6 +80,52 @@ QString AnexoHost(const QString &database) {
     return database;
 }
 
+// The first words of a statement in upper case, blanks and comments skipped, up to the first
+// sign that is no part of a word.
+QStringList PrimeirasPalavras(const QString &sql, int quantas) {
+    QStringList palavras;
+    qsizetype i = 0;
+    while (i < sql.size() && palavras.size() < quantas) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == u"--") {
+            i = sql.indexOf('\n', i);
+            if (i < 0)
+                break;
+        } else if (QStringView(sql).mid(i, 2) == u"/*") {
+            i = sql.indexOf("*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else {
+            qsizetype fim = i;
+            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
+                ++fim;
+            if (fim == i)
+                break;
+            palavras << sql.mid(i, fim - i).toUpper();
+            i = fim;
+        }
+    }
+    return palavras;
+}
+
+// Whether a statement begins or ends a transaction: COMMIT, ROLLBACK (but a rollback to a
+// savepoint, which stays inside it) and SET TRANSACTION.
+bool ControlaTransacao(const QString &sql) {
+    const QStringList palavras = PrimeirasPalavras(sql, 3);
+    if (palavras.isEmpty())
+        return false;
+    if (palavras[0] == "COMMIT")
+        return true;
+    if (palavras[0] == "SET")
+        return palavras.size() > 1 && palavras[1] == "TRANSACTION";
+    if (palavras[0] != "ROLLBACK")
+        return false;
+    const qsizetype depois = palavras.size() > 1 && palavras[1] == "WORK" ? 2 : 1;
+    return !(depois < palavras.size() && palavras[depois] == "TO");
+}
+
 } // namespace
 
 TSQLConnection::TSQLConnection()
@@ -257,18 +303,9 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
 }
 
 void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
-    const std::shared_ptr<TransacaoBanco> transacao = TransacaoAtiva();
-    if (!transacao)
+    if (!InTransaction())
         throw EDatabaseError("Nenhuma transação ativa.");
-    const SessaoBanco &sessao = *transacao->sessao();
-    const DbxDriver &driver = sessao.driver();
-    DbxErro erro{};
-    DbxComando *comando = driver.prepara(sessao.conexao(), transacao->handle(),
-                                         sessao.codifica(sql).constData(), sessao.dialeto(), &erro);
-    if (!comando)
-        sessao.levanta(erro);
-    const std::unique_ptr<DbxComando, void (*)(DbxComando *)> libera(comando, driver.liberaComando);
-    RecusaControleDeTransacao(sessao, *comando, QStringLiteral("Script"));
-    if (driver.executa(comando, &erro) < 0)
-        sessao.levanta(erro);
+    if (ControlaTransacao(sql))
+        throw ErroControleDeTransacao(QStringLiteral("Script"));
+    ExecuteDirect(sql);
 }

@@ -61,8 +61,8 @@ public:
     // own that it commits. A COMMIT or ROLLBACK text ends the transaction it ran in, as on
     // the server: the connection is then out of transaction.
     void ExecuteDirect(const QString &sql);
-    // Runs one statement of a script in the active transaction, prepared first; a statement
-    // that would begin or end a transaction is refused before it runs.
+    // Runs one statement of a script in the active transaction; a statement that would begin
+    // or end a transaction is refused before it runs.
     void ExecutaNaTransacao(const QString &sql);
 
     // For the datasets and the driver's services: the open session, and the active

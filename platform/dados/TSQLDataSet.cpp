@@ -91,16 +91,19 @@ QString TextoParametro(const QVariant &valor) {
 
 } // namespace
 
-void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
-                               const QString &origem) {
-    const int tipo = sessao.driver().tipoComando(&comando);
-    if (tipo != DBX_COMANDO_INICIA_TRANSACAO && tipo != DBX_COMANDO_CONFIRMA &&
-        tipo != DBX_COMANDO_DESFAZ)
-        return;
-    throw EDatabaseError(
+EDatabaseError ErroControleDeTransacao(const QString &origem) {
+    return EDatabaseError(
         QString("%1: comandos que controlam a transação (COMMIT, ROLLBACK, SET TRANSACTION) não "
                 "são aceitos aqui; a transação é conduzida pelo programa.")
             .arg(origem));
+}
+
+void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
+                               const QString &origem) {
+    const int tipo = sessao.driver().tipoComando(&comando);
+    if (tipo == DBX_COMANDO_INICIA_TRANSACAO || tipo == DBX_COMANDO_CONFIRMA ||
+        tipo == DBX_COMANDO_DESFAZ)
+        throw ErroControleDeTransacao(origem);
 }
 
 TParam &TParams::Add(const QString &nome, TFieldType tipo) {

@@ -11,13 +11,16 @@
 #include <memory>
 #include <vector>
 
+class EDatabaseError;
 class SessaoBanco;
 class TSQLConnection;
 class TransacaoBanco;
 struct DbxComando;
 
 // Statements that begin or end a transaction are refused before they run: the layer keeps the
-// transaction. Raises EDatabaseError naming the origin; the caller frees the command.
+// transaction. The error names the origin.
+EDatabaseError ErroControleDeTransacao(const QString &origem);
+// Raises that error for a prepared statement the server classes so; the caller frees it.
 void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
                                const QString &origem);
 

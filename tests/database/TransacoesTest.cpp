@@ -125,7 +125,8 @@ TEST_F(TransacoesTest, ComandosDeDataSetNaMesmaTransacao) {
 // the error travels on, and nothing of the script stays.
 TEST_F(TransacoesTest, ScriptComControleDeTransacaoERecusadoSemNadaGravado) {
     for (const char *controle :
-         {"COMMIT", "ROLLBACK", "commit work", "COMMIT RETAIN", "SET TRANSACTION READ WRITE"}) {
+         {"COMMIT", "ROLLBACK", "commit work", "COMMIT RETAIN", "ROLLBACK RETAIN",
+          "-- fim\n/* de verdade */ Commit", "SET TRANSACTION READ WRITE"}) {
         QString resultado;
         try {
             TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
@@ -140,8 +141,12 @@ TEST_F(TransacoesTest, ScriptComControleDeTransacaoERecusadoSemNadaGravado) {
         EXPECT_FALSE(conexao.InTransaction());
         EXPECT_EQ(codigos(), "<NULL>") << controle;
     }
-    // The connection goes on working.
-    EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(insere("C"), conexao, true), "OK");
+    // A rollback to a savepoint stays inside the transaction: it is the script's to use.
+    EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(insere("C") + S + "SAVEPOINT P1" + S +
+                                                                  insere("D") + S +
+                                                                  "ROLLBACK WORK TO SAVEPOINT P1",
+                                                              conexao, true),
+              "OK");
     EXPECT_EQ(codigos(), "C");
 }
 
