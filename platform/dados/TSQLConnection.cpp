@@ -133,6 +133,7 @@ TSQLConnection::TSQLConnection()
       TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)) {}
 
 TSQLConnection::~TSQLConnection() {
+    leituraCompartilhada.reset();
     transacaoAtual.reset();
     sessaoAtual.reset();
 }
@@ -217,6 +218,7 @@ void TSQLConnection::Open() {
 void TSQLConnection::Close() {
     if (!Connected())
         return;
+    leituraCompartilhada.reset();
     transacaoAtual.reset();
     std::shared_ptr<SessaoBanco> sessao = std::move(sessaoAtual);
     sessaoAtual.reset();
@@ -281,6 +283,15 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoAtiva() const {
 std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool somenteLeitura) const {
     if (InTransaction())
         return transacaoAtual;
+    // A read-only read-committed transaction sees every commit as it happens and holds back
+    // no garbage collection: one serves all reads, instead of one begun and ended per read.
+    if (somenteLeitura && Isolamento() == DBX_READ_COMMITTED) {
+        if (!leituraCompartilhada || !leituraCompartilhada->ativa() ||
+            leituraCompartilhada->sessao() != Sessao())
+            leituraCompartilhada = std::make_shared<TransacaoBanco>(Sessao(), DBX_READ_COMMITTED,
+                                                                    EsperaBloqueios(), true, true);
+        return leituraCompartilhada;
+    }
     return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
                                             somenteLeitura, true);
 }

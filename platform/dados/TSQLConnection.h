@@ -69,9 +69,10 @@ public:
     // transaction (null when none is active). Raise EDatabaseError when not connected.
     std::shared_ptr<SessaoBanco> Sessao() const;
     std::shared_ptr<TransacaoBanco> TransacaoAtiva() const;
-    // A transaction for one statement or reader: the active one, or a new one of the
-    // connection's isolation level (read-only when asked), committed when its last holder
-    // lets go.
+    // A transaction for one statement or reader: the active one; for a read on a
+    // read-committed connection, the read-only transaction that the connection's reads share
+    // while it is open; else a new one of the connection's isolation level, committed when
+    // its last holder lets go.
     std::shared_ptr<TransacaoBanco> TransacaoParaComando(bool somenteLeitura = false) const;
 
     // The account for the administrator: settings KORVA_DB_USUARIO and KORVA_DB_SENHA.
@@ -85,4 +86,5 @@ private:
 
     std::shared_ptr<SessaoBanco> sessaoAtual;
     std::shared_ptr<TransacaoBanco> transacaoAtual;
+    mutable std::shared_ptr<TransacaoBanco> leituraCompartilhada;
 };

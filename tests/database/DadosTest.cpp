@@ -133,6 +133,24 @@ TEST_F(DadosTest, MensagemDoServidorComAcentosChegaLegivel) {
     }
 }
 
+// Reads share one read-only transaction while the connection is open, and still see every
+// commit at once; a new connection has a new one.
+TEST_F(DadosTest, LeiturasCompartilhamUmaTransacaoQueVeCadaConfirmacao) {
+    const QString atual = "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE";
+    const QString primeira = ValorUnico(conexao, atual);
+    EXPECT_EQ(ValorUnico(conexao, atual), primeira);
+    TSQLConnection outra;
+    AbreConexaoTeste(outra, *banco);
+    outra.ExecuteDirect("INSERT INTO CODIGOS VALUES ('VISTO', 5)");
+    EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'VISTO'"), "5");
+    outra.ExecuteDirect("DELETE FROM CODIGOS WHERE NOME = 'VISTO'");
+    EXPECT_EQ(ValorUnico(conexao, "SELECT COUNT(*) FROM CODIGOS WHERE NOME = 'VISTO'"), "0");
+    EXPECT_EQ(ValorUnico(conexao, atual), primeira);
+    conexao.Close();
+    conexao.Open();
+    EXPECT_NE(ValorUnico(conexao, atual), primeira);
+}
+
 // Characters of Windows-1252 beyond Latin-1 cannot live in the database's columns: a write
 // holding one fails naming it and the field, and writes nothing, on every connection.
 TEST_F(DadosTest, CaracteresDoWindows1252ForaDoLatin1SaoRecusadosComNome) {
@@ -273,7 +291,7 @@ TEST_F(DadosTest, ProvedorRecusaControleDeTransacao) {
     cds.Close();
 }
 
-// A reader that keeps large objects holds a read-only transaction: it does not block the
+// A reader that keeps large objects holds a read-only transaction: it does not hold back the
 // database's garbage collection the way a read-write one would.
 TEST_F(DadosTest, LeitorComObjetosGrandesSeguraSoTransacaoDeLeitura) {
     insereModulo(30, "LEITOR", "x'0102'");
@@ -283,13 +301,18 @@ TEST_F(DadosTest, LeitorComObjetosGrandesSeguraSoTransacaoDeLeitura) {
     cds.Open();
     TSQLConnection monitor;
     AbreConexaoTeste(monitor, *banco);
-    const QString outras = "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> "
-                           "CURRENT_CONNECTION AND MON$READ_ONLY = ";
-    EXPECT_EQ(ValorUnico(monitor, outras + "1"), "1");
-    EXPECT_EQ(ValorUnico(monitor, outras + "0"), "0");
+    const QString outras = "FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                           "AND MON$READ_ONLY = ";
+    EXPECT_EQ(ValorUnico(monitor, "SELECT COUNT(*) " + outras + "1"), "1");
+    EXPECT_EQ(ValorUnico(monitor, "SELECT COUNT(*) " + outras + "0"), "0");
+    // The database's oldest active transaction has moved past the reader's.
+    const qint64 leitor =
+        ValorUnico(monitor, "SELECT MAX(MON$TRANSACTION_ID) " + outras + "1").toLongLong();
+    monitor.ExecuteDirect("UPDATE CODIGOS SET VALOR = VALOR WHERE 1 = 0");
+    EXPECT_GT(ValorUnico(monitor, "SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE").toLongLong(),
+              leitor);
     EXPECT_EQ(cds.FieldByName("ARQUIVO").AsBytes(), QByteArray("\x01\x02", 2));
     cds.Close();
-    EXPECT_EQ(ValorUnico(monitor, outras + "1"), "0");
     banco->isql("DELETE FROM UC_VERSAO WHERE UC_IDVERSAO = 30;\n"
                 "DELETE FROM UC_MODULOS WHERE UC_IDMODULO = 30;");
 }
