@@ -1,5 +1,7 @@
 // 10,000 single-row inserts as one script through the script executor, against the same
-// statements run by isql-fb in one transaction, in the same run. Goal: time ratio <= 1.0.
+// statements run by isql-fb in one transaction and by a bare loop over the Firebird client
+// that executes each text in one transaction, in the same run. Goals: time ratio <= 1.0
+// against isql-fb, <= 1.2 against the loop.
 
 #include "BancoTeste.h"
 #include "Medicao.h"
@@ -10,7 +12,41 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <firebird/Interface.h>
+#include <ibase.h>
+
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+// The reference loop: attach, one transaction, each text executed as it stands, commit.
+bool LacoCliente(const QString &local, const std::vector<QByteArray> &textos) {
+    using namespace Firebird;
+    IMaster *mestre = fb_get_master_interface();
+    ThrowStatusWrapper status(mestre->getStatus());
+    IXpbBuilder *dpb =
+        mestre->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name,
+                      qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA").toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_password,
+                      qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp").toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
+    IAttachment *anexo = mestre->getDispatcher()->attachDatabase(
+        &status, local.toLocal8Bit().constData(), dpb->getBufferLength(&status),
+        dpb->getBuffer(&status));
+    dpb->dispose();
+    ITransaction *transacao = anexo->startTransaction(&status, 0, nullptr);
+    for (const QByteArray &texto : textos)
+        anexo->execute(&status, transacao, 0, texto.constData(), 3, nullptr, nullptr, nullptr,
+                       nullptr);
+    transacao->commit(&status);
+    anexo->detach(&status);
+    status.dispose();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -28,6 +64,9 @@ int main(int argc, char **argv) {
     auto limpa = [&] { banco.isql("DELETE FROM BENCH;"); };
     const QString script = comandos.join(RetornaSeparadorScript());
     const QString isql = comandos.join(";\n") + ";";
+    std::vector<QByteArray> textos;
+    for (const QString &comando : comandos)
+        textos.push_back(comando.toLatin1());
 
     const std::vector<korva::bench::Lado> lados{
         {"TDB_ExecutaScriptNoBanco",
@@ -42,12 +81,17 @@ int main(int argc, char **argv) {
                         "OK";
              });
          }},
-        {"isql-fb, one transaction", [&] {
+        {"isql-fb, one transaction",
+         [&] {
              limpa();
              return korva::bench::Cronometra([&] {
                  banco.isql(isql);
                  return true;
              });
+         }},
+        {"fbclient loop, one transaction", [&] {
+             limpa();
+             return korva::bench::Cronometra([&] { return LacoCliente(banco.local(), textos); });
          }}};
     std::printf("%d inserts, connection included in both; load before: %s\n", kLinhas,
                 qPrintable(korva::bench::Carga()));
@@ -56,7 +100,9 @@ int main(int argc, char **argv) {
         return 1;
     const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
     std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
-    std::printf("median ratio executor / isql-fb: %.2f (goal <= 1.0: %s)\n", razoes.front(),
-                razoes.front() <= 1.0 ? "met" : "MISSED");
+    std::printf("median ratio executor / isql-fb: %.2f (goal <= 1.0: %s)\n", razoes[0],
+                razoes[0] <= 1.0 ? "met" : "MISSED");
+    std::printf("median ratio executor / fbclient loop: %.2f (goal <= 1.2: %s)\n", razoes[1],
+                razoes[1] <= 1.2 ? "met" : "MISSED");
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <climits>
+
 TDMServer *DMServer = nullptr;
 
 namespace {
@@ -44,6 +46,12 @@ const QString kConsulta5 =
     "JOIN ESCREVENTE E ON (M.CODESCREVENTE = E.CODESCREVENTE)\r\n"
     "LEFT JOIN SELO_MOVIMENTO SM ON (M.ID_MOVIMENTO = SM.ID_MOVIMENTO)\r\n"
     "LEFT JOIN SELO_ESTOQUE S ON (SM.ID_SELO = S.ID_SELO)";
+
+// The generator routine's last resort: a plain message box, and 0.
+int AvisaGenerator(const QString &texto) {
+    korva::Application().MessageBox(texto, korva::TituloPrograma, korva::MB_OK);
+    return 0;
+}
 
 } // namespace
 
@@ -222,7 +230,7 @@ bool TDMServer::Open_Dataset(TClientDataSet &p_CDS) {
         p_CDS.Open();
         return true;
     } catch (const EDatabaseError &erro) {
-        qCWarning(logDados) << "Falha ao abrir" << p_CDS.objectName() << ':' << erro.mensagem();
+        qCWarning(logDados) << "Falha ao abrir" << p_CDS.objectName() << ':' << erro.detalhe();
         ExibeMensagem(0, "Erro ocorrido:\r\n" + erro.mensagem() + "\r\n" + p_CDS.CommandText, 16);
         return false;
     } catch (...) {
@@ -468,35 +476,49 @@ int TDMServer::RetornaValorGenerator(const QString &p_NomeGenerator, int p_Incre
     // Only a plain identifier goes unquoted into the statement; any other name is passed to
     // the procedure as a quoted text.
     static const QRegularExpression identificador("^[A-Za-z][A-Za-z0-9_$]{0,62}$");
+    // The server's code for a generator that is not defined.
+    constexpr qint64 kIscGeneratorInexistente = 335544463;
     const QString incremento = QString::number(p_Incremento);
-    int valor = 0;
-    bool lido = false;
     if (identificador.match(p_NomeGenerator).hasMatch()) {
+        qint64 valor = 0;
         try {
             AbreConsulta(SQLDSGenerator, "SELECT GEN_ID(" + p_NomeGenerator + ", " + incremento +
                                              ") AS NOVO FROM RDB$DATABASE");
-            valor = SQLDSGenerator.FieldByName("NOVO").AsInteger();
-            lido = true;
-        } catch (const std::exception &) {
-            // not a generator of the database: the procedure's turn
-        }
-        SQLDSGenerator.Close();
-    }
-    if (!lido) {
-        try {
-            AbreConsulta(SQLDSGenerator, "SELECT NOVO FROM GERACODIGO(" + Aspas(p_NomeGenerator) +
-                                             ", " + incremento + ")");
-            valor = SQLDSGenerator.FieldByName("NOVO").AsInteger();
+            valor = SQLDSGenerator.FieldByName("NOVO").AsLargeInt();
+            SQLDSGenerator.Close();
         } catch (const EDatabaseError &erro) {
             SQLDSGenerator.Close();
-            qCWarning(logDados) << "Generator não encontrado:" << erro.mensagem();
-            korva::Application().MessageBox("Generator não existe no banco de dados: " +
-                                                p_NomeGenerator,
-                                            korva::TituloPrograma, korva::MB_OK);
-            return 0;
+            qCWarning(logDados) << "Generator" << p_NomeGenerator << "não lido:" << erro.detalhe();
+            // Any other failure than an unknown name is the one to tell: the procedure's
+            // turn comes only for a name that is no generator.
+            if (!erro.temCodigo(kIscGeneratorInexistente))
+                return AvisaGenerator("Não foi possível ler o generator " + p_NomeGenerator +
+                                      ":\r\n" + erro.mensagem());
+            return ValorPeloProcedimento(p_NomeGenerator, incremento);
         }
-        SQLDSGenerator.Close();
+        if (valor < INT_MIN || valor > INT_MAX)
+            return AvisaGenerator(
+                QString("O generator %1 chegou a %2, valor que não cabe num inteiro de "
+                        "32 bits.")
+                    .arg(p_NomeGenerator)
+                    .arg(valor));
+        return int(valor);
     }
+    return ValorPeloProcedimento(p_NomeGenerator, incremento);
+}
+
+int TDMServer::ValorPeloProcedimento(const QString &p_NomeGenerator, const QString &incremento) {
+    int valor = 0;
+    try {
+        AbreConsulta(SQLDSGenerator, "SELECT NOVO FROM GERACODIGO(" + Aspas(p_NomeGenerator) +
+                                         ", " + incremento + ")");
+        valor = SQLDSGenerator.FieldByName("NOVO").AsInteger();
+    } catch (const EDatabaseError &erro) {
+        SQLDSGenerator.Close();
+        qCWarning(logDados) << "Generator não encontrado:" << erro.detalhe();
+        return AvisaGenerator("Generator não existe no banco de dados: " + p_NomeGenerator);
+    }
+    SQLDSGenerator.Close();
     return valor;
 }
 

@@ -102,6 +102,9 @@ private:
     bool IP_Bloqueado(const QString &p_IP);
     bool IP_Liberado(const QString &p_IP);
     bool Grava(const QString &comando);
+    // The fallback of RetornaValorGenerator: the counter procedure; 0 and the message when
+    // it does not know the name.
+    int ValorPeloProcedimento(const QString &p_NomeGenerator, const QString &incremento);
     // Closes the dataset, sets the text, opens it; the caller reads and closes.
     void AbreConsulta(TSQLDataSet &dataSet, const QString &sql);
     QList<TSQLDataSet *> DataSets();

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <memory>
 
 QString gv_Database;
@@ -18,10 +19,18 @@ QMap<qintptr, TSQLConnection *> gv_ConexoesSessao;
 
 namespace {
 
-// Frees the connections made by GetConnection when the program ends.
-struct LiberacaoConexoesSessao {
-    ~LiberacaoConexoesSessao() { TFirebird::LiberaConexoesSessao(); }
-} liberacaoConexoesSessao;
+// The connections made by GetConnection are freed while the client library still works: with
+// the application object when there is one, else at exit by a handler registered after the
+// client was loaded (so it runs before the client's own shutdown).
+void LiberaAoFimDoPrograma() {
+    static bool registrada = false;
+    if (registrada)
+        return;
+    registrada = true;
+    if (QCoreApplication::instance())
+        qAddPostRoutine(&TFirebird::LiberaConexoesSessao);
+    std::atexit(&TFirebird::LiberaConexoesSessao);
+}
 
 const QString kRecarregar = QStringLiteral("CARREGAR");
 const QString kArquivoCliente = QStringLiteral("KORVA_CLIENTE.INI");
@@ -169,7 +178,7 @@ bool TFirebird::ConectaBanco(TSQLConnection &p_SQLCon, bool p_MostraNotificaoErr
         return p_SQLCon.Connected();
     } catch (const EDatabaseError &erro) {
         qCWarning(logDados) << "Falha ao conectar em" << p_SQLCon.Params.Values("Database") << ':'
-                            << erro.mensagem();
+                            << erro.detalhe();
         if (p_MostraNotificaoErro)
             MostraFalha(2, "criar uma conexão", p_SQLCon, erro, 8000);
         return false;
@@ -182,7 +191,7 @@ bool TFirebird::DesconectaBanco(TSQLConnection &p_SQLCon) {
         return !p_SQLCon.Connected();
     } catch (const EDatabaseError &erro) {
         qCWarning(logDados) << "Falha ao fechar a conexão com" << p_SQLCon.Params.Values("Database")
-                            << ':' << erro.mensagem();
+                            << ':' << erro.detalhe();
         MostraFalha(3, "fechar a conexão", p_SQLCon, erro, 0);
         return false;
     }
@@ -196,6 +205,7 @@ TSQLConnection &TFirebird::GetConnection(qintptr p_IDSessiont) {
     CriaConexao(*conexao, QString(), false, QString(), true);
     TSQLConnection *nova = conexao.release();
     gv_ConexoesSessao.insert(p_IDSessiont, nova);
+    LiberaAoFimDoPrograma();
     return *nova;
 }
 
@@ -206,7 +216,7 @@ void TFirebird::LiberaConexoesSessao() {
         try {
             conexao->Close();
         } catch (const EDatabaseError &erro) {
-            qCWarning(logDados) << "Falha ao fechar uma conexão de sessão:" << erro.mensagem();
+            qCWarning(logDados) << "Falha ao fechar uma conexão de sessão:" << erro.detalhe();
         }
         delete conexao;
     }

@@ -28,6 +28,7 @@ void Conclui(TSQLConnection &conexao, const TTransactionDesc &descricao, QString
             conexao.Commit(descricao);
         } catch (const EDatabaseError &erro) {
             gv_UltimoErro = erro.mensagem();
+            qCWarning(logDados) << "Falha ao confirmar o script:" << erro.detalhe();
             Resultado = kSemComando + "\r\n" + gv_UltimoErro;
             conexao.Rollback(descricao);
             throw;
@@ -42,7 +43,7 @@ void Conclui(TSQLConnection &conexao, const TTransactionDesc &descricao, QString
     } catch (const EDatabaseError &erro) {
         // The server ends a transaction whose link is gone by itself; the failure that is
         // reported stays the statement's.
-        qCWarning(logDados) << "Falha ao desfazer a transação do script:" << erro.mensagem();
+        qCWarning(logDados) << "Falha ao desfazer a transação do script:" << erro.detalhe();
     }
 }
 
@@ -51,7 +52,13 @@ void ExecutaScript(const QString &AScript, TSQLConnection &conexao,
                    const TTransactionDesc &descricao, QString &Resultado,
                    bool (*executa)(const QString &, QString &, TSQLConnection &)) {
     Resultado = kSemComando;
-    conexao.StartTransaction(descricao);
+    // A connection that cannot begin a transaction tells its own cause, not an earlier one.
+    try {
+        conexao.StartTransaction(descricao);
+    } catch (const EDatabaseError &erro) {
+        gv_UltimoErro = erro.mensagem();
+        throw;
+    }
     for (const QString &comando : SeparaComandosScript(AScript)) {
         Resultado = kFalhaComando + comando;
         gv_UltimoErro.clear();
@@ -87,9 +94,10 @@ QStringList SeparaComandosScript(const QString &script) {
 bool TTransacoesBancoDados::ExecutaComando(const QString &comando, QString &erro,
                                            TSQLConnection &conexao) {
     try {
-        conexao.ExecuteDirect(comando);
+        conexao.ExecutaNaTransacao(comando);
         return true;
     } catch (const EDatabaseError &falha) {
+        qCWarning(logDados) << "Falha num comando de script:" << falha.detalhe();
         erro = falha.mensagem();
         throw;
     }

@@ -23,6 +23,9 @@ using namespace Firebird;
 namespace {
 
 IMaster *mestre = nullptr;
+// The classic API's SQLCODE and SQLSTATE of a status vector, from the same client library.
+ISC_LONG(ISC_EXPORT *sqlcodeDe)(const ISC_STATUS *) = nullptr;
+void(ISC_EXPORT *sqlstateDe)(char *, const ISC_STATUS *) = nullptr;
 // Blob writes in 64 KB segments run at the client's best rate.
 constexpr size_t kSegmentoEscrita = 65535;
 
@@ -32,24 +35,40 @@ struct Estado {
     bool falhou() const { return (status.getState() & IStatus::STATE_ERRORS) != 0; }
 };
 
-// Copies the status's message lines (and its first error code) into the caller's error.
+// Copies the whole status into the caller's error: its message lines, every ISC code, the
+// SQLCODE and the SQLSTATE.
 bool Falhou(Estado &estado, DbxErro *erro) {
     if (!estado.falhou())
         return false;
-    if (erro) {
-        const intptr_t *vetor = estado.status.getErrors();
-        erro->codigo = (vetor[0] == isc_arg_gds) ? int(vetor[1]) : 0;
-        mestre->getUtilInterface()->formatStatus(erro->texto, sizeof erro->texto - 1,
-                                                 &estado.status);
-        erro->texto[sizeof erro->texto - 1] = '\0';
+    if (!erro)
+        return true;
+    *erro = {};
+    const intptr_t *vetor = estado.status.getErrors();
+    for (const intptr_t *p = vetor; *p != isc_arg_end;) {
+        const intptr_t tipo = *p++;
+        if (tipo == isc_arg_cstring)
+            ++p; // a length before the text
+        if (tipo == isc_arg_gds && erro->totalCodigos < DBX_MAXIMO_CODIGOS)
+            erro->codigos[erro->totalCodigos++] = static_cast<long long>(*p);
+        ++p;
     }
+    erro->codigo = erro->totalCodigos > 0 ? int(erro->codigos[0]) : 0;
+    if (sqlcodeDe)
+        erro->sqlcode = int(sqlcodeDe(vetor));
+    if (sqlstateDe) {
+        char estadoSql[FB_SQLSTATE_SIZE] = {};
+        sqlstateDe(estadoSql, vetor);
+        std::snprintf(erro->sqlstate, sizeof erro->sqlstate, "%s", estadoSql);
+    }
+    mestre->getUtilInterface()->formatStatus(erro->texto, sizeof erro->texto - 1, &estado.status);
+    erro->texto[sizeof erro->texto - 1] = '\0';
     return true;
 }
 
 void ErroProprio(DbxErro *erro, const std::string &texto) {
     if (!erro)
         return;
-    erro->codigo = 0;
+    *erro = {};
     std::snprintf(erro->texto, sizeof erro->texto, "%s", texto.c_str());
 }
 
@@ -101,6 +120,8 @@ int CarregaCliente(const char *biblioteca, DbxErro *erro) {
         ErroProprio(erro, std::string("biblioteca cliente do Firebird inválida: ") + biblioteca);
         return -1;
     }
+    sqlcodeDe = reinterpret_cast<decltype(sqlcodeDe)>(dlsym(modulo, "isc_sqlcode"));
+    sqlstateDe = reinterpret_cast<decltype(sqlstateDe)>(dlsym(modulo, "fb_sqlstate"));
     mestre = mestreDe();
     return 0;
 }
@@ -206,7 +227,13 @@ DbxTransacao *IniciaTransacao(DbxConexao *conexao, int isolamento, int espera, i
         tpb.push_back(isc_tpb_concurrency);
         break;
     }
-    tpb.push_back(espera ? isc_tpb_wait : isc_tpb_nowait);
+    tpb.push_back(espera != 0 ? isc_tpb_wait : isc_tpb_nowait);
+    if (espera > 0) {
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(4);
+        for (int deslocamento = 0; deslocamento < 32; deslocamento += 8)
+            tpb.push_back((unsigned char)((unsigned(espera) >> deslocamento) & 0xFF));
+    }
     Estado estado;
     ITransaction *transacao =
         conexao->anexo->startTransaction(&estado.status, unsigned(tpb.size()), tpb.data());
@@ -216,6 +243,10 @@ DbxTransacao *IniciaTransacao(DbxConexao *conexao, int isolamento, int espera, i
 }
 
 int Confirma(DbxTransacao *transacao, DbxErro *erro) {
+    if (!transacao->transacao) {
+        ErroProprio(erro, "a transação já foi encerrada por um comando");
+        return -1;
+    }
     Estado estado;
     transacao->transacao->commit(&estado.status);
     if (Falhou(estado, erro))
@@ -225,6 +256,10 @@ int Confirma(DbxTransacao *transacao, DbxErro *erro) {
 }
 
 int Desfaz(DbxTransacao *transacao, DbxErro *erro) {
+    if (!transacao->transacao) { // a statement ended it on the server
+        delete transacao;
+        return 0;
+    }
     Estado estado;
     transacao->transacao->rollback(&estado.status);
     const bool falhou = Falhou(estado, erro);
@@ -234,12 +269,26 @@ int Desfaz(DbxTransacao *transacao, DbxErro *erro) {
     return falhou ? -1 : 0;
 }
 
+int TransacaoAtiva(DbxTransacao *transacao) {
+    return transacao->transacao != nullptr;
+}
+
+// The server answers the transaction that is current after the statement: after a COMMIT or
+// a ROLLBACK text it is none, and the one passed in is already gone.
 int64_t ExecutaDireto(DbxConexao *conexao, DbxTransacao *transacao, const char *sql, int dialeto,
                       DbxErro *erro) {
+    if (!transacao->transacao) {
+        ErroProprio(erro, "a transação já foi encerrada por um comando");
+        return -1;
+    }
     Estado estado;
-    conexao->anexo->execute(&estado.status, transacao->transacao, 0, sql, unsigned(dialeto),
-                            nullptr, nullptr, nullptr, nullptr);
-    return Falhou(estado, erro) ? -1 : 0;
+    ITransaction *atual =
+        conexao->anexo->execute(&estado.status, transacao->transacao, 0, sql, unsigned(dialeto),
+                                nullptr, nullptr, nullptr, nullptr);
+    if (Falhou(estado, erro))
+        return -1;
+    transacao->transacao = atual;
+    return 0;
 }
 
 void LiberaComando(DbxComando *comando) {
@@ -373,6 +422,12 @@ int64_t Executa(DbxComando *comando, DbxErro *erro) {
     return int64_t(comando->comando->getAffectedRecords(&estado.status));
 }
 
+int TipoComando(DbxComando *comando) {
+    Estado estado;
+    const unsigned tipo = comando->comando->getType(&estado.status);
+    return estado.falhou() ? 0 : int(tipo);
+}
+
 unsigned NumeroColunas(DbxComando *comando) {
     return comando->saida.colunas();
 }
@@ -498,9 +553,11 @@ const DbxDriver tabela = {
     IniciaTransacao,
     Confirma,
     Desfaz,
+    TransacaoAtiva,
     ExecutaDireto,
     Prepara,
     NumeroParametros,
+    TipoComando,
     DefineParametro,
     DefineParametroFluxo,
     Executa,

@@ -13,16 +13,22 @@
 extern "C" {
 #endif
 
-#define DBX_VERSAO_TABELA 1u
+#define DBX_VERSAO_TABELA 2u
 
 typedef struct DbxConexao DbxConexao;
 typedef struct DbxTransacao DbxTransacao;
 typedef struct DbxComando DbxComando;
 typedef struct DbxBlob DbxBlob;
 
+#define DBX_MAXIMO_CODIGOS 20
+
 typedef struct DbxErro {
-    int codigo;       /* the server's SQL code, 0 when the failure is the driver's own */
-    char texto[2048]; /* the server's message lines, joined by line feeds */
+    int codigo;       /* the first ISC code of the server's status, 0 for the driver's own */
+    int sqlcode;      /* the status's SQLCODE, 0 when none */
+    char sqlstate[8]; /* the status's SQLSTATE, empty when none */
+    int totalCodigos; /* how many of codigos are filled */
+    long long codigos[DBX_MAXIMO_CODIGOS]; /* every ISC code of the status, in order */
+    char texto[4096];                      /* the server's message lines, joined by line feeds */
 } DbxErro;
 
 /* How to attach: the attach string and the attach parameters. */
@@ -37,6 +43,13 @@ typedef struct DbxParametrosConexao {
 } DbxParametrosConexao;
 
 enum DbxIsolamento { DBX_READ_COMMITTED = 0, DBX_REPEATABLE_READ = 1, DBX_SNAPSHOT = 2 };
+
+/* Kinds of prepared statement that end or begin a transaction (the server's own numbers). */
+enum DbxTipoComando {
+    DBX_COMANDO_INICIA_TRANSACAO = 9,
+    DBX_COMANDO_CONFIRMA = 10,
+    DBX_COMANDO_DESFAZ = 11
+};
 
 enum DbxTipo {
     DBX_NULO = 0,
@@ -93,18 +106,25 @@ typedef struct DbxDriver {
                              DbxErro *erro);
     int (*excluiBanco)(DbxConexao *conexao, DbxErro *erro);
 
+    /* esperaBloqueios: 0 a write that meets a locked row fails at once, a positive number
+       waits up to that many seconds, a negative one waits as long as the lock lasts. */
     DbxTransacao *(*iniciaTransacao)(DbxConexao *conexao, int isolamento, int esperaBloqueios,
                                      int somenteLeitura, DbxErro *erro);
     int (*confirma)(DbxTransacao *transacao, DbxErro *erro); /* frees on success */
     int (*desfaz)(DbxTransacao *transacao, DbxErro *erro);   /* frees in any case */
+    /* 1 while the transaction lives on the server, 0 once a statement ended it. */
+    int (*transacaoAtiva)(DbxTransacao *transacao);
 
-    /* Runs a statement without parameters or result set in one exchange; answers 0 or -1. */
+    /* Runs a statement without parameters or result set in one exchange; answers 0 or -1.
+       A statement that ends the transaction (COMMIT, ROLLBACK) leaves it inactive. */
     int64_t (*executaDireto)(DbxConexao *conexao, DbxTransacao *transacao, const char *sql,
                              int dialeto, DbxErro *erro);
 
     DbxComando *(*prepara)(DbxConexao *conexao, DbxTransacao *transacao, const char *sql,
                            int dialeto, DbxErro *erro);
     unsigned (*numeroParametros)(DbxComando *comando);
+    /* The statement's kind as the server classified it (DbxTipoComando and others). */
+    int (*tipoComando)(DbxComando *comando);
     /* Sets input parameter i (from 0) as text (converted by the server), as the bytes of a
        large object for a blob parameter, or NULL (texto 0). */
     int (*defineParametro)(DbxComando *comando, unsigned indice, const char *texto,

@@ -25,7 +25,7 @@ void FonteBlobServidor::Le(
     DbxErro erro{};
     DbxBlob *blob = driver.abreBlob(sessao.conexao(), transacao->handle(), id.data(), &erro);
     if (!blob)
-        LevantaErroDbx(erro);
+        sessao.levanta(erro);
     struct Fecha {
         const DbxDriver &driver;
         DbxBlob *blob;
@@ -35,7 +35,7 @@ void FonteBlobServidor::Le(
     for (;;) {
         const int64_t lidos = driver.leBlob(blob, buffer.data(), buffer.size(), &erro);
         if (lidos < 0)
-            LevantaErroDbx(erro);
+            sessao.levanta(erro);
         if (lidos == 0)
             break;
         receptor(buffer.data(), std::size_t(lidos));

@@ -1,15 +1,35 @@
 #include "SessaoBanco.h"
 
 #include "EDatabaseError.h"
+#include "TextoBanco.h"
 
-void LevantaErroDbx(const DbxErro &erro) {
-    throw EDatabaseError(QString::fromUtf8(erro.texto).trimmed(), erro.codigo);
+#include <QStringDecoder>
+
+void LevantaErroDbx(const DbxErro &erro, const QString &charset) {
+    // The driver's own texts are UTF-8. The server's come in the connection's set; without
+    // one, as the metadata holds them (UTF-8), or as the bytes they are when not valid UTF-8.
+    const bool latin1 = erro.totalCodigos > 0 && !charset.isEmpty() &&
+                        charset.compare("NONE", Qt::CaseInsensitive) != 0 && !ConjuntoUtf8(charset);
+    QString texto;
+    if (latin1) {
+        texto = DecodificaTextoBanco(erro.texto, -1);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        texto = utf8(QByteArrayView(erro.texto));
+        if (utf8.hasError())
+            texto = DecodificaTextoBanco(erro.texto, -1);
+    }
+    texto = texto.trimmed();
+    throw EDatabaseError(texto, erro, texto);
+}
+
+bool ConjuntoUtf8(const QString &charset) {
+    return charset.compare("UTF8", Qt::CaseInsensitive) == 0 ||
+           charset.compare("UNICODE_FSS", Qt::CaseInsensitive) == 0;
 }
 
 SessaoBanco::SessaoBanco(const DbxDriver &driver, DbxConexao *conexao, QString charset, int dialeto)
-    : tabela(driver), anexo(conexao),
-      utf8(charset.compare("UTF8", Qt::CaseInsensitive) == 0 ||
-           charset.compare("UNICODE_FSS", Qt::CaseInsensitive) == 0),
+    : tabela(driver), anexo(conexao), conjunto(std::move(charset)), utf8(ConjuntoUtf8(conjunto)),
       dialetoSql(dialeto) {}
 
 SessaoBanco::~SessaoBanco() {
@@ -24,25 +44,48 @@ void SessaoBanco::desconecta() {
     DbxConexao *conexao = anexo;
     anexo = nullptr;
     if (conexao && tabela.desconecta(conexao, &erro) != 0)
-        LevantaErroDbx(erro);
+        levanta(erro);
 }
 
-QByteArray SessaoBanco::codifica(const QString &texto) const {
-    return utf8 ? texto.toUtf8() : texto.toLatin1();
+QByteArray SessaoBanco::codifica(const QString &sql) const {
+    if (utf8)
+        return sql.toUtf8();
+    QByteArray bytes;
+    qsizetype posicao = 0;
+    if (!CodificaTextoBanco(sql, bytes, posicao))
+        throw EDatabaseError(
+            MensagemCaractereInvalido(sql, posicao, CampoDoCaractere(sql, posicao)));
+    return bytes;
+}
+
+QByteArray SessaoBanco::codificaValor(const QString &texto, const QString &campo) const {
+    if (utf8)
+        return texto.toUtf8();
+    QByteArray bytes;
+    qsizetype posicao = 0;
+    if (!CodificaTextoBanco(texto, bytes, posicao))
+        throw EDatabaseError(MensagemCaractereInvalido(texto, posicao, campo));
+    return bytes;
 }
 
 QString SessaoBanco::decodifica(const char *dados, qsizetype tamanho) const {
-    return utf8 ? QString::fromUtf8(dados, tamanho) : QString::fromLatin1(dados, tamanho);
+    if (tamanho < 0)
+        tamanho = qsizetype(qstrlen(dados));
+    return utf8 ? QString::fromUtf8(dados, tamanho) : DecodificaTextoBanco(dados, tamanho);
+}
+
+void SessaoBanco::levanta(const DbxErro &erro) const {
+    LevantaErroDbx(erro, conjunto);
 }
 
 TransacaoBanco::TransacaoBanco(std::shared_ptr<SessaoBanco> sessao, int isolamento,
-                               bool esperaBloqueios, bool somenteLeitura, bool confirmaAoLiberar)
+                               int esperaBloqueios, bool somenteLeitura, bool confirmaAoLiberar)
     : sessaoBanco(std::move(sessao)), transacao(nullptr), implicita(confirmaAoLiberar) {
     DbxErro erro{};
     transacao = sessaoBanco->driver().iniciaTransacao(sessaoBanco->conexao(), isolamento,
                                                       esperaBloqueios, somenteLeitura, &erro);
     if (!transacao)
-        LevantaErroDbx(erro);
+        sessaoBanco->levanta(erro);
 }
 
 TransacaoBanco::~TransacaoBanco() {
@@ -58,7 +101,7 @@ void TransacaoBanco::confirma() {
         throw EDatabaseError("Nenhuma transação ativa.");
     DbxErro erro{};
     if (sessaoBanco->driver().confirma(transacao, &erro) != 0)
-        LevantaErroDbx(erro);
+        sessaoBanco->levanta(erro);
     transacao = nullptr;
 }
 
@@ -69,5 +112,14 @@ void TransacaoBanco::desfaz() {
     DbxTransacao *antes = transacao;
     transacao = nullptr;
     if (sessaoBanco->driver().desfaz(antes, &erro) != 0)
-        LevantaErroDbx(erro);
+        sessaoBanco->levanta(erro);
+}
+
+bool TransacaoBanco::acompanhaServidor() {
+    if (transacao && !sessaoBanco->driver().transacaoAtiva(transacao)) {
+        DbxErro erro{};
+        sessaoBanco->driver().desfaz(transacao, &erro); // only frees what the server ended
+        transacao = nullptr;
+    }
+    return transacao != nullptr;
 }

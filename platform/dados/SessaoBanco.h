@@ -22,10 +22,15 @@ public:
     DbxConexao *conexao() const { return anexo; }
     int dialeto() const { return dialetoSql; }
 
-    // Texts to and from the server's bytes: ISO8859_1 (and no character set) as Latin-1,
-    // UTF8 as UTF-8.
-    QByteArray codifica(const QString &texto) const;
+    // Texts to and from the server's bytes: UTF8 as UTF-8; any other set (ISO8859_1, none)
+    // as the database's Latin-1 bytes, read with Windows-1252's characters at 0x80-0x9F. A
+    // character that the database cannot hold raises EDatabaseError naming it and the field
+    // (the column the statement writes it into, or the parameter's name).
+    QByteArray codifica(const QString &sql) const;
+    QByteArray codificaValor(const QString &texto, const QString &campo) const;
     QString decodifica(const char *dados, qsizetype tamanho) const;
+    // Raises EDatabaseError with the driver's error, the server's text decoded in this set.
+    [[noreturn]] void levanta(const DbxErro &erro) const;
 
     // Detaches now; raises EDatabaseError with the server's text when that fails.
     void desconecta();
@@ -33,6 +38,7 @@ public:
 private:
     const DbxDriver &tabela;
     DbxConexao *anexo;
+    QString conjunto;
     bool utf8;
     int dialetoSql;
 };
@@ -42,7 +48,9 @@ private:
 // an explicit transaction).
 class TransacaoBanco {
 public:
-    TransacaoBanco(std::shared_ptr<SessaoBanco> sessao, int isolamento, bool esperaBloqueios,
+    // esperaBloqueios: seconds a write waits for a row another transaction holds (0 none, a
+    // negative number as long as the lock lasts).
+    TransacaoBanco(std::shared_ptr<SessaoBanco> sessao, int isolamento, int esperaBloqueios,
                    bool somenteLeitura, bool confirmaAoLiberar = false);
     ~TransacaoBanco();
     TransacaoBanco(const TransacaoBanco &) = delete;
@@ -54,6 +62,9 @@ public:
 
     void confirma();
     void desfaz();
+    // After a statement that may have ended the transaction on the server (a COMMIT or
+    // ROLLBACK text): the layer lets it go too. Answers whether it is still active.
+    bool acompanhaServidor();
 
 private:
     std::shared_ptr<SessaoBanco> sessaoBanco;
@@ -61,5 +72,7 @@ private:
     bool implicita;
 };
 
-// Raises EDatabaseError carrying the driver's error text.
-[[noreturn]] void LevantaErroDbx(const DbxErro &erro);
+// Raises EDatabaseError carrying the driver's error, its texts decoded as they come for a
+// connection of that character set.
+[[noreturn]] void LevantaErroDbx(const DbxErro &erro, const QString &charset);
+bool ConjuntoUtf8(const QString &charset);

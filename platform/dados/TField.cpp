@@ -3,6 +3,7 @@
 #include "ArquivoTemporario.h"
 #include "EDatabaseError.h"
 #include "ErroSistema.h"
+#include "TextoBanco.h"
 #include "Unidades.h"
 
 #include <QFile>
@@ -24,7 +25,10 @@ QByteArray TField::AsBytes() const {
     }
     if (valor.dado.typeId() == QMetaType::QByteArray)
         return valor.dado.toByteArray();
-    return AsString().toLatin1();
+    const QString texto = AsString();
+    QByteArray bytes;
+    qsizetype invalido = 0;
+    return CodificaTextoBanco(texto, bytes, invalido) ? bytes : texto.toLatin1();
 }
 
 QVariant TField::Value() const {
@@ -37,7 +41,7 @@ QString TField::AsString() const {
     if (IsNull())
         return QString();
     if (valor.blob)
-        return QString::fromLatin1(AsBytes());
+        return DecodificaTextoBanco(AsBytes());
     switch (definicao.tipo) {
     case TipoCampo::DataHora:
         return valor.dado.toDateTime().toString("dd/MM/yyyy HH:mm:ss");

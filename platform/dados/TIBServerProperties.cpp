@@ -29,7 +29,7 @@ void TIBServerProperties::FetchVersionInfo() {
     const int resultado = driver.versaoServidor(&parametros, &lida, &erro);
     senha.fill('\0');
     if (resultado != 0)
-        LevantaErroDbx(erro);
+        LevantaErroDbx(erro, QString());
     versao.ServerVersion = QString::fromLatin1(lida.versao);
     versao.ServerImplementation = QString::fromLatin1(lida.implementacao);
     versao.ServiceVersion = lida.versaoServico;

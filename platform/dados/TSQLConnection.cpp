@@ -4,23 +4,41 @@
 #include "CarregaDriver.h"
 #include "EDatabaseError.h"
 #include "SessaoBanco.h"
+#include "TSQLDataSet.h"
 
 #include "Unidades.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTempoLimitePadrao = 15;
+constexpr int kTempoBloqueioPadrao = 5;
 
-int TempoLimiteConfigurado() {
+// The server's codes for a link that could not be made or gave no answer.
+constexpr qint64 kIscConexaoRecusada = 335544421;
+constexpr qint64 kIscErroDeRede = 335544721;
+constexpr qint64 kIscLeituraDeRede = 335544726;
+
+int SegundosConfigurados(const char *variavel, int padrao) {
     bool ok = false;
-    const int segundos = qEnvironmentVariableIntValue("KORVA_DB_TEMPO_CONEXAO", &ok);
-    return ok && segundos >= 0 ? segundos : kTempoLimitePadrao;
+    const int segundos = qEnvironmentVariableIntValue(variavel, &ok);
+    return ok && segundos >= 0 ? segundos : padrao;
+}
+
+// The server's name in an attach string ("host/porta:caminho"), or "local" for a path alone.
+QString NomeServidor(const QString &database) {
+    const qsizetype doisPontos = database.indexOf(':');
+    if (doisPontos <= 1) // none, or a drive letter
+        return QStringLiteral("local");
+    return database.left(doisPontos).section('/', 0, 0);
 }
 
 QString Configuracao(const char *variavel, const char *padrao) {
@@ -62,11 +80,60 @@ QString AnexoHost(const QString &database) {
     return database;
 }
 
+// The first words of a statement in upper case, blanks and comments skipped, up to the first
+// sign that is no part of a word.
+QStringList PrimeirasPalavras(const QString &sql, int quantas) {
+    QStringList palavras;
+    qsizetype i = 0;
+    while (i < sql.size() && palavras.size() < quantas) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == u"--") {
+            i = sql.indexOf('\n', i);
+            if (i < 0)
+                break;
+        } else if (QStringView(sql).mid(i, 2) == u"/*") {
+            i = sql.indexOf("*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else {
+            qsizetype fim = i;
+            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
+                ++fim;
+            if (fim == i)
+                break;
+            palavras << sql.mid(i, fim - i).toUpper();
+            i = fim;
+        }
+    }
+    return palavras;
+}
+
+// Whether a statement begins or ends a transaction: COMMIT, ROLLBACK (but a rollback to a
+// savepoint, which stays inside it) and SET TRANSACTION.
+bool ControlaTransacao(const QString &sql) {
+    const QStringList palavras = PrimeirasPalavras(sql, 3);
+    if (palavras.isEmpty())
+        return false;
+    if (palavras[0] == "COMMIT")
+        return true;
+    if (palavras[0] == "SET")
+        return palavras.size() > 1 && palavras[1] == "TRANSACTION";
+    if (palavras[0] != "ROLLBACK")
+        return false;
+    const qsizetype depois = palavras.size() > 1 && palavras[1] == "WORK" ? 2 : 1;
+    return !(depois < palavras.size() && palavras[depois] == "TO");
+}
+
 } // namespace
 
-TSQLConnection::TSQLConnection() : TempoLimiteConexao(TempoLimiteConfigurado()) {}
+TSQLConnection::TSQLConnection()
+    : TempoLimiteConexao(SegundosConfigurados("KORVA_DB_TEMPO_CONEXAO", kTempoLimitePadrao)),
+      TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)) {}
 
 TSQLConnection::~TSQLConnection() {
+    leituraCompartilhada.reset();
     transacaoAtual.reset();
     sessaoAtual.reset();
 }
@@ -125,16 +192,33 @@ void TSQLConnection::Open() {
                                     papel.constData(), conjunto.constData(), dialeto,
                                     TempoLimiteConexao};
     DbxErro erro{};
+    QElapsedTimer relogio;
+    relogio.start();
     DbxConexao *conexao = driver.conecta(&parametros, &erro);
     senha.fill('\0');
-    if (!conexao)
-        LevantaErroDbx(erro);
+    if (!conexao) {
+        // A link that got no answer until the time-out ran out: the client calls it a
+        // rejection; the user is told what happened, the log keeps the server's words.
+        const bool semResposta =
+            TempoLimiteConexao > 0 && relogio.elapsed() >= TempoLimiteConexao * 1000 - 250 &&
+            (std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscConexaoRecusada) ||
+             std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscErroDeRede) ||
+             std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscLeituraDeRede));
+        if (!semResposta)
+            LevantaErroDbx(erro, charset);
+        throw EDatabaseError(QString("O servidor %1 não respondeu em %2 %3.")
+                                 .arg(NomeServidor(Params.Values("Database")))
+                                 .arg(TempoLimiteConexao)
+                                 .arg(TempoLimiteConexao == 1 ? "segundo" : "segundos"),
+                             erro, QString::fromUtf8(erro.texto).trimmed());
+    }
     sessaoAtual = std::make_shared<SessaoBanco>(driver, conexao, charset, dialeto);
 }
 
 void TSQLConnection::Close() {
     if (!Connected())
         return;
+    leituraCompartilhada.reset();
     transacaoAtual.reset();
     std::shared_ptr<SessaoBanco> sessao = std::move(sessaoAtual);
     sessaoAtual.reset();
@@ -153,8 +237,10 @@ int TSQLConnection::Isolamento() const {
     return DBX_READ_COMMITTED;
 }
 
-bool TSQLConnection::EsperaBloqueios() const {
-    return Params.Values("waitonlocks").compare("False", Qt::CaseInsensitive) != 0;
+int TSQLConnection::EsperaBloqueios() const {
+    if (Params.Values("waitonlocks").compare("False", Qt::CaseInsensitive) == 0)
+        return 0;
+    return TempoBloqueio;
 }
 
 std::shared_ptr<SessaoBanco> TSQLConnection::Sessao() const {
@@ -194,10 +280,20 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoAtiva() const {
     return InTransaction() ? transacaoAtual : nullptr;
 }
 
-std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando() const {
+std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool somenteLeitura) const {
     if (InTransaction())
         return transacaoAtual;
-    return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(), false, true);
+    // A read-only read-committed transaction sees every commit as it happens and holds back
+    // no garbage collection: one serves all reads, instead of one begun and ended per read.
+    if (somenteLeitura && Isolamento() == DBX_READ_COMMITTED) {
+        if (!leituraCompartilhada || !leituraCompartilhada->ativa() ||
+            leituraCompartilhada->sessao() != Sessao())
+            leituraCompartilhada = std::make_shared<TransacaoBanco>(Sessao(), DBX_READ_COMMITTED,
+                                                                    EsperaBloqueios(), true, true);
+        return leituraCompartilhada;
+    }
+    return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
+                                            somenteLeitura, true);
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql) {
@@ -211,7 +307,16 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
     if (sessao->driver().executaDireto(sessao->conexao(), transacao->handle(),
                                        sessao->codifica(sql).constData(), sessao->dialeto(),
                                        &erro) != 0)
-        LevantaErroDbx(erro); // an own transaction is rolled back as it is let go
-    if (propria)
+        sessao->levanta(erro); // an own transaction is rolled back as it is let go
+    // The text itself may have committed or rolled back the transaction it ran in.
+    if (transacao->acompanhaServidor() && propria)
         transacao->confirma();
+}
+
+void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
+    if (!InTransaction())
+        throw EDatabaseError("Nenhuma transação ativa.");
+    if (ControlaTransacao(sql))
+        throw ErroControleDeTransacao(QStringLiteral("Script"));
+    ExecuteDirect(sql);
 }

@@ -43,6 +43,9 @@ public:
     // Seconds after which an attach that gets no answer gives up; from the setting
     // KORVA_DB_TEMPO_CONEXAO when present, else 15. 0 leaves the client's own (minutes).
     int TempoLimiteConexao;
+    // Seconds a write waits for a row that another transaction holds before it fails; from
+    // the setting KORVA_DB_TEMPO_BLOQUEIO when present, else 5. 0 fails at once.
+    int TempoBloqueio;
 
     bool Connected() const { return sessaoAtual != nullptr; }
     void setConnected(bool conectar);
@@ -55,16 +58,22 @@ public:
     bool InTransaction() const;
 
     // Runs one statement without a result set, in the active transaction or in one of its
-    // own that it commits.
+    // own that it commits. A COMMIT or ROLLBACK text ends the transaction it ran in, as on
+    // the server: the connection is then out of transaction.
     void ExecuteDirect(const QString &sql);
+    // Runs one statement of a script in the active transaction; a statement that would begin
+    // or end a transaction is refused before it runs.
+    void ExecutaNaTransacao(const QString &sql);
 
     // For the datasets and the driver's services: the open session, and the active
     // transaction (null when none is active). Raise EDatabaseError when not connected.
     std::shared_ptr<SessaoBanco> Sessao() const;
     std::shared_ptr<TransacaoBanco> TransacaoAtiva() const;
-    // A transaction for one statement or reader: the active one, or a new one of the
-    // connection's isolation level, committed when its last holder lets go.
-    std::shared_ptr<TransacaoBanco> TransacaoParaComando() const;
+    // A transaction for one statement or reader: the active one; for a read on a
+    // read-committed connection, the read-only transaction that the connection's reads share
+    // while it is open; else a new one of the connection's isolation level, committed when
+    // its last holder lets go.
+    std::shared_ptr<TransacaoBanco> TransacaoParaComando(bool somenteLeitura = false) const;
 
     // The account for the administrator: settings KORVA_DB_USUARIO and KORVA_DB_SENHA.
     static QString UsuarioAdministrador();
@@ -73,8 +82,9 @@ public:
 private:
     void CarregaParametrosDoArquivo();
     int Isolamento() const;
-    bool EsperaBloqueios() const;
+    int EsperaBloqueios() const;
 
     std::shared_ptr<SessaoBanco> sessaoAtual;
     std::shared_ptr<TransacaoBanco> transacaoAtual;
+    mutable std::shared_ptr<TransacaoBanco> leituraCompartilhada;
 };

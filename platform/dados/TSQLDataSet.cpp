@@ -69,6 +69,9 @@ TipoCampo TipoDe(const DbxColuna &coluna) {
     }
 }
 
+// The server's code for a write attempted in a read-only transaction.
+constexpr qint64 kIscTransacaoSomenteLeitura = 335544361;
+
 QTime Hora(const DbxDataHora &d) {
     return QTime(d.hora, d.minuto, d.segundo, d.decimosMilesimo / 10);
 }
@@ -87,6 +90,21 @@ QString TextoParametro(const QVariant &valor) {
 }
 
 } // namespace
+
+EDatabaseError ErroControleDeTransacao(const QString &origem) {
+    return EDatabaseError(
+        QString("%1: comandos que controlam a transação (COMMIT, ROLLBACK, SET TRANSACTION) não "
+                "são aceitos aqui; a transação é conduzida pelo programa.")
+            .arg(origem));
+}
+
+void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
+                               const QString &origem) {
+    const int tipo = sessao.driver().tipoComando(&comando);
+    if (tipo == DBX_COMANDO_INICIA_TRANSACAO || tipo == DBX_COMANDO_CONFIRMA ||
+        tipo == DBX_COMANDO_DESFAZ)
+        throw ErroControleDeTransacao(origem);
+}
 
 TParam &TParams::Add(const QString &nome, TFieldType tipo) {
     lista.append(TParam{nome, tipo, QVariant(), QString()});
@@ -130,7 +148,7 @@ void TSQLDataSet::Libera() {
     linha.clear();
 }
 
-void TSQLDataSet::Prepara() {
+void TSQLDataSet::Prepara(bool somenteLeitura) {
     if (!SQLConnection)
         throw EDatabaseError(QString("%1: nenhuma conexão definida.").arg(Name));
     if (texto.trimmed().isEmpty())
@@ -138,14 +156,15 @@ void TSQLDataSet::Prepara() {
     Libera();
     nomesParametros.clear();
     const QString marcado = MarcaParametros(texto, nomesParametros);
-    transacao = SQLConnection->TransacaoParaComando();
+    transacao = SQLConnection->TransacaoParaComando(somenteLeitura);
     const SessaoBanco &sessao = *transacao->sessao();
     DbxErro erro{};
     comando =
         sessao.driver().prepara(sessao.conexao(), transacao->handle(),
                                 sessao.codifica(marcado).constData(), sessao.dialeto(), &erro);
     if (!comando)
-        LevantaErroDbx(erro);
+        sessao.levanta(erro);
+    RecusaControleDeTransacao(sessao, *comando, Name);
     const unsigned total = sessao.driver().numeroParametros(comando);
     for (unsigned i = 0; i < total; ++i) {
         const QString nome = i < unsigned(nomesParametros.size()) ? nomesParametros[i] : QString();
@@ -160,11 +179,11 @@ void TSQLDataSet::Prepara() {
         if (param->Value.typeId() == QMetaType::QByteArray)
             bytes = param->Value.toByteArray();
         else if (!param->Value.isNull())
-            bytes = sessao.codifica(TextoParametro(param->Value));
+            bytes = sessao.codificaValor(TextoParametro(param->Value), param->Name);
         if (sessao.driver().defineParametro(comando, i,
                                             param->Value.isNull() ? nullptr : bytes.constData(),
                                             unsigned(bytes.size()), &erro) != 0)
-            LevantaErroDbx(erro);
+            sessao.levanta(erro);
     }
 }
 
@@ -192,18 +211,31 @@ void TSQLDataSet::DefineDeArquivo(unsigned indice, const QString &caminhoHost) {
     const SessaoBanco &sessao = *transacao->sessao();
     DbxErro erro{};
     if (sessao.driver().defineParametroFluxo(comando, indice, le, &arquivo, &erro) != 0)
-        LevantaErroDbx(erro);
+        sessao.levanta(erro);
 }
 
 void TSQLDataSet::Open() {
     if (Active())
         return;
+    // A read runs in a read-only transaction; a text that writes after all (a procedure
+    // that changes rows) is run once more in a read-write one. The server undid the first
+    // attempt whole.
     try {
-        Prepara();
+        Abre(true);
+    } catch (const EDatabaseError &erro) {
+        if (!erro.temCodigo(kIscTransacaoSomenteLeitura))
+            throw;
+        Abre(false);
+    }
+}
+
+void TSQLDataSet::Abre(bool somenteLeitura) {
+    try {
+        Prepara(somenteLeitura);
         const SessaoBanco &sessao = *transacao->sessao();
         DbxErro erro{};
         if (sessao.driver().executa(comando, &erro) < 0)
-            LevantaErroDbx(erro);
+            sessao.levanta(erro);
         const unsigned total = sessao.driver().numeroColunas(comando);
         if (total == 0)
             throw EDatabaseError(QString("%1: o comando não devolve registros.").arg(Name));
@@ -227,7 +259,7 @@ void TSQLDataSet::LeLinha() {
     DbxErro erro{};
     const int resultado = driver.proxima(comando, &erro);
     if (resultado < 0)
-        LevantaErroDbx(erro);
+        sessao.levanta(erro);
     if (resultado == 0) {
         fim = true;
         return;
@@ -297,12 +329,12 @@ int TSQLDataSet::ExecSQL() {
     if (Active())
         Close();
     try {
-        Prepara();
+        Prepara(false);
         const SessaoBanco &sessao = *transacao->sessao();
         DbxErro erro{};
         const int64_t linhas = sessao.driver().executa(comando, &erro);
         if (linhas < 0)
-            LevantaErroDbx(erro);
+            sessao.levanta(erro);
         Libera();
         std::shared_ptr<TransacaoBanco> usada = std::move(transacao);
         transacao.reset();

@@ -11,9 +11,18 @@
 #include <memory>
 #include <vector>
 
+class EDatabaseError;
+class SessaoBanco;
 class TSQLConnection;
 class TransacaoBanco;
 struct DbxComando;
+
+// Statements that begin or end a transaction are refused before they run: the layer keeps the
+// transaction. The error names the origin.
+EDatabaseError ErroControleDeTransacao(const QString &origem);
+// Raises that error for a prepared statement the server classes so; the caller frees it.
+void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
+                               const QString &origem);
 
 enum class TFieldType { ftUnknown, ftString, ftInteger, ftDateTime, ftBlob };
 
@@ -85,7 +94,8 @@ public:
     const std::shared_ptr<TransacaoBanco> &Transacao() const { return transacao; }
 
 private:
-    void Prepara();
+    void Prepara(bool somenteLeitura);
+    void Abre(bool somenteLeitura);
     void LeLinha();
     void DefineDeArquivo(unsigned indice, const QString &caminhoHost);
     void Libera();

@@ -323,6 +323,55 @@ TEST_F(DMServerTest, RegrasDeIpECidades) {
     EXPECT_EQ(modulo->RetornaCodigoCidade("São Paulo", "RJ"), 0);
 }
 
+// Beyond 2^31 the value is reported as what it is; the fallback does not run, so the
+// generator moves once.
+TEST_F(DMServerTest, GeneratorAlemDe32Bits) {
+    leitura.ExecuteDirect("CREATE SEQUENCE GEN_GRANDE");
+    leitura.ExecuteDirect("ALTER SEQUENCE GEN_GRANDE RESTART WITH 2147483646");
+    EXPECT_EQ(modulo->RetornaValorGenerator("GEN_GRANDE", 1), 2147483647);
+    EXPECT_EQ(modulo->RetornaValorGenerator("GEN_GRANDE", 1), 0);
+    const auto caixas = gravadora.chamadas(Tipo::Mensagem);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].texto.contains("GEN_GRANDE")) << caixas[0].texto.toStdString();
+    EXPECT_TRUE(caixas[0].texto.contains("2147483648")) << caixas[0].texto.toStdString();
+    EXPECT_FALSE(caixas[0].texto.contains(QString::fromUtf8("não existe")));
+    EXPECT_EQ(valor("SELECT GEN_ID(GEN_GRANDE, 0) FROM RDB$DATABASE"), "2147483648");
+
+    // Another failure than an unknown name tells its own cause.
+    modulo->SQLConnectionServer.Close();
+    EXPECT_EQ(modulo->RetornaValorGenerator("GEN_TESTE", 1), 0);
+    const auto depois = gravadora.chamadas(Tipo::Mensagem);
+    ASSERT_EQ(depois.size(), 2);
+    EXPECT_TRUE(depois[1].texto.contains(QString::fromUtf8("não está aberta")))
+        << depois[1].texto.toStdString();
+}
+
+// With the connection closed the write dialog tells that, not an earlier error.
+TEST_F(DMServerTest, EscritaComConexaoFechadaMostraACausaReal) {
+    EXPECT_THROW(
+        modulo->DMS_ExecutaScriptNoBanco("INSERT INTO TABELA_INEXISTENTE VALUES (1)", true),
+        EDatabaseError);
+    modulo->SQLConnectionServer.Close();
+    EXPECT_THROW(modulo->GravaConfiguracao("M", "I", "P", "C"), EDatabaseError);
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[1].texto.contains(QString::fromUtf8("não está aberta")))
+        << mensagens[1].texto.toStdString();
+    EXPECT_FALSE(mensagens[1].texto.contains("TABELA_INEXISTENTE"))
+        << mensagens[1].texto.toStdString();
+}
+
+// A Windows-1252 character typed by the user: the dialog names it and the field, and the
+// entry is not written.
+TEST_F(DMServerTest, ConfiguracaoComCaractereForaDoLatin1NaoEGravada) {
+    EXPECT_THROW(modulo->GravaConfiguracao("M", "I", "EURO", QString::fromUtf8("R€ 10 – “ok”")),
+                 EDatabaseError);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens[0].texto.contains(QString::fromUtf8("'€'")))
+        << mensagens[0].texto.toStdString();
+    EXPECT_TRUE(mensagens[0].texto.contains("campo CONTEUDO")) << mensagens[0].texto.toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONFIGURACAO WHERE PARAMETRO = 'EURO'"), "0");
+}
+
 TEST_F(DMServerTest, ScriptsPeloModulo) {
     EXPECT_EQ(
         modulo->DMS_ExecutaScriptNoBanco(

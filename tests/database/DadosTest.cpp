@@ -1,4 +1,5 @@
 #include "BancoTeste.h"
+#include "ConexaoTeste.h"
 #include "EDatabaseError.h"
 #include "ModeloGrade.h"
 #include "PastaTemporaria.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -29,11 +34,41 @@ protected:
         conexao.Open();
     }
 
+    // A module with one version (9.9) holding the archive given as an SQL literal.
+    static void insereModulo(int id, const QString &nome, const QString &arquivo) {
+        banco->isql(QString("INSERT INTO UC_MODULOS VALUES (%1, '%2', '%2.EXE');\n"
+                            "INSERT INTO UC_VERSAO VALUES (%1, %1, '9.9', %3);")
+                        .arg(id)
+                        .arg(nome, arquivo));
+    }
+
     static const BancoTeste *banco;
     TSQLConnection conexao;
 };
 
 const BancoTeste *DadosTest::banco = nullptr;
+
+// A client dataset that reaches a dataset of the connection through a provider.
+struct ClienteDeProvedor {
+    explicit ClienteDeProvedor(TSQLConnection &conexao, unsigned opcoes = poAllowCommandText)
+        : provedor("DSPConsulta", conjunto, opcoes) {
+        conjunto.SQLConnection = &conexao;
+        local.RegistraProvedor(provedor);
+        cds.RemoteServer = &local;
+        cds.ProviderName = "DSPConsulta";
+    }
+    TSQLDataSet conjunto;
+    TDataSetProvider provedor;
+    TLocalConnection local;
+    TClientDataSet cds;
+};
+
+// A connection to the suite's database with the given character set ("" for none).
+void AbreComConjunto(TSQLConnection &conexao, const BancoTeste &banco, const char *charset) {
+    conexao.Params.Add("Database=" + banco.local());
+    conexao.Params.Add(QString("ServerCharSet=") + charset);
+    conexao.Open();
+}
 
 TEST_F(DadosTest, TextosComAspasControleELatin1VoltamComoForam) {
     const QString valor = QString::fromUtf8("D'Ávila |#| ç\tã\r\n\x01 fim");
@@ -62,14 +97,266 @@ TEST_F(DadosTest, TextosComAspasControleELatin1VoltamComoForam) {
     consulta.Close();
 }
 
-TEST_F(DadosTest, ErroDoServidorChegaComSuaMensagem) {
+TEST_F(DadosTest, ErroDoServidorChegaComSuaMensagemEOsCodigosTodos) {
     try {
         conexao.ExecuteDirect("SELECT * FROM TABELA_QUE_NAO_EXISTE");
         FAIL() << "sem erro";
     } catch (const EDatabaseError &erro) {
         EXPECT_TRUE(erro.mensagem().contains("TABELA_QUE_NAO_EXISTE"))
             << erro.mensagem().toStdString();
+        // The whole status: SQLCODE, SQLSTATE, every ISC code, and all of it in the detail.
+        EXPECT_EQ(erro.sqlcode(), -204);
+        EXPECT_EQ(erro.sqlstate(), "42S02");
+        EXPECT_GE(erro.codigosIsc().size(), 3) << erro.detalhe().toStdString();
+        EXPECT_EQ(erro.codigoSql(), 335544569); // the dynamic SQL error that leads the status
+        EXPECT_TRUE(erro.temCodigo(335544580)); // table unknown, further down
+        const QString detalhe = erro.detalhe();
+        for (const char *parte : {"SQLCODE -204", "42S02", "335544580", "Table unknown"})
+            EXPECT_TRUE(detalhe.contains(QString::fromUtf8(parte))) << detalhe.toStdString();
     }
+}
+
+// A message the database raises in its own character set, with accents.
+TEST_F(DadosTest, MensagemDoServidorComAcentosChegaLegivel) {
+    for (const char *charset : {"ISO8859_1", ""}) {
+        TSQLConnection outra;
+        AbreComConjunto(outra, *banco, charset);
+        try {
+            ValorUnico(outra, "SELECT NOVO FROM GERACODIGO('NAO_CADASTRADO', 1)");
+            ADD_FAILURE() << "sem erro";
+        } catch (const EDatabaseError &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8("Código não cadastrado")))
+                << charset << ": " << erro.mensagem().toStdString();
+        }
+    }
+}
+
+// Reads share one read-only transaction while the connection is open, and still see every
+// commit at once; a new connection has a new one.
+TEST_F(DadosTest, LeiturasCompartilhamUmaTransacaoQueVeCadaConfirmacao) {
+    const QString atual = "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE";
+    const QString primeira = ValorUnico(conexao, atual);
+    EXPECT_EQ(ValorUnico(conexao, atual), primeira);
+    TSQLConnection outra;
+    AbreConexaoTeste(outra, *banco);
+    outra.ExecuteDirect("INSERT INTO CODIGOS VALUES ('VISTO', 5)");
+    EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'VISTO'"), "5");
+    outra.ExecuteDirect("DELETE FROM CODIGOS WHERE NOME = 'VISTO'");
+    EXPECT_EQ(ValorUnico(conexao, "SELECT COUNT(*) FROM CODIGOS WHERE NOME = 'VISTO'"), "0");
+    EXPECT_EQ(ValorUnico(conexao, atual), primeira);
+    conexao.Close();
+    conexao.Open();
+    EXPECT_NE(ValorUnico(conexao, atual), primeira);
+}
+
+// Characters of Windows-1252 beyond Latin-1 cannot live in the database's columns: a write
+// holding one fails naming it and the field, and writes nothing, on every connection.
+TEST_F(DadosTest, CaracteresDoWindows1252ForaDoLatin1SaoRecusadosComNome) {
+    const QString caracteres = QString::fromUtf8("€“”‘’–—…™ŒŠ");
+    for (const char *charset : {"ISO8859_1", ""}) {
+        TSQLConnection conexaoCaso;
+        AbreComConjunto(conexaoCaso, *banco, charset);
+        for (QChar c : caracteres) {
+            const QString valor = QString("Preço ") + c + " fim";
+            const struct {
+                QString sql;
+                QString campo;
+            } casos[] = {
+                {"INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) "
+                 "VALUES ('W', 'D''X', 'P', '" +
+                     valor + "')",
+                 "CONTEUDO"},
+                {"UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, "
+                 "CONTEUDO) VALUES ('W', '" +
+                     valor + "', 'P', 'x') MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)",
+                 "IDENTIFICADOR"},
+                {"UPDATE CONFIGURACAO SET CONTEUDO = '" + valor + "' WHERE MAQUINA = 'W'",
+                 "CONTEUDO"},
+                {"INSERT INTO UC_AUDITORIA (ID_AUDITORIA, INFORMACAO) VALUES (1, '" + valor + "')",
+                 "INFORMACAO"},
+            };
+            for (const auto &caso : casos) {
+                try {
+                    conexaoCaso.ExecuteDirect(caso.sql);
+                    ADD_FAILURE() << "gravou: " << caso.sql.toStdString();
+                } catch (const EDatabaseError &erro) {
+                    EXPECT_TRUE(erro.mensagem().contains(QString("'") + c + "'"))
+                        << erro.mensagem().toStdString();
+                    EXPECT_TRUE(erro.mensagem().contains("campo " + caso.campo))
+                        << caso.campo.toStdString() << ": " << erro.mensagem().toStdString();
+                }
+            }
+            // A parameter is named by its name; a text blob takes the same rule.
+            TSQLDataSet insere;
+            insere.SQLConnection = &conexaoCaso;
+            insere.setCommandText(
+                "INSERT INTO UC_AUDITORIA (ID_AUDITORIA, INFOADICIONAL) VALUES (2, :INFO)");
+            insere.Params.Add("INFO", TFieldType::ftString).Value = valor;
+            try {
+                insere.ExecSQL();
+                ADD_FAILURE() << "gravou o parâmetro";
+            } catch (const EDatabaseError &erro) {
+                EXPECT_TRUE(erro.mensagem().contains("campo INFO"))
+                    << erro.mensagem().toStdString();
+            }
+        }
+        EXPECT_EQ(ValorUnico(conexaoCaso, "SELECT COUNT(*) FROM CONFIGURACAO WHERE MAQUINA = 'W'"),
+                  "0");
+        EXPECT_EQ(ValorUnico(conexaoCaso, "SELECT COUNT(*) FROM UC_AUDITORIA"), "0");
+    }
+
+    // Latin-1 still round-trips, in a text blob too.
+    const QString portugues = QString::fromUtf8("Ação, pão, avó, ÀÉÍÓÚ çÇ ñ ü « » ° ª º ¿ ¡");
+    conexao.ExecuteDirect("INSERT INTO UC_AUDITORIA (ID_AUDITORIA, INFORMACAO) VALUES (3, '" +
+                          portugues + "')");
+    EXPECT_EQ(ValorUnico(conexao, "SELECT INFORMACAO FROM UC_AUDITORIA WHERE ID_AUDITORIA = 3"),
+              portugues);
+    conexao.ExecuteDirect("DELETE FROM UC_AUDITORIA");
+}
+
+// Bytes 0x80-0x9F that Windows-1252 clients stored read back as the characters they meant.
+TEST_F(DadosTest, BytesDoWindows1252JaGravadosVoltamComoCaracteres) {
+    const QByteArray bytes("\x80\x93\x94\x91\x92\x96\x97\x85\x99\x8C\x8A", 11);
+    const QString esperado = QString::fromUtf8("€“”‘’–—…™ŒŠ");
+    for (const char *charset : {"ISO8859_1", ""}) {
+        TSQLConnection conexaoCaso;
+        AbreComConjunto(conexaoCaso, *banco, charset);
+        TSQLDataSet insere;
+        insere.SQLConnection = &conexaoCaso;
+        insere.setCommandText("INSERT INTO UC_AUDITORIA (ID_AUDITORIA, TABELA, INFORMACAO) "
+                              "VALUES (4, :TEXTO, :BLOB)");
+        insere.Params.Add("TEXTO").Value = bytes;
+        insere.Params.Add("BLOB").Value = bytes;
+        insere.ExecSQL();
+        TSQLDataSet le;
+        le.SQLConnection = &conexaoCaso;
+        le.setCommandText("SELECT TABELA, INFORMACAO FROM UC_AUDITORIA WHERE ID_AUDITORIA = 4");
+        le.Open();
+        EXPECT_EQ(le.FieldByName("TABELA").AsString(), esperado) << charset;
+        EXPECT_EQ(le.FieldByName("INFORMACAO").AsString(), esperado) << charset;
+        le.Close();
+        conexaoCaso.ExecuteDirect("DELETE FROM UC_AUDITORIA");
+    }
+}
+
+// A COMMIT or ROLLBACK text sent directly ends the transaction on the server, and the layer
+// follows: no later commit of a transaction that is gone.
+TEST_F(DadosTest, ComandoDiretoQueEncerraATransacaoEAcompanhado) {
+    for (const char *fim : {"COMMIT", "ROLLBACK", "commit work"}) {
+        conexao.StartTransaction(TTransactionDesc{});
+        conexao.ExecuteDirect("INSERT INTO CODIGOS VALUES ('DIRETO', 1)");
+        conexao.ExecuteDirect(fim);
+        EXPECT_FALSE(conexao.InTransaction()) << fim;
+        EXPECT_NO_THROW(conexao.Rollback(TTransactionDesc{}));
+        const bool confirmado = QString(fim).startsWith("c", Qt::CaseInsensitive);
+        EXPECT_EQ(ValorUnico(conexao, "SELECT COUNT(*) FROM CODIGOS WHERE NOME = 'DIRETO'"),
+                  confirmado ? "1" : "0")
+            << fim;
+        conexao.ExecuteDirect("DELETE FROM CODIGOS WHERE NOME = 'DIRETO'");
+    }
+    // Outside a transaction, in the statement's own one.
+    conexao.ExecuteDirect("COMMIT");
+    conexao.ExecuteDirect("ROLLBACK");
+    conexao.Close();
+}
+
+// A provider runs client text: one that would end the transaction is refused before it runs.
+TEST_F(DadosTest, ProvedorRecusaControleDeTransacao) {
+    ClienteDeProvedor cliente(conexao);
+    TClientDataSet &cds = cliente.cds;
+    conexao.StartTransaction(TTransactionDesc{});
+    conexao.ExecuteDirect("INSERT INTO CODIGOS VALUES ('PROVEDOR', 1)");
+    for (const char *texto : {"COMMIT", "ROLLBACK", "commit work", "SET TRANSACTION"}) {
+        cds.CommandText = texto;
+        try {
+            cds.Open();
+            ADD_FAILURE() << "aceitou " << texto;
+        } catch (const EDatabaseError &erro) {
+            EXPECT_TRUE(erro.mensagem().contains("COMMIT, ROLLBACK"))
+                << erro.mensagem().toStdString();
+        }
+        EXPECT_FALSE(cds.Active());
+        EXPECT_TRUE(conexao.InTransaction()) << texto;
+    }
+    conexao.Rollback(TTransactionDesc{});
+    EXPECT_EQ(ValorUnico(conexao, "SELECT COUNT(*) FROM CODIGOS WHERE NOME = 'PROVEDOR'"), "0");
+    // The same dataset works afterwards, in its own transaction too.
+    cds.CommandText = "ROLLBACK";
+    EXPECT_THROW(cds.Open(), EDatabaseError);
+    cds.CommandText = "SELECT COUNT(*) FROM CODIGOS";
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 1);
+    cds.Close();
+}
+
+// A reader that keeps large objects holds a read-only transaction: it does not hold back the
+// database's garbage collection the way a read-write one would.
+TEST_F(DadosTest, LeitorComObjetosGrandesSeguraSoTransacaoDeLeitura) {
+    insereModulo(30, "LEITOR", "x'0102'");
+    ClienteDeProvedor cliente(conexao);
+    TClientDataSet &cds = cliente.cds;
+    cds.CommandText = "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDVERSAO = 30";
+    cds.Open();
+    TSQLConnection monitor;
+    AbreConexaoTeste(monitor, *banco);
+    const QString outras = "FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                           "AND MON$READ_ONLY = ";
+    EXPECT_EQ(ValorUnico(monitor, "SELECT COUNT(*) " + outras + "1"), "1");
+    EXPECT_EQ(ValorUnico(monitor, "SELECT COUNT(*) " + outras + "0"), "0");
+    // The database's oldest active transaction has moved past the reader's.
+    const qint64 leitor =
+        ValorUnico(monitor, "SELECT MAX(MON$TRANSACTION_ID) " + outras + "1").toLongLong();
+    monitor.ExecuteDirect("UPDATE CODIGOS SET VALOR = VALOR WHERE 1 = 0");
+    EXPECT_GT(ValorUnico(monitor, "SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE").toLongLong(),
+              leitor);
+    EXPECT_EQ(cds.FieldByName("ARQUIVO").AsBytes(), QByteArray("\x01\x02", 2));
+    cds.Close();
+    banco->isql("DELETE FROM UC_VERSAO WHERE UC_IDVERSAO = 30;\n"
+                "DELETE FROM UC_MODULOS WHERE UC_IDMODULO = 30;");
+}
+
+// A write that meets a row another transaction holds waits only the configured time.
+TEST_F(DadosTest, EscritaNumRegistroPresoDesisteNoTempoDeBloqueio) {
+    const QByteArray anterior = qgetenv("KORVA_DB_TEMPO_BLOQUEIO");
+    qputenv("KORVA_DB_TEMPO_BLOQUEIO", "1");
+    TSQLConnection escritor;
+    AbreConexaoTeste(escritor, *banco);
+    if (anterior.isNull())
+        qunsetenv("KORVA_DB_TEMPO_BLOQUEIO");
+    else
+        qputenv("KORVA_DB_TEMPO_BLOQUEIO", anterior);
+    EXPECT_EQ(escritor.TempoBloqueio, 1);
+
+    conexao.ExecuteDirect("INSERT INTO CODIGOS VALUES ('PRESO', 1)");
+    conexao.StartTransaction(TTransactionDesc{});
+    conexao.ExecuteDirect("UPDATE CODIGOS SET VALOR = 2 WHERE NOME = 'PRESO'");
+    // Should the write wait without end, the holder lets go after a while, so this test
+    // fails instead of hanging.
+    std::mutex guarda;
+    std::condition_variable aviso;
+    bool terminou = false;
+    std::thread vigia([&] {
+        std::unique_lock<std::mutex> trava(guarda);
+        if (!aviso.wait_for(trava, std::chrono::seconds(60), [&] { return terminou; }))
+            conexao.Rollback(TTransactionDesc{});
+    });
+    QString falha;
+    try {
+        escritor.ExecuteDirect("UPDATE CODIGOS SET VALOR = 3 WHERE NOME = 'PRESO'");
+    } catch (const EDatabaseError &erro) {
+        falha = erro.mensagem();
+    }
+    {
+        std::lock_guard<std::mutex> trava(guarda);
+        terminou = true;
+    }
+    aviso.notify_one();
+    vigia.join();
+    // The server tells a wait that ran out as a deadlock on the row.
+    EXPECT_TRUE(falha.contains("deadlock")) << falha.toStdString();
+    conexao.Rollback(TTransactionDesc{});
+    EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'PRESO'"), "1");
+    conexao.ExecuteDirect("DELETE FROM CODIGOS WHERE NOME = 'PRESO'");
 }
 
 TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
@@ -118,16 +405,9 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
 }
 
 TEST_F(DadosTest, GradeMostraOsRegistrosEEsperaOsControles) {
-    banco->isql("INSERT INTO UC_MODULOS VALUES (20, 'Grade', 'GRADE.EXE');\n"
-                "INSERT INTO UC_VERSAO VALUES (20, 20, '9.9', x'00');");
-    TSQLDataSet conjunto;
-    conjunto.SQLConnection = &conexao;
-    TDataSetProvider provedor("DSPConsulta", conjunto, poAllowCommandText);
-    TLocalConnection local;
-    local.RegistraProvedor(provedor);
-    TClientDataSet cds;
-    cds.RemoteServer = &local;
-    cds.ProviderName = "DSPConsulta";
+    insereModulo(20, "GRADE", "x'00'");
+    ClienteDeProvedor cliente(conexao);
+    TClientDataSet &cds = cliente.cds;
     cds.CommandText = "SELECT VERSAO, ARQUIVO FROM UC_VERSAO WHERE UC_IDVERSAO = 20";
     ModeloGrade grade(cds);
     int recargas = 0;
@@ -148,8 +428,8 @@ TEST_F(DadosTest, GradeMostraOsRegistrosEEsperaOsControles) {
     EXPECT_EQ(grade.rowCount(), 0);
 
     // A provider without poAllowCommandText refuses the client's text.
-    TDataSetProvider fechado("DSPFechado", conjunto, 0);
-    local.RegistraProvedor(fechado);
+    TDataSetProvider fechado("DSPFechado", cliente.conjunto, 0);
+    cliente.local.RegistraProvedor(fechado);
     cds.ProviderName = "DSPFechado";
     EXPECT_THROW(cds.Open(), EDatabaseError);
     EXPECT_FALSE(cds.Active());

@@ -118,6 +118,35 @@ TEST_F(TransacoesTest, ComandosDeDataSetNaMesmaTransacao) {
     EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'A'"), "42");
 }
 
+// A script may not end the transaction it runs in: the statement is refused before it runs,
+// the error travels on, and nothing of the script stays.
+TEST_F(TransacoesTest, ScriptComControleDeTransacaoERecusadoSemNadaGravado) {
+    for (const char *controle :
+         {"COMMIT", "ROLLBACK", "commit work", "COMMIT RETAIN", "ROLLBACK RETAIN",
+          "-- fim\n/* de verdade */ Commit", "SET TRANSACTION READ WRITE"}) {
+        QString resultado;
+        try {
+            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+                insere("A") + S + controle + S + insere("B"), conexao, true, resultado);
+            ADD_FAILURE() << "aceitou " << controle;
+        } catch (const EDatabaseError &erro) {
+            EXPECT_TRUE(erro.mensagem().contains("COMMIT, ROLLBACK"))
+                << erro.mensagem().toStdString();
+            EXPECT_EQ(resultado,
+                      "Erro ao executar Script" + QString(controle) + "\r\n" + erro.mensagem());
+        }
+        EXPECT_FALSE(conexao.InTransaction());
+        EXPECT_EQ(codigos(), "<NULL>") << controle;
+    }
+    // A rollback to a savepoint stays inside the transaction: it is the script's to use.
+    EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(insere("C") + S + "SAVEPOINT P1" + S +
+                                                                  insere("D") + S +
+                                                                  "ROLLBACK WORK TO SAVEPOINT P1",
+                                                              conexao, true),
+              "OK");
+    EXPECT_EQ(codigos(), "C");
+}
+
 TEST_F(TransacoesTest, ServidorQueSomeNoMeioDoScript) {
     ProxyCortavel rele(3050);
     TSQLConnection distante;

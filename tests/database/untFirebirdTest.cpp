@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 using korva::AplicacaoGravadora;
 using Tipo = AplicacaoGravadora::Tipo;
 
@@ -202,21 +204,42 @@ TEST_F(FirebirdTest, ServidorQueNaoRespondeDesisteNoTempoLimite) {
     getsockname(escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
     const QString local = QString("localhost/%1:/mudo.fdb").arg(ntohs(endereco.sin_port));
 
-    TSQLConnection mudo;
-    mudo.TempoLimiteConexao = 2;
-    mudo.Params.Add("Database=" + local);
-    // Without a time-out of ours the client would wait minutes for the answer; with it, the
-    // client gives up and says the other end never took the connection (a closed port or a
-    // refused login read otherwise).
-    try {
-        mudo.Open();
-        ADD_FAILURE() << "connected to a server that never answers";
-    } catch (const EDatabaseError &erro) {
-        EXPECT_TRUE(erro.mensagem().contains("connection rejected by remote interface"))
-            << erro.mensagem().toStdString();
+    for (const int segundos : {1, 2}) {
+        TSQLConnection mudo;
+        mudo.TempoLimiteConexao = segundos;
+        mudo.Params.Add("Database=" + local);
+        try {
+            mudo.Open();
+            ADD_FAILURE() << "conectou";
+        } catch (const EDatabaseError &erro) {
+            // The user reads what happened; the client's own words stay in the detail.
+            EXPECT_EQ(erro.mensagem(),
+                      QString::fromUtf8("O servidor localhost não respondeu em %1.")
+                          .arg(segundos == 1 ? "1 segundo" : "2 segundos"));
+            EXPECT_FALSE(erro.codigosIsc().isEmpty());
+            EXPECT_GT(erro.detalhe().size(), erro.mensagem().size());
+        }
     }
-    EXPECT_FALSE(mudo.Connected());
     close(escuta);
+}
+
+// A program that used a session connection and ends normally exits cleanly: the connection
+// is let go before the client library shuts down. The child runs this test again: it finds
+// the parent's database in the environment.
+TEST(ConexaoDeSessao, ProgramaQueUsouGetConnectionTerminaNormalmente) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *variavel = "KORVA_TESTE_BANCO_SESSAO";
+    if (!qEnvironmentVariableIsSet(variavel))
+        qputenv(variavel, BancoTeste::DoPrograma().local().toUtf8());
+    EXPECT_EXIT(
+        {
+            gv_Database = qEnvironmentVariable(variavel);
+            if (TFirebird::GetConnection(1).Connected())
+                std::exit(0);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    qunsetenv(variavel);
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// 1,000 single-value reads through the data module's method, each with another key (so each
+// statement text differs), against a minimal loop over the Firebird client that runs the same
+// 1,000 texts in one read-only transaction, in the same run. Both sides attach once, before
+// the rounds. Goal: median ratio <= 1.3.
+
+#include "BancoTeste.h"
+#include "Medicao.h"
+#include "Rodadas.h"
+#include "ufrmDMServer.h"
+#include "untFirebird.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kLeituras = 1000;
+
+QString Texto(int i) {
+    return QString("SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE  MAQUINA = 'M' AND "
+                   "IDENTIFICADOR = 'I' AND PARAMETRO = 'P%1'")
+        .arg(i);
+}
+
+QString Esperado(int i) {
+    return QString("valor %1").arg(i);
+}
+
+// The reference: one attachment, one read-only read-committed transaction, each text
+// prepared, opened, fetched and freed.
+class LacoCliente {
+public:
+    explicit LacoCliente(const QString &local)
+        : mestre(Firebird::fb_get_master_interface()), status(mestre->getStatus()) {
+        Firebird::IXpbBuilder *dpb = mestre->getUtilInterface()->getXpbBuilder(
+            &status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, qgetenv("ISC_USER").constData());
+        dpb->insertString(&status, isc_dpb_password, qgetenv("ISC_PASSWORD").constData());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
+        anexo = mestre->getDispatcher()->attachDatabase(&status, local.toLocal8Bit().constData(),
+                                                        dpb->getBufferLength(&status),
+                                                        dpb->getBuffer(&status));
+        dpb->dispose();
+    }
+    ~LacoCliente() {
+        anexo->detach(&status);
+        status.dispose();
+    }
+
+    bool roda(const std::vector<QByteArray> &textos) {
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                     isc_tpb_rec_version};
+        Firebird::ITransaction *transacao = anexo->startTransaction(&status, sizeof tpb, tpb);
+        bool certo = true;
+        for (std::size_t i = 0; i < textos.size(); ++i) {
+            Firebird::IStatement *comando =
+                anexo->prepare(&status, transacao, 0, textos[i].constData(), 3,
+                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            Firebird::IMessageMetadata *meta = comando->getOutputMetadata(&status);
+            std::vector<unsigned char> linha(meta->getMessageLength(&status));
+            Firebird::IResultSet *cursor =
+                comando->openCursor(&status, transacao, nullptr, nullptr, meta, 0);
+            cursor->fetchNext(&status, linha.data());
+            unsigned short tamanho = 0;
+            const unsigned deslocamento = meta->getOffset(&status, 0);
+            std::memcpy(&tamanho, linha.data() + deslocamento, sizeof tamanho);
+            const QString valor = QString::fromLatin1(
+                reinterpret_cast<const char *>(linha.data() + deslocamento + 2), tamanho);
+            certo = certo && valor == Esperado(int(i));
+            cursor->close(&status);
+            meta->release();
+            comando->free(&status);
+        }
+        transacao->commit(&status);
+        return certo;
+    }
+
+private:
+    Firebird::IMaster *mestre;
+    Firebird::ThrowStatusWrapper status;
+    Firebird::IAttachment *anexo = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    qputenv("ISC_USER", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA").toUtf8());
+    qputenv("ISC_PASSWORD", qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp").toUtf8());
+    BancoTeste banco;
+    QString insercoes = "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+                        "WHILE (I < " +
+                        QString::number(kLeituras) +
+                        ") DO BEGIN\n"
+                        "INSERT INTO CONFIGURACAO VALUES ('M', 'I', 'P' || :I, 'valor ' || :I);\n"
+                        "I = I + 1; END END^\nSET TERM ; ^\n";
+    banco.isql(insercoes);
+
+    gv_Database = banco.local();
+    TDMServer modulo;
+    LacoCliente laco(banco.local());
+    std::vector<QByteArray> textos;
+    for (int i = 0; i < kLeituras; ++i)
+        textos.push_back(Texto(i).toLatin1());
+
+    const std::vector<korva::bench::Lado> lados{
+        {"RetornaConteudoConfiguracao",
+         [&] {
+             return korva::bench::Cronometra([&] {
+                 bool certo = true;
+                 for (int i = 0; i < kLeituras; ++i)
+                     certo = certo && modulo.RetornaConteudoConfiguracao(
+                                          "M", "I", QString("P%1").arg(i)) == Esperado(i);
+                 return certo;
+             });
+         }},
+        {"fbclient loop, one read-only transaction",
+         [&] { return korva::bench::Cronometra([&] { return laco.roda(textos); }); }}};
+    std::printf("%d single-value reads, attachments made before the rounds; load before: %s\n",
+                kLeituras, qPrintable(korva::bench::Carga()));
+    const auto tempos = korva::bench::Intercala(7, lados);
+    if (!tempos)
+        return 1;
+    const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
+    std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
+    std::printf("ratio reads / prepared loop: %.2f (goal <= 1.3: %s)\n", razoes.front(),
+                razoes.front() <= 1.3 ? "met" : "MISSED");
+    return 0;
+}
