@@ -335,8 +335,14 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     };
     const int painel = linhaDaVersao("1.0.0.1");
     const QStringList antes = arquivosSistema();
+    // The confirmed choices name an older row by its version, the newest by the program alone.
+    QStringList escolhas;
+    QObject::connect(form.get(), &TForm1::Escolhas, [&](const RespostasInstalacao &r) {
+        escolhas = r.modulos.value_or(QStringList());
+    });
     StatusProcessando status;
     Extrai(painel);
+    EXPECT_EQ(escolhas, QStringList{"PAINEL.EXE=1.0.0.1"});
     EXPECT_EQ(status.textos, (QStringList{"Carregando arquivo...", "Preparando para copiar...",
                                           "Descompactando arquivo...", "Criando atalho..."}));
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
@@ -366,6 +372,7 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     Extrai(linhaDaVersao("1.0.0.2"));
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 2");
+    EXPECT_EQ(escolhas, (QStringList{"PAINEL.EXE=1.0.0.1", "PAINEL.EXE"}));
     EXPECT_TRUE(QFileInfo::exists(area->lancador("Painel de Vendas")));
     EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/PAINEL.ZIP")));
 }
