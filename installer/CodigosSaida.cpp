@@ -1,5 +1,7 @@
 #include "CodigosSaida.h"
 
+#include <optional>
+
 const QList<DescricaoSaida> &CodigosDeSaida() {
     static const QList<DescricaoSaida> codigos{
         {csInstalado, "instalação concluída"},
@@ -12,4 +14,26 @@ const QList<DescricaoSaida> &CodigosDeSaida() {
         {csCancelado, "instalação cancelada: a janela foi fechada antes do fim"},
     };
     return codigos;
+}
+
+QString EtapaModulo(const QString &programa) {
+    return "módulo " + programa.toUpper();
+}
+
+void ResultadoEtapas::Registra(const QString &etapa, CodigoSaida resultado) {
+    etapas.insert(etapa, resultado);
+}
+
+void ResultadoEtapas::Conclui() {
+    concluida = true;
+}
+
+CodigoSaida ResultadoEtapas::Codigo() const {
+    std::optional<CodigoSaida> falha;
+    for (const CodigoSaida codigo : etapas)
+        if (codigo != csInstalado && (!falha || codigo < *falha))
+            falha = codigo;
+    if (falha)
+        return *falha;
+    return concluida ? csInstalado : csCancelado;
 }

@@ -77,12 +77,19 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
         !novo.confirma()) {
         korva::LevantaErroSistema("gravar o arquivo", arquivo, errno);
     }
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
 }
 
 bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema) {
     if (modulo.LocalConnectionCS.Connected())
         TFirebird::DesconectaBanco(modulo.SQLConnectionServer);
     gv_Database = "CARREGAR";
-    return TFirebird::CriaConexao(modulo.SQLConnectionServer, "ISO8859_1", false,
-                                  pastaSistema + '\\', true);
+    const bool conectado = TFirebird::CriaConexao(modulo.SQLConnectionServer, "ISO8859_1", false,
+                                                  pastaSistema + '\\', true);
+    if (conectado)
+        qCInfo(korvaInstalador).noquote() << "Conectado ao banco de dados:" << gv_Database;
+    else
+        qCCritical(korvaInstalador).noquote()
+            << "Falha na conexão com o banco de dados:" << gv_Database;
+    return conectado;
 }

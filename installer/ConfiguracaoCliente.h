@@ -41,8 +41,8 @@ std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSis
 // SERVIDOR, BANCO (the texts as given, blanks kept) and NOME_LOGIN (the login name the
 // previous file held in "CLIENTE", empty without one); every other section is dropped. The new
 // file is written beside the old one and renamed over it, so a failure leaves the previous
-// file whole. Raises korva::Erro naming the file's Windows path when it cannot be written,
-// and for a text holding a line break (nothing is written then).
+// file whole; the file written is logged. Raises korva::Erro naming the file's Windows path when it
+// cannot be written, and for a text holding a line break (nothing is written then).
 void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
                                      const ConfiguracaoCliente &configuracao);
 
@@ -50,5 +50,5 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
 // connection first when its connection point reports itself connected, asks the connection
 // factory to read the location again from the file, and opens the connection with the
 // character set ISO8859_1. True when it is open; a failure has already been shown by the
-// factory.
+// factory. The connection or its failure is logged with the database's location.
 bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema);

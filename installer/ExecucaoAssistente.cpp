@@ -12,7 +12,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -50,11 +49,9 @@ int ExecutaAssistente(const QStringList &argumentos) {
         qCInfo(korvaInstalador).noquote()
             << "Com a janela, os módulos são escolhidos e extraídos na página de módulos.";
 
-    std::optional<CodigoSaida> ultimo;
     TForm1 Form1;
     if (respostas != RespostasInstalacao())
         Form1.PreencheRespostas(respostas);
-    QObject::connect(&Form1, &TForm1::Resultado, [&](CodigoSaida codigo) { ultimo = codigo; });
     if (!linha.arquivoGravaRespostas.isEmpty())
         QObject::connect(&Form1, &TForm1::Escolhas, [&](const RespostasInstalacao &escolhas) {
             GravaEscolhas(linha.arquivoGravaRespostas, escolhas);
@@ -62,7 +59,7 @@ int ExecutaAssistente(const QStringList &argumentos) {
     Form1.show();
     QApplication::exec();
 
-    const CodigoSaida codigo = ultimo.value_or(csCancelado);
+    const CodigoSaida codigo = Form1.CodigoSaidaAtual();
     if (codigo != csInstalado)
         std::fprintf(stderr, "KORVA_INSTALL: código de saída %d. Registro da instalação: %s\n",
                      int(codigo), LogInstalacao::Local().toLocal8Bit().constData());

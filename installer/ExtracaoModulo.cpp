@@ -8,6 +8,9 @@
 #include "untLib_Arquivos.h"
 
 #include <QFile>
+#include <QVersionNumber>
+
+#include <optional>
 
 namespace {
 
@@ -28,8 +31,23 @@ QString ComandoListaModulos() {
            "V.VERSAO FROM UC_MODULOS M JOIN UC_VERSAO V ON (M.UC_IDMODULO = V.UC_IDMODULO)";
 }
 
-QString ComandoArquivoModulo(int idModulo) {
-    return "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = " + QString::number(idModulo);
+QString ComandoArquivoModulo(int idModulo, const QString &versao) {
+    return "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = " + QString::number(idModulo) +
+           " AND VERSAO = '" + QString(versao).replace('\'', "''") + "'";
+}
+
+bool VersaoAnterior(const QString &a, const QString &b) {
+    const QVersionNumber va = QVersionNumber::fromString(a.trimmed()).normalized();
+    const QVersionNumber vb = QVersionNumber::fromString(b.trimmed()).normalized();
+    return QVersionNumber::compare(va, vb) < 0;
+}
+
+QString VersaoMaisRecente(const QList<Modulo> &lista, int idModulo) {
+    std::optional<QString> maisRecente;
+    for (const Modulo &m : lista)
+        if (m.id == idModulo && (!maisRecente || VersaoAnterior(*maisRecente, m.versao)))
+            maisRecente = m.versao;
+    return maisRecente.value_or(QString());
 }
 
 bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos) {
@@ -37,20 +55,34 @@ bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos) {
     cdsModulos.RemoteServer = &modulo.LocalConnectionCS;
     cdsModulos.ProviderName = "DSPConsulta";
     cdsModulos.CommandText = ComandoListaModulos();
-    return modulo.Open_Dataset(cdsModulos);
+    if (modulo.Open_Dataset(cdsModulos))
+        return true;
+    qCCritical(korvaInstalador).noquote()
+        << "Não foi possível ler a lista de módulos do banco de dados (tabelas UC_MODULOS e "
+           "UC_VERSAO).";
+    return false;
 }
 
 Modulo ModuloAtual(const TClientDataSet &cdsModulos) {
     return Modulo{cdsModulos.FieldByName("ID").AsInteger(),
                   cdsModulos.FieldByName("MODULO").AsString(),
-                  cdsModulos.FieldByName("EXECUTAVEL").AsString()};
+                  cdsModulos.FieldByName("EXECUTAVEL").AsString(),
+                  cdsModulos.FieldByName("VERSAO").AsString()};
 }
 
-bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, int idModulo) {
+QList<Modulo> ModulosDaLista(TClientDataSet &cdsModulos) {
+    QList<Modulo> modulos;
+    for (cdsModulos.First(); !cdsModulos.Eof(); cdsModulos.Next())
+        modulos << ModuloAtual(cdsModulos);
+    cdsModulos.First();
+    return modulos;
+}
+
+bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, const Modulo &escolhido) {
     cdsArquivo.Close();
     cdsArquivo.RemoteServer = &modulo.LocalConnectionCS;
     cdsArquivo.ProviderName = "DSPConsulta1";
-    cdsArquivo.CommandText = ComandoArquivoModulo(idModulo);
+    cdsArquivo.CommandText = ComandoArquivoModulo(escolhido.id, escolhido.versao);
     return modulo.Open_Dataset(cdsArquivo) && !cdsArquivo.IsEmpty();
 }
 

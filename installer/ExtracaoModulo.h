@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -16,21 +17,32 @@ struct Modulo {
     int id = 0;         // UC_MODULOS.UC_IDMODULO
     QString nome;       // the launcher's name
     QString executavel; // file name of the module's program
+    QString versao;     // UC_VERSAO.VERSAO: the stored version of this row
 };
 
 // The module list, one row per stored version: ID, MODULO, EXECUTAVEL, VERSAO.
 QString ComandoListaModulos();
-// The stored archives of a module; the first row counts.
-QString ComandoArquivoModulo(int idModulo);
+// The stored archive of one version of a module (the version text quoted, inner quotes doubled).
+QString ComandoArquivoModulo(int idModulo, const QString &versao);
+
+// Whether version a comes before version b in numeric order: up to four numbers separated by
+// ".", a missing one counting as 0 ("1.0.0.10" after "1.0.0.9", "2.0" equal to "2.0.0.0"); a
+// text that holds no number comes before every other.
+bool VersaoAnterior(const QString &a, const QString &b);
+// The newest version stored for the module number, among the rows of the list.
+QString VersaoMaisRecente(const QList<Modulo> &lista, int idModulo);
 
 // Opens the module list in a client dataset through the module's provider "DSPConsulta".
-// A database failure has been shown by the module: false.
+// A database failure (a database without the module tables) has been shown by the module and
+// is logged: false.
 bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos);
 // The module on the current row of the list.
 Modulo ModuloAtual(const TClientDataSet &cdsModulos);
-// Opens the archive of a module through the provider "DSPConsulta1": true when it opened and
-// holds a row. A database failure has been shown by the module.
-bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, int idModulo);
+// Every row of the open list, in its order; the list is left on its first row.
+QList<Modulo> ModulosDaLista(TClientDataSet &cdsModulos);
+// Opens the archive of the module's version through the provider "DSPConsulta1": true when it
+// opened and holds a row. A database failure has been shown by the module.
+bool AbreArquivoModulo(TDMServer &modulo, TClientDataSet &cdsArquivo, const Modulo &escolhido);
 
 // The archive's file name: the program's name with the extension of its last name replaced by
 // ".ZIP" (appended when it has none). PAINEL.EXE gives PAINEL.ZIP.

@@ -5,15 +5,44 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class TClientDataSet;
 class TDMServer;
 
 // The module list as the module page shows it (one row per stored version). Answers nothing
-// when the list could not be read (the server module has shown its message); *lida tells.
+// when the list could not be read (the server module has shown its message and the failure is
+// logged); *lida tells.
 QList<Modulo> ListaModulos(TDMServer &servidor, bool *lida);
 
-// Extracts one module into the folder (a Windows path text with its trailing separator) as the
-// module page does, without its windows: the stored archive streamed to <program name>.ZIP,
-// unpacked, the desktop launcher made, the archive deleted, every file written logged. Raises
-// korva::Erro with the detail when the archive is missing or a step fails; the archive stays
-// when the unpacking failed.
-void ExtraiModulo(TDMServer &servidor, const QString &pastaExtracao, const Modulo &modulo);
+// An explicit choice of a row older than the newest version of its module is allowed, and
+// logged here.
+void RegistraEscolhaVersao(const QList<Modulo> &lista, const Modulo &escolhido);
+// The choice as the answer file keeps it: the program, followed by "=<version>" when the row
+// is not the newest of its module.
+QString EscolhaDoModulo(const QList<Modulo> &lista, const Modulo &escolhido);
+
+// How the extraction of one module ended.
+struct FimExtracao {
+    bool baixado = false;       // the database delivered the archive and it was written
+    bool descompactado = false; // its files are in the folder and the archive is deleted
+    QString falha;              // why the module is not complete; empty when it is
+    bool completa() const { return descompactado && falha.isEmpty(); }
+};
+
+// Extracts the chosen row (module number and version) into the folder (a Windows path text
+// with its trailing separator), the same in both modes: the stored archive streamed to
+// <program name>.ZIP, unpacked, the desktop launcher made. Once unpacked the module stays and
+// the archive is deleted, also when the launcher fails; an unpacking failure leaves the
+// archive. status receives the progress texts. Logs every file and launcher written and one
+// line with the module's name, program and version, or the failure with its reason. The
+// archive dataset is closed at the end. Raises korva::Erro when the archive cannot be written
+// or opened (the downloaded file stays).
+FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
+                         const QString &pastaExtracao, const Modulo &modulo,
+                         const std::function<void(const QString &)> &status);
+
+// The module page's messages after an extraction: "Falha na descompactação do arquivo" with
+// the reason on its second line when the unpacking or the launcher failed, then, once
+// unpacked, "Arquivo extraido com sucesso na pasta" and the folder.
+void InformaFimExtracao(const FimExtracao &fim, const QString &pastaExtracao);

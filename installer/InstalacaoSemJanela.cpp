@@ -5,13 +5,11 @@
 #include "ConfiguracaoCliente.h"
 #include "InstalacaoBanco.h"
 #include "PassosInstalacao.h"
+#include "TClientDataSet.h"
 #include "RegistroInstalador.h"
 #include "ufrmDMServer.h"
 #include "untFirebird.h"
 
-#include <QSet>
-
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -34,45 +32,63 @@ QString ApelidoDaConexao(const EscolhasInstalacao &escolhas, const QString &past
     return DadosDaEdicao(escolhas.selecao.edicao).legenda;
 }
 
-// The modules asked for, each by the first row of the list that names its program.
-std::optional<QList<Modulo>> ModulosEscolhidos(const EscolhasInstalacao &escolhas,
-                                               const QList<Modulo> &lista) {
-    QList<Modulo> escolhidos;
-    QSet<int> vistos;
-    if (escolhas.todosModulos) {
-        for (const Modulo &m : lista)
-            if (!vistos.contains(m.id)) {
-                vistos.insert(m.id);
-                escolhidos << m;
-            }
-        return escolhidos;
+QString Disponiveis(const QList<Modulo> &lista) {
+    QStringList disponiveis;
+    for (const Modulo &m : lista)
+        disponiveis << m.executavel + '=' + m.versao;
+    return disponiveis.isEmpty() ? QString("nenhum") : disponiveis.join(", ");
+}
+
+// The row of the list that one --modulo asks for: PROGRAMA is the module's newest version,
+// PROGRAMA=VERSAO that version. A module or version the list lacks is logged: nothing.
+std::optional<Modulo> ModuloPedido(const QString &pedido, const QList<Modulo> &lista) {
+    const QString programa = pedido.section('=', 0, 0).trimmed();
+    const bool comVersao = pedido.contains('=');
+    const QString versao = pedido.section('=', 1).trimmed();
+    std::optional<Modulo> escolhido;
+    for (const Modulo &m : lista) {
+        if (m.executavel.compare(programa, Qt::CaseInsensitive) != 0)
+            continue;
+        if (comVersao ? m.versao.compare(versao, Qt::CaseInsensitive) == 0
+                      : !escolhido || VersaoAnterior(escolhido->versao, m.versao))
+            escolhido = m;
+        if (comVersao && escolhido)
+            break;
     }
-    for (const QString &programa : escolhas.modulos) {
-        const auto achado = std::find_if(lista.cbegin(), lista.cend(), [&](const Modulo &m) {
-            return m.executavel.compare(programa, Qt::CaseInsensitive) == 0;
-        });
-        if (achado == lista.cend()) {
-            QStringList disponiveis;
-            for (const Modulo &m : lista)
-                disponiveis << m.executavel;
-            qCCritical(korvaInstalador).noquote()
-                << QString("O módulo %1 não está no banco de dados; módulos disponíveis: %2.")
-                       .arg(programa, disponiveis.isEmpty() ? "nenhum" : disponiveis.join(", "));
-            return std::nullopt;
-        }
-        escolhidos << *achado;
+    if (!escolhido)
+        qCCritical(korvaInstalador).noquote()
+            << QString("O módulo %1 não está no banco de dados; módulos disponíveis: %2.")
+                   .arg(comVersao ? programa + " versão " + versao : programa, Disponiveis(lista));
+    return escolhido;
+}
+
+// The rows the choices ask for, in their order: each module named, or the newest version of
+// every module of the list. What the list lacks is a failed step of its own.
+QList<Modulo> ModulosEscolhidos(const EscolhasInstalacao &escolhas, const QList<Modulo> &lista,
+                                ResultadoEtapas &etapas) {
+    QStringList pedidos = escolhas.modulos;
+    if (escolhas.todosModulos) {
+        pedidos.clear();
+        for (const Modulo &m : lista)
+            if (!pedidos.contains(m.executavel, Qt::CaseInsensitive))
+                pedidos << m.executavel;
+    }
+    QList<Modulo> escolhidos;
+    for (const QString &pedido : std::as_const(pedidos)) {
+        if (const auto modulo = ModuloPedido(pedido, lista))
+            escolhidos << *modulo;
+        else
+            etapas.Registra(EtapaModulo(pedido.section('=', 0, 0).trimmed()), csFalhaModulo);
     }
     return escolhidos;
 }
 
 // The connection page (KORVA_CLIENTE.INI written, the connection made) and the module page
-// (each module extracted, with the page's messages).
+// (every module asked for tried, each with the page's messages).
 CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QString &pasta) {
     try {
         GravaArquivoConfiguracaoCliente(
             pasta, {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco});
-        qCInfo(korvaInstalador).noquote()
-            << "Arquivo gravado:" << ArquivoConfiguracaoCliente(pasta);
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
         return csFalhaConexao;
@@ -80,34 +96,32 @@ CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QStr
     gv_Database.clear();
     TDMServer servidor;
     DMServer = &servidor;
-    if (!ConectaBancoCliente(servidor, pasta)) {
-        qCCritical(korvaInstalador).noquote() << "Falha na conexão com o banco de dados.";
+    if (!ConectaBancoCliente(servidor, pasta))
         return csFalhaConexao;
-    }
-    qCInfo(korvaInstalador).noquote() << "Conectado ao banco de dados:" << gv_Database;
     if (escolhas.modulos.isEmpty() && !escolhas.todosModulos)
         return csInstalado;
 
+    ResultadoEtapas etapas;
+    etapas.Conclui();
     bool lida = false;
     const QList<Modulo> lista = ListaModulos(servidor, &lida);
-    const auto escolhidos = lida ? ModulosEscolhidos(escolhas, lista) : std::nullopt;
-    if (!escolhidos)
-        return csFalhaModulo;
-    for (const Modulo &modulo : *escolhidos) {
-        try {
-            ExtraiModulo(servidor, pasta + '\\', modulo);
-        } catch (const korva::Erro &erro) {
-            qCCritical(korvaInstalador).noquote() << erro.mensagem();
-            korva::Application().MessageBox("Falha na descompactação do arquivo",
-                                            korva::TituloPrograma,
-                                            korva::MB_OK | korva::MB_ICONERROR);
-            return csFalhaModulo;
-        }
-        korva::Application().MessageBox("Arquivo extraido com sucesso na pasta\r\n" + pasta + '\\',
-                                        korva::TituloPrograma,
-                                        korva::MB_OK | korva::MB_ICONINFORMATION);
+    etapas.Registra(kEtapaListaModulos, lida ? csInstalado : csFalhaModulo);
+    if (!lida)
+        return etapas.Codigo();
+    TClientDataSet CDSArquivo;
+    const QString pastaExtracao = pasta + '\\';
+    for (const Modulo &modulo : ModulosEscolhidos(escolhas, lista, etapas)) {
+        // As on the module page: an error outside the unpacking is the standard error box.
+        FimExtracao fim;
+        korva::ExecutaEvento([&] {
+            RegistraEscolhaVersao(lista, modulo);
+            fim = ExtraiModulo(servidor, CDSArquivo, pastaExtracao, modulo, [](const QString &) {});
+        });
+        InformaFimExtracao(fim, pastaExtracao);
+        etapas.Registra(EtapaModulo(modulo.executavel),
+                        fim.completa() ? csInstalado : csFalhaModulo);
     }
-    return csInstalado;
+    return etapas.Codigo();
 }
 
 } // namespace

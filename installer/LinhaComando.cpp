@@ -58,10 +58,12 @@ const QList<GrupoOpcoes> &Grupos() {
         {"Página de módulos (só com Firebird 2.5):",
          {
              {{Modulo},
-              "PROGRAMA",
-              "Extrai o módulo cujo programa é PROGRAMA (por exemplo PAINEL.EXE) e cria o "
-              "atalho na área de trabalho. Pode ser repetida."},
-             {{TodosModulos}, "", "Extrai todos os módulos do banco de dados."},
+              "PROGRAMA[=VERSAO]",
+              "Extrai o módulo cujo programa é PROGRAMA (por exemplo PAINEL.EXE), na versão "
+              "mais recente do banco de dados ou na VERSAO dada (PAINEL.EXE=1.0.0.1), e cria o "
+              "atalho na área de trabalho. Pode ser repetida; todos os módulos pedidos são "
+              "tentados, também depois de uma falha."},
+             {{TodosModulos}, "", "Extrai a versão mais recente de cada módulo do banco de dados."},
          }},
         {"Execução:",
          {

@@ -1,6 +1,5 @@
 #include "LogInstalacao.h"
 
-#include "Cp1252.h"
 #include "Unidades.h"
 
 #include <QDateTime>
@@ -65,7 +64,7 @@ void GravaTudo(int descritor, const QByteArray &bytes) {
 
 void GravaNoArquivo(const Estado &e, const QString &linha) {
     if (e.descritor >= 0)
-        GravaTudo(e.descritor, korva::ParaCp1252(linha) + "\r\n");
+        GravaTudo(e.descritor, linha.toUtf8() + '\n');
 }
 
 // A new file only; an existing name that is a link is refused (O_NOFOLLOW).

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The install log. Every message of a korva.* logging category becomes one line with its date
+// The install log, UTF-8 with LF line ends: it is read on this machine, by people and tools.
+// Every message of a korva.* logging category becomes one line with its date
 // and time, its level and its category; a registered secret never reaches it. Lines are kept
 // from the start of the run; once the system folder's LOG folder exists they are written to
 // <system folder>\LOG\KORVA_INSTALL.log (appended, never through a link) and every later line

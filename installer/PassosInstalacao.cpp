@@ -6,6 +6,7 @@
 #include "Informacao.h"
 #include "InventarioPasta.h"
 #include "LogInstalacao.h"
+#include "OperacoesArquivo.h"
 #include "Recursos.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
@@ -63,6 +64,33 @@ void CopiaDriverParaPastaPrograma(const QString &pastaSistema) {
     }
 }
 
+// The folders page while the folder operations run: each path shown with a pass of the message
+// pump before it, a 500 ms pause after it; the system folder and the log's place once they
+// exist.
+class ProgressoPastas : public ObservadorOperacoes {
+public:
+    ProgressoPastas(const QStringList &pastas, AcompanhamentoPassos &acompanhamento,
+                    QString &gv_PastaSistema)
+        : pastas(pastas), acompanhamento(acompanhamento), gv_PastaSistema(gv_PastaSistema) {}
+    void Inicia(std::size_t indice, const Operacao &) override {
+        acompanhamento.MostraPasta(pastas[qsizetype(indice)]);
+        korva::Application().ProcessMessages();
+    }
+    void Conclui(std::size_t indice, const Operacao &) override {
+        qCInfo(korvaInstalador).noquote() << "Pasta pronta:" << pastas[qsizetype(indice)];
+        if (indice == 3) // <system folder>\LOG: the install log has its place now
+            LogInstalacao::DefinePastaSistema(pastas[1]);
+        korva::Application().Sleep(500);
+        if (indice == 1)
+            gv_PastaSistema = pastas[1];
+    }
+
+private:
+    const QStringList &pastas;
+    AcompanhamentoPassos &acompanhamento;
+    QString &gv_PastaSistema;
+};
+
 } // namespace
 
 AcompanhamentoPassos::~AcompanhamentoPassos() = default;
@@ -72,27 +100,18 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
     acompanhamento.MostraPasta(QString());
     gv_PastaSistema = DadosDaEdicao(selecao.edicao).palavraPasta;
     const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
-    for (qsizetype i = 0; i < pastas.size(); ++i) {
-        acompanhamento.MostraPasta(pastas[i]);
-        korva::Application().ProcessMessages();
-        if (!CriaPasta(pastas[i])) {
-            qCCritical(korvaInstalador).noquote() << "Não foi possível criar a pasta" << pastas[i];
-            korva::Application().MessageBox(
-                QString("Não foi possível criar a pasta do sistema em %1\r\n"
-                        "Verifique suas permissões de usuário no Windows\r\n"
-                        "e tente novamente")
-                    .arg(selecao.unidade),
-                korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-            return false;
-        }
-        qCInfo(korvaInstalador).noquote() << "Pasta pronta:" << pastas[i];
-        if (i == 3) // <system folder>\LOG: the install log has its place now
-            LogInstalacao::DefinePastaSistema(pastas[1]);
-        korva::Application().Sleep(500);
-        if (i == 1)
-            gv_PastaSistema = pastas[i];
-    }
-    return true;
+    ListaOperacoes operacoes;
+    for (const QString &pasta : pastas)
+        operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
+    ProgressoPastas progresso(pastas, acompanhamento, gv_PastaSistema);
+    if (ExecutaOperacoes(operacoes, progresso).completo)
+        return true;
+    korva::Application().MessageBox(QString("Não foi possível criar a pasta do sistema em %1\r\n"
+                                            "Verifique suas permissões de usuário no Windows\r\n"
+                                            "e tente novamente")
+                                        .arg(selecao.unidade),
+                                    korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
+    return false;
 }
 
 bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSistema &selecao,

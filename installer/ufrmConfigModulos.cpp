@@ -3,6 +3,7 @@
 #include "Aplicacao.h"
 #include "Cores.h"
 #include "ExtracaoModulo.h"
+#include "InstalacaoBanco.h"
 #include "Fontes.h"
 #include "GradeDados.h"
 #include "Informacao.h"
@@ -134,8 +135,13 @@ void TFrmConfigModulos::showEvent(QShowEvent *evento) {
 }
 
 void TFrmConfigModulos::FormShow() {
-    if (AbreListaModulos(*DMServer, *CDSModulos))
+    modulos.clear();
+    const bool lida = AbreListaModulos(*DMServer, *CDSModulos);
+    if (lida) {
+        modulos = ModulosDaLista(*CDSModulos);
         DbGrdModulos->resizeColumnsToContents();
+    }
+    emit ListaLida(lida);
 }
 
 void TFrmConfigModulos::BtnExtrairArquivoClick() {
@@ -148,60 +154,26 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
     // afterwards each status change repaints it at once.
     korva::Application().ProcessMessages();
     CDSModulos->DisableControls();
-    bool extraido = false;
     const auto termina = [&] {
         korva::Application().setCursor(korva::Cursor::Padrao);
         FechaProcessando(processando);
         BtnExtrairArquivo->setEnabled(true);
         CDSModulos->EnableControls();
     };
-    std::optional<ExtracaoModulo> extracao;
+    std::optional<Modulo> modulo;
+    FimExtracao fim;
     try {
-        extracao.emplace(gv_PastaExtracao, ModuloAtual(*CDSModulos));
-        if (AbreArquivoModulo(*DMServer, *CDSArquivo, extracao->modulo().id))
-            extraido = Extrai(*extracao, processando);
+        modulo = ModuloAtual(*CDSModulos);
+        RegistraEscolhaVersao(modulos, *modulo);
+        fim = ExtraiModulo(*DMServer, *CDSArquivo, gv_PastaExtracao, *modulo,
+                           [](const QString &texto) { AtualizaProcessando(texto); });
     } catch (...) {
         termina();
-        if (extracao)
-            emit ResultadoExtracao(extracao->modulo().executavel, false);
+        if (modulo)
+            emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), false);
         throw; // the standard error box shows it; the downloaded archive stays
     }
     termina();
-    emit ResultadoExtracao(extracao->modulo().executavel, extraido);
-    if (extraido) {
-        extracao->ApagaArquivo();
-        korva::Application().MessageBox(
-            "Arquivo extraido com sucesso na pasta\r\n" + gv_PastaExtracao, korva::TituloPrograma,
-            korva::MB_OK | korva::MB_ICONINFORMATION);
-    }
-}
-
-bool TFrmConfigModulos::Extrai(ExtracaoModulo &extracao, QPointer<QWidget> &processando) {
-    AtualizaProcessando("Preparando para copiar...");
-    extracao.GravaArquivo(*CDSArquivo);
-    extracao.Abre();
-    bool extraido = false;
-    try {
-        AtualizaProcessando("Descompactando arquivo...");
-        extracao.Descompacta();
-        extraido = true;
-        AtualizaProcessando("Criando atalho...");
-        extracao.CriaAtalho();
-    } catch (const std::exception &erro) {
-        qCWarning(korvaInstalador) << "Falha ao extrair o módulo" << extracao.modulo().executavel
-                                   << ":" << QString::fromUtf8(erro.what());
-        korva::Application().setCursor(korva::Cursor::Padrao);
-        FechaProcessando(processando);
-        korva::Application().MessageBox("Falha na descompactação do arquivo", korva::TituloPrograma,
-                                        korva::MB_OK | korva::MB_ICONERROR);
-    }
-    extracao.Fecha();
-    return extraido;
-}
-
-void TFrmConfigModulos::FechaProcessando(QPointer<QWidget> &processando) {
-    if (processando) {
-        processando->close();
-        delete processando;
-    }
+    emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
+    InformaFimExtracao(fim, gv_PastaExtracao);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ExtracaoModulo.h"
+
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class ExtracaoModulo;
 class ModeloGrade;
 class QLabel;
 class QPushButton;
@@ -26,8 +28,12 @@ public:
     QString gv_PastaExtracao;
 
 signals:
-    // After each "Extrair arquivo": the module's program and whether it was unpacked.
-    void ResultadoExtracao(const QString &executavel, bool extraido);
+    // Each time the page is shown: whether the module list could be read.
+    void ListaLida(bool lida);
+    // After each "Extrair arquivo": the choice as an answer file names it (the program, with
+    // "=<version>" when an older row was chosen) and whether the module is complete (unpacked
+    // with its launcher).
+    void ResultadoExtracao(const QString &escolha, bool completa);
 
 public slots:
     void BtnExtrairArquivoClick();
@@ -39,9 +45,7 @@ private:
     void FormCreate();
     void FormShow();
     void CriaComponentes();
-    // Downloads, unpacks and makes the launcher; true once the unpacking has completed.
-    bool Extrai(ExtracaoModulo &extracao, QPointer<QWidget> &processando);
-    void FechaProcessando(QPointer<QWidget> &processando);
+    QList<Modulo> modulos; // the list's rows as read when the page was shown
 
     QLabel *Panel8;
     QPushButton *BtnExtrairArquivo;

@@ -16,6 +16,7 @@
 #include "database/untFirebird.h"
 #include "ufrmConfigModulos.h"
 #include "untDLL.h"
+#include "ufrmProcessando.h"
 #include "untZK_TextEdit.h"
 
 #include <QCheckBox>
@@ -24,10 +25,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -345,10 +348,10 @@ void TForm1::BtnAvancarSistemaClick() {
     emit Escolhas(confirmadas);
     bool completo = false;
     try {
-        if (!CriaPastasSistema()) {
-            emit Resultado(csPastaNaoCriada);
+        const bool pastas = CriaPastasSistema();
+        etapas.Registra(kEtapaPastas, pastas ? csInstalado : csPastaNaoCriada);
+        if (!pastas)
             return;
-        }
         completo = DescompactaArquivosSistema();
     } catch (const std::exception &erro) {
         // The folders page has no buttons: after the error box the operator starts again from
@@ -356,13 +359,13 @@ void TForm1::BtnAvancarSistemaClick() {
         const QString mensagem = QString::fromUtf8(erro.what());
         qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
         korva::Application().MostraErro(mensagem);
-        emit Resultado(csFalhaDescompactacao);
+        etapas.Registra(kEtapaArquivos, csFalhaDescompactacao);
         VoltaParaSelecao();
         return;
     }
+    etapas.Registra(kEtapaArquivos, completo ? csInstalado : csFalhaDescompactacao);
     const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
     if (!completo) {
-        emit Resultado(csFalhaDescompactacao);
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
@@ -379,7 +382,7 @@ void TForm1::BtnAvancarSistemaClick() {
     }
     korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
                                     korva::MB_OK);
-    emit Resultado(csInstalado);
+    etapas.Conclui();
     close();
 }
 
@@ -422,6 +425,8 @@ void TForm1::CarregaConfiguracaoConexao() {
         ZK_TextEdit_NomeServidorBD->setText(*respostasConexao.servidor);
     if (respostasConexao.banco)
         ZK_TextEdit_CaminhoBD->setText(*respostasConexao.banco);
+    // The answers fill the fields once: a later visit shows what the operator wrote.
+    respostasConexao = {};
     PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
     FocaSePuder(ZK_TextEdit_ApelidoConexao);
 }
@@ -460,14 +465,26 @@ bool TForm1::TentaConexao() {
     try {
         if (!GravaConfiguracaoCliente())
             return false;
-        conectado = ConectaBancoCliente(*DMServer, gv_PastaSistema);
+        conectado = ConectaComProgresso();
     } catch (...) {
-        emit Resultado(csFalhaConexao);
+        etapas.Registra(kEtapaConexao, csFalhaConexao);
         throw;
     }
-    if (!conectado)
-        emit Resultado(csFalhaConexao);
+    etapas.Registra(kEtapaConexao, conectado ? csInstalado : csFalhaConexao);
     return conectado;
+}
+
+bool TForm1::ConectaComProgresso() {
+    // The page's buttons wait too: the message pump keeps running while the server answers.
+    TbShtConexao->setEnabled(false);
+    QPointer<QWidget> processando =
+        AbreProcessando(this, "Conectando ao banco de dados...", false, 100);
+    korva::Application().ProcessMessages();
+    const auto fim = qScopeGuard([&] {
+        FechaProcessando(processando);
+        TbShtConexao->setEnabled(true);
+    });
+    return ConectaBancoCliente(*DMServer, gv_PastaSistema);
 }
 
 void TForm1::BtnTestarConexaoClick() {
@@ -485,20 +502,22 @@ void TForm1::BtnAvancarConexaoClick() {
     disposicao->setContentsMargins(0, 0, 0, 0);
     disposicao->addWidget(FrmConfigModulos);
     FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
+    connect(FrmConfigModulos, &TFrmConfigModulos::ListaLida, this, [this](bool lida) {
+        etapas.Registra(kEtapaListaModulos, lida ? csInstalado : csFalhaModulo);
+    });
     connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this, &TForm1::ModuloExtraido);
+    etapas.Conclui();
     PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
     FrmConfigModulos->show();
-    emit Resultado(csInstalado);
 }
 
-void TForm1::ModuloExtraido(const QString &executavel, bool extraido) {
-    if (!extraido) {
-        emit Resultado(csFalhaModulo);
+void TForm1::ModuloExtraido(const QString &escolha, bool completa) {
+    etapas.Registra(EtapaModulo(escolha.section('=', 0, 0)),
+                    completa ? csInstalado : csFalhaModulo);
+    if (!completa)
         return;
-    }
-    confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << executavel;
+    confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << escolha;
     emit Escolhas(confirmadas);
-    emit Resultado(csInstalado);
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {

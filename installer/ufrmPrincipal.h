@@ -29,13 +29,13 @@ public:
     // selection page as an installation without windows would take it, the connection fields
     // once the connection page is loaded.
     void PreencheRespostas(const RespostasInstalacao &respostas);
+    // How the installation stands: each step's latest outcome, the exit code of the window.
+    CodigoSaida CodigoSaidaAtual() const { return etapas.Codigo(); }
 
 signals:
     // The choices confirmed so far ("Avançar" on the selection page, fields written to
     // KORVA_CLIENTE.INI, modules extracted), each time they are confirmed.
     void Escolhas(const RespostasInstalacao &confirmadas);
-    // How the installation stands after a step that ends it or fails.
-    void Resultado(CodigoSaida codigo);
 
 public slots:
     void RdGrpSelecaoSistemaClick();
@@ -60,7 +60,9 @@ private:
     bool GravaConfiguracaoCliente();
     // Writes the file and connects: the part shared by "Testar" and "Avançar".
     bool TentaConexao();
-    void ModuloExtraido(const QString &executavel, bool extraido);
+    // Connects with the progress window shown; the window stays painted while it waits.
+    bool ConectaComProgresso();
+    void ModuloExtraido(const QString &escolha, bool completa);
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
     Edicao EdicaoSelecionada() const;
@@ -68,8 +70,9 @@ private:
     SelecaoSistema Selecao() const;
 
     QString gv_PastaSistema;
-    RespostasInstalacao respostasConexao; // connection fields given beforehand
+    RespostasInstalacao respostasConexao; // connection fields given beforehand, until shown
     RespostasInstalacao confirmadas;
+    ResultadoEtapas etapas;
 
     QStackedWidget *PgCntrlPrincipal;
     QWidget *TbShtSelecaoSistema;

@@ -2,6 +2,8 @@
 
 #include "Erro.h"
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace korva {
@@ -53,6 +55,13 @@ void ExecutaEvento(const std::function<void()> &manipulador) {
     } catch (const std::exception &erro) {
         Application().MostraErro(QString::fromLocal8Bit(erro.what()));
     }
+}
+
+void ExecutaMantendoJanelas(const std::function<void()> &trabalho) {
+    std::future<void> feito = std::async(std::launch::async, trabalho);
+    while (feito.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        Application().ProcessMessages();
+    feito.get();
 }
 
 } // namespace korva

@@ -89,4 +89,10 @@ void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao);
 // error's own message, and the program goes on.
 void ExecutaEvento(const std::function<void()> &manipulador);
 
+// Runs a blocking wait (a call that waits on the network) on a thread of its own while the
+// calling user-interface thread keeps passing the message pump, so that its windows stay
+// painted; returns when the work ends and raises what the work raised. The work touches no
+// window, and nothing else uses what it uses until it ends.
+void ExecutaMantendoJanelas(const std::function<void()> &trabalho);
+
 } // namespace korva

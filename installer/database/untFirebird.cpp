@@ -173,8 +173,9 @@ bool TFirebird::CriaConexao(TSQLConnection &p_SQLConnection, const QString &p_Se
 
 bool TFirebird::ConectaBanco(TSQLConnection &p_SQLCon, bool p_MostraNotificaoErro) {
     try {
+        // The attach may wait for the server up to the connect time-out: windows stay painted.
         if (!p_SQLCon.Connected())
-            p_SQLCon.Open();
+            korva::ExecutaMantendoJanelas([&] { p_SQLCon.Open(); });
         return p_SQLCon.Connected();
     } catch (const EDatabaseError &erro) {
         qCWarning(logDados) << "Falha ao conectar em" << p_SQLCon.Params.Values("Database") << ':'

@@ -145,6 +145,13 @@ QWidget *AbreProcessando(QWidget *Dono, const QString &Mensagem, bool MostraPerc
     return janela;
 }
 
+void FechaProcessando(QPointer<QWidget> &janela) {
+    if (janela) {
+        janela->close();
+        delete janela;
+    }
+}
+
 void AtualizaProcessando(const QString &Mensagem) {
     TfrmProcessando *topo = nullptr;
     for (QWidget *janela : QApplication::topLevelWidgets()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 // The wait window: borderless, on top, with a banner, a bar and one status line
@@ -27,6 +28,9 @@ private:
 // Never raises: answers none when the window could not be made. The caller closes and frees
 // the window.
 QWidget *AbreProcessando(QWidget *Dono, const QString &Mensagem, bool MostraPercentual, int Maximo);
+
+// Closes and frees a progress window that AbreProcessando answered, if it is still there.
+void FechaProcessando(QPointer<QWidget> &janela);
 
 // Puts Mensagem on the status line of the topmost progress window and repaints it at once,
 // for a caller that keeps the user-interface thread busy. Without a progress window: nothing.

@@ -6,6 +6,7 @@
 #include "PortaFechada.h"
 #include "RoteiroAssistente.h"
 #include "SemPrivilegios.h"
+#include "TClientDataSet.h"
 #include "UnidadesDeTeste.h"
 #include "ZipTeste.h"
 #include "ufrmPrincipal.h"
@@ -19,8 +20,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using korva::AplicacaoGravadora;
 using korva::teste::EntradaZip;
@@ -28,6 +35,33 @@ using korva::teste::GravaZip;
 using Tipo = korva::AplicacaoGravadora::Tipo;
 
 namespace {
+
+// A listener on a free port of this machine that never accepts nor answers: the system
+// completes the connection and the client waits for a reply that never comes.
+class ServidorMudo {
+public:
+    ServidorMudo() {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        descritor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descritor >= 0 &&
+            ::bind(descritor, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) == 0 &&
+            ::listen(descritor, 8) == 0 &&
+            ::getsockname(descritor, reinterpret_cast<sockaddr *>(&endereco), &tamanho) == 0)
+            porta = ntohs(endereco.sin_port);
+    }
+    ~ServidorMudo() {
+        if (descritor >= 0)
+            ::close(descritor);
+    }
+    ServidorMudo(const ServidorMudo &) = delete;
+    ServidorMudo &operator=(const ServidorMudo &) = delete;
+
+    int descritor = -1;
+    int porta = 0;
+};
 
 QByteArray Zip(const std::vector<EntradaZip> &entradas) {
     korva::teste::PastaTemporaria pasta;
@@ -296,19 +330,30 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
         titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titulos, (QStringList{"ID", "MODULO", "EXECUTAVEL", "VERSAO"}));
 
-    const int painel =
-        grade->model()->match(grade->model()->index(0, 2), Qt::DisplayRole, "PAINEL.EXE")[0].row();
+    // The rows of module 1 by version.
+    const auto linhaDaVersao = [grade](const char *versao) {
+        return grade->model()->match(grade->model()->index(0, 3), Qt::DisplayRole, versao)[0].row();
+    };
+    const int painel = linhaDaVersao("1.0.0.1");
     const QStringList antes = arquivosSistema();
+    // The confirmed choices name an older row by its version, the newest by the program alone.
+    QStringList escolhas;
+    QObject::connect(form.get(), &TForm1::Escolhas, [&](const RespostasInstalacao &r) {
+        escolhas = r.modulos.value_or(QStringList());
+    });
     StatusProcessando status;
     Extrai(painel);
+    EXPECT_EQ(escolhas, QStringList{"PAINEL.EXE=1.0.0.1"});
     EXPECT_EQ(status.textos, (QStringList{"Carregando arquivo...", "Preparando para copiar...",
                                           "Descompactando arquivo...", "Criando atalho..."}));
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
     EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONINFORMATION);
     EXPECT_EQ(cursores(), (QList<korva::Cursor>{korva::Cursor::Ampulheta, korva::Cursor::Padrao}));
     EstadoRestaurado();
-    // The first row the database returns for module 1 is version 1.0.0.1.
+    // The chosen row's version, though an older one.
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
+    EXPECT_FALSE(form->findChild<TClientDataSet *>("CDSArquivo")->Active())
+        << "the archive's rows are released after the extraction";
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/LEIAME.TXT"), "versão 1");
     QStringList esperados = antes + QStringList{"LEIAME.TXT", "PAINEL.EXE"};
     esperados.sort(Qt::CaseInsensitive);
@@ -320,13 +365,15 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
         << lancador.toStdString();
     EXPECT_TRUE(lancador.contains("Path=" + host('D', "KORVA/FALCIRA/") + "\n"));
 
-    // A second extraction over the first replaces the files and the launcher.
+    // A second extraction over the first replaces the files and the launcher; the other row of
+    // module 1 is the other version.
     raiz.grava("d/KORVA/FALCIRA/PAINEL.EXE", "mexido");
     QFile::remove(area->lancador("Painel de Vendas"));
     limpa();
-    Extrai(painel == 0 ? 1 : 0); // the other row of module 1: the same first archive
+    Extrai(linhaDaVersao("1.0.0.2"));
     EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
-    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 1");
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 2");
+    EXPECT_EQ(escolhas, (QStringList{"PAINEL.EXE=1.0.0.1", "PAINEL.EXE"}));
     EXPECT_TRUE(QFileInfo::exists(area->lancador("Painel de Vendas")));
     EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/PAINEL.ZIP")));
 }
@@ -349,7 +396,10 @@ TEST_F(AssistenteBancoTest, ArquivoDanificadoOuVazioFalhaRestaurandoTudo) {
 
     limpa();
     Extrai(linha("VAZIO.EXE"));
-    EXPECT_EQ(mensagens(), QStringList{"KORVA | Falha na descompactação do arquivo"});
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | Falha na descompactação do arquivo\r\n"
+                                       "O arquivo compactado D:\\KORVA\\FALCIRA\\VAZIO.ZIP está "
+                                       "vazio."})
+        << "the reason on the second line";
     EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
     EstadoRestaurado();
     EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/VAZIO.ZIP")));
@@ -376,4 +426,54 @@ TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
     EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
     EstadoRestaurado();
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
+}
+
+// A server that accepts and never answers: the progress window is up while the wizard waits for
+// the connect time-out, the window keeps handling its events, and the failure is reported.
+TEST_F(AssistenteBancoTest, ConexaoSemRespostaMostraOProgressoEMantemAJanelaViva) {
+    const ServidorMudo mudo;
+    ASSERT_NE(mudo.porta, 0);
+    const QByteArray tempo = qgetenv("KORVA_DB_TEMPO_CONEXAO");
+    qputenv("KORVA_DB_TEMPO_CONEXAO", "1");
+    // The connection reads its time-out when it is made: a wizard of its own.
+    roteiro.reset();
+    form.reset();
+    form = std::make_unique<TForm1>();
+    roteiro = std::make_unique<RoteiroAssistente>(*form);
+    form->show();
+    qputenv("KORVA_DB_TEMPO_CONEXAO", tempo);
+    InstalaFalcira();
+    PreencheConexao(QString("localhost/%1").arg(mudo.porta), banco->arquivo());
+
+    // Each turn of the event loop while the connection waits looks at the progress window.
+    int voltasComProgresso = 0;
+    bool paginaBloqueada = true;
+    QTimer volta;
+    volta.setInterval(0);
+    QObject::connect(&volta, &QTimer::timeout, [&] {
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            if (qstrcmp(janela->metaObject()->className(), "TfrmProcessando") == 0 &&
+                janela->isVisible()) {
+                auto *rotulo = janela->findChild<QLabel *>("LblMensagem");
+                if (rotulo && rotulo->text() == "Conectando ao banco de dados...") {
+                    ++voltasComProgresso;
+                    paginaBloqueada =
+                        paginaBloqueada && !roteiro->componente("BtnTestarConexao")->isEnabled();
+                }
+            }
+    });
+    volta.start();
+    roteiro->clica("BtnTestarConexao");
+    volta.stop();
+
+    EXPECT_GT(voltasComProgresso, 1) << "events handled while the server did not answer";
+    EXPECT_TRUE(paginaBloqueada) << "no second attempt while one waits";
+    ASSERT_EQ(dialogos.size(), 1);
+    EXPECT_TRUE(dialogos[0].contains("Não foi possível criar uma conexão com o Firebird"))
+        << dialogos[0].toStdString();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join('\n').toStdString();
+    EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao");
+    EXPECT_TRUE(roteiro->componente("BtnTestarConexao")->isEnabled());
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        EXPECT_STRNE(janela->metaObject()->className(), "TfrmProcessando");
 }

@@ -1,3 +1,4 @@
+#include "CodigosSaida.h"
 #include "ExtracaoModulo.h"
 
 #include "Compactador.h"
@@ -26,7 +27,7 @@ protected:
     }
 
     const QString pasta = "C:\\KORVA\\FALCIRA\\";
-    const Modulo painel{7, "Painel de Vendas", "PAINEL.EXE"};
+    const Modulo painel{7, "Painel de Vendas", "PAINEL.EXE", "1.0.0.1"};
     AreaTrabalhoDeTeste area{raiz.caminho()};
 };
 
@@ -44,14 +45,75 @@ TEST(ExtracaoModulo, NomeDoArquivoCompactado) {
     };
     for (const auto &c : casos)
         EXPECT_EQ(NomeArquivoModulo(c.executavel), c.zip) << c.executavel;
-    EXPECT_EQ(ComandoArquivoModulo(12), "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = 12");
+    EXPECT_EQ(ComandoArquivoModulo(12, "1.0.0.2"),
+              "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = 12 AND VERSAO = '1.0.0.2'");
+    EXPECT_EQ(ComandoArquivoModulo(3, "1'0"),
+              "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDMODULO = 3 AND VERSAO = '1''0'");
+}
+
+// Versions in numeric order, component by component; the newest row of a module.
+TEST(ExtracaoModulo, OrdemNumericaDasVersoes) {
+    const struct {
+        const char *a, *b;
+        bool anterior;
+    } casos[] = {
+        {"1.0.0.9", "1.0.0.10", true},   {"1.0.0.10", "1.0.0.9", false}, {"2.0", "2.0.0.0", false},
+        {"2.0.0.0", "2.0", false},       {"1.9.9.9", "2", true},         {"10.0", "9.99", false},
+        {"sem versão", "0.0.0.1", true}, {"1.0.0.1", "1.0.0.1", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(VersaoAnterior(c.a, c.b), c.anterior) << c.a << " / " << c.b;
+    const QList<Modulo> lista{{1, "Painel", "PAINEL.EXE", "1.0.0.9"},
+                              {2, "Outro", "OUTRO.EXE", "7.0"},
+                              {1, "Painel", "PAINEL.EXE", "1.0.0.10"},
+                              {1, "Painel", "PAINEL.EXE", "1.0.0.2"}};
+    EXPECT_EQ(VersaoMaisRecente(lista, 1), "1.0.0.10");
+    EXPECT_EQ(VersaoMaisRecente(lista, 2), "7.0");
+    EXPECT_EQ(VersaoMaisRecente(lista, 3), "");
+}
+
+// Each step's latest outcome counts; the earliest step still failing gives the code.
+TEST(ExtracaoModulo, ResultadoDasEtapas) {
+    const struct {
+        const char *caso;
+        QList<QPair<QString, CodigoSaida>> registros;
+        bool concluida;
+        CodigoSaida codigo;
+    } casos[] = {
+        {"nada feito", {}, false, csCancelado},
+        {"fim alcançado", {{kEtapaPastas, csInstalado}}, true, csInstalado},
+        {"falha e depois sucesso",
+         {{kEtapaConexao, csFalhaConexao}, {kEtapaConexao, csInstalado}},
+         false,
+         csCancelado},
+        {"sucesso e depois falha",
+         {{kEtapaConexao, csInstalado}, {kEtapaConexao, csFalhaConexao}},
+         true,
+         csFalhaConexao},
+        {"a etapa mais cedo",
+         {{EtapaModulo("A.EXE"), csFalhaModulo}, {kEtapaArquivos, csFalhaDescompactacao}},
+         true,
+         csFalhaDescompactacao},
+        {"um módulo refeito",
+         {{EtapaModulo("a.exe"), csFalhaModulo}, {EtapaModulo("A.EXE"), csInstalado}},
+         true,
+         csInstalado},
+    };
+    for (const auto &c : casos) {
+        ResultadoEtapas etapas;
+        for (const auto &[etapa, codigo] : c.registros)
+            etapas.Registra(etapa, codigo);
+        if (c.concluida)
+            etapas.Conclui();
+        EXPECT_EQ(etapas.Codigo(), c.codigo) << c.caso;
+    }
 }
 
 TEST(ExtracaoModulo, NomeDeProgramaQueSairiaDaPastaERecusado) {
     for (const char *nome : {"", ".", "..", "..\\..\\PROG.EXE", "../PROG.EXE", "C:PROG.EXE",
                              "sub/PROG.EXE", "PROG\nX.EXE"})
-        EXPECT_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", nome}), korva::Erro) << nome;
-    EXPECT_NO_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", "Programa Novo.exe"}));
+        EXPECT_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", nome, "1"}), korva::Erro) << nome;
+    EXPECT_NO_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", "Programa Novo.exe", "1"}));
 }
 
 TEST_F(ExtracaoModuloTest, DescompactaCriaOAtalhoEApagaOArquivo) {

@@ -1,4 +1,5 @@
 #include "ExecucaoAssistente.h"
+#include "ExtracaoModulo.h"
 #include "RoteiroAssistente.h"
 #include "ufrmPrincipal.h"
 
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 const QString kSenha = qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp");
@@ -37,19 +40,26 @@ public:
         saida = script.readAllStandardError();
     }
     ~BancoDemonstracao() {
-        for (const char *nome : {"KORVA.FDB", "USUARIO.FDB"}) {
-            QProcess isql;
-            isql.start("isql-fb",
-                       {"-q", "-user", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA"),
-                        "-password", kSenha});
-            isql.write(QString("CONNECT 'localhost:%1'; DROP DATABASE;\n")
-                           .arg(pasta.arquivo(nome))
-                           .toUtf8());
-            isql.closeWriteChannel();
-            isql.waitForFinished(60000);
-        }
+        for (const char *nome : {"KORVA.FDB", "USUARIO.FDB", "SEM-TABELAS.FDB"})
+            if (QFileInfo::exists(pasta.arquivo(nome)))
+                Isql(QString("CONNECT 'localhost:%1'; DROP DATABASE;\n").arg(pasta.arquivo(nome)));
+    }
+    static void Isql(const QString &comandos) {
+        QProcess isql;
+        isql.start("isql-fb", {"-q", "-user", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA"),
+                               "-password", kSenha});
+        isql.write(comandos.toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(60000);
     }
     QString caminho() const { return pasta.arquivo("KORVA.FDB"); }
+    // A database of the same server without the product's tables, made at the first call.
+    QString semTabelas() {
+        const QString arquivo = pasta.arquivo("SEM-TABELAS.FDB");
+        if (!QFileInfo::exists(arquivo))
+            Isql(QString("CREATE DATABASE 'localhost:%1';\n").arg(arquivo));
+        return arquivo;
+    }
 
     bool pronto = false;
     QByteArray saida;
@@ -148,14 +158,22 @@ protected:
         roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
         roteiro.digita("ZK_TextEdit_CaminhoBD", banco->caminho());
         roteiro.clica("BtnAvancarConexao");
+        for (const QString &modulo : modulos) {
+            roteiro.clicaLinhaModulo(LinhaMaisRecente(roteiro, modulo));
+            roteiro.clica("BtnExtrairArquivo");
+        }
+    }
+    // The grid's row of the program's newest version, as an installation without windows
+    // takes it.
+    static int LinhaMaisRecente(RoteiroAssistente &roteiro, const QString &programa) {
         const QAbstractItemModel *lista = roteiro.componente<QTableView>("DbGrdModulos")->model();
-        for (const QString &modulo : modulos)
-            for (int linha = 0; linha < lista->rowCount(); ++linha)
-                if (lista->index(linha, 2).data().toString() == modulo) {
-                    roteiro.clicaLinhaModulo(linha);
-                    roteiro.clica("BtnExtrairArquivo");
-                    break;
-                }
+        int escolhida = -1;
+        for (int linha = 0; linha < lista->rowCount(); ++linha)
+            if (lista->index(linha, 2).data().toString() == programa &&
+                (escolhida < 0 || VersaoAnterior(lista->index(escolhida, 3).data().toString(),
+                                                 lista->index(linha, 3).data().toString())))
+                escolhida = linha;
+        return escolhida;
     }
     void InstalaComJanela(int edicao, int firebird, const QString &apelido = {},
                           const QStringList &modulos = {}) {
@@ -213,9 +231,10 @@ TEST_F(InstalacaoSemJanelaTest, CadaEdicaoDeixaOsArquivosDoAssistente) {
         const QString sistema = QString("%1/").arg(c.pasta);
         const QString pasta = QString("D:\\KORVA\\%1").arg(c.pasta);
         const QByteArray log = Log('D', c.pasta);
-        EXPECT_TRUE(log.contains("Pasta pronta: " + pasta.toLatin1() + "\\LOG\r\n"));
-        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\novo.zip\r\n"));
-        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\libdbxfb.so\r\n"));
+        EXPECT_TRUE(log.contains("Pasta pronta: " + pasta.toLatin1() + "\\LOG\n"));
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\novo.zip\n"));
+        EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\libdbxfb.so\n"));
+        EXPECT_FALSE(log.contains('\r')) << "LF line ends";
         EXPECT_FALSE(log.contains(kSenha.toUtf8())) << "never a password";
         EXPECT_FALSE(e.erros.contains(kSenha));
         EXPECT_TRUE(e.erros.endsWith(
@@ -240,9 +259,9 @@ TEST_F(InstalacaoSemJanelaTest, CadaEdicaoDeixaOsArquivosDoAssistente) {
                 semJanela.value(sistema + m).startsWith("#!/bin/sh\necho \"" + nome.toUtf8()))
                 << m.toStdString();
             EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" +
-                                     nome.toLatin1() + ".ZIP\r\n"));
-            EXPECT_TRUE(log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" + m.toLatin1() +
-                                     "\r\n"));
+                                     nome.toLatin1() + ".ZIP\n"));
+            EXPECT_TRUE(
+                log.contains("Arquivo gravado: " + pasta.toLatin1() + "\\" + m.toLatin1() + "\n"));
             EXPECT_FALSE(semJanela.contains(sistema + nome + ".ZIP"));
         }
         for (const char *casa : {"home", "home-janela"})
@@ -283,8 +302,9 @@ TEST_F(InstalacaoSemJanelaTest, CodigosDeSaidaDasFalhas) {
          "--silencioso --sistema JOQ --servidor localhost --banco /nao/existe.fdb", 5,
          "Mensagem nº 2 \"KORVA\" (erro): Não foi possível criar uma conexão com o Firebird"},
         {"módulo que não existe", "--silencioso --sistema JOQ " + conexao + " --modulo NADA.EXE", 6,
-         "O módulo NADA.EXE não está no banco de dados; módulos disponíveis: FINANCEIRO.EXE, "
-         "FINANCEIRO.EXE, ESTOQUE.EXE, FISCAL.EXE."},
+         "O módulo NADA.EXE não está no banco de dados; módulos disponíveis: "
+         "FINANCEIRO.EXE=1.0.0.1, FINANCEIRO.EXE=1.0.0.2, ESTOQUE.EXE=2.3.0.0, "
+         "FISCAL.EXE=3.1.0.5."},
     };
     unidades += ";E=" + raiz.arquivo("arquivo-no-lugar-da-unidade");
     QDir().mkpath(host('C', "KORVA/TONDERA/dbxconnections.ini")); // a folder in a file's place
@@ -423,4 +443,239 @@ TEST_F(InstalacaoSemJanelaTest, AssistentePreenchidoPelasRespostas) {
     EXPECT_EQ(app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem)[0].texto,
               "O sistema JOQ usa sempre o cliente Firebird 2.5: --firebird 1.5 não é permitido.\r\n"
               "Use KORVA_INSTALL --help para ver as opções.");
+}
+
+// With the window, each step's latest outcome counts: a failure followed by a success of the
+// same step is no failure, and a module page that was reached is the end.
+TEST_F(InstalacaoSemJanelaTest, ComJanelaContaOUltimoResultadoDeCadaEtapa) {
+    const QString desktop = raiz.arquivo("home-janela/Desktop");
+    const struct {
+        const char *caso;
+        std::function<void(TForm1 &, RoteiroAssistente &)> acao;
+        int codigo;
+    } casos[] = {
+        {"Testar recusado, Testar aceito, janela fechada",
+         [](TForm1 &, RoteiroAssistente &roteiro) {
+             roteiro.clicaItem("RdGrpSelecaoSistema", 2);
+             roteiro.clica("BtnAvancarSistema");
+             roteiro.digita("ZK_TextEdit_ApelidoConexao", "Loja");
+             roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
+             roteiro.digita("ZK_TextEdit_CaminhoBD", "/nao/existe.fdb");
+             roteiro.clica("BtnTestarConexao");
+             roteiro.digita("ZK_TextEdit_CaminhoBD", banco->caminho());
+             roteiro.clica("BtnTestarConexao");
+         },
+         7},
+        {"arquivos recusados, depois gravados no segundo Avançar, janela fechada",
+         [this](TForm1 &, RoteiroAssistente &roteiro) {
+             QDir().mkpath(host('C', "KORVA/TONDERA/dbxconnections.ini"));
+             roteiro.clica("BtnAvancarSistema");
+             QDir(host('C', "KORVA/TONDERA/dbxconnections.ini")).removeRecursively();
+             roteiro.clica("BtnAvancarSistema");
+         },
+         7},
+        {"atalho recusado",
+         [this](TForm1 &form, RoteiroAssistente &) {
+             raiz.grava("home-janela/Desktop", "um arquivo no lugar da pasta");
+             Instala(form, 1, 1, "Loja", {"FISCAL.EXE"});
+         },
+         6},
+        {"atalho recusado, depois feito",
+         [desktop](TForm1 &form, RoteiroAssistente &roteiro) {
+             QFile(desktop).open(QIODevice::WriteOnly);
+             Instala(form, 1, 1, "Loja", {"FISCAL.EXE"});
+             QFile::remove(desktop);
+             roteiro.clica("BtnExtrairArquivo");
+         },
+         0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        AoAbrirAssistente([&c](TForm1 &form) {
+            RoteiroAssistente roteiro(form);
+            c.acao(form, roteiro);
+            form.close();
+        });
+        EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL"}), c.codigo);
+        QFile::remove(desktop);
+        QDir(host('C', "KORVA")).removeRecursively();
+    }
+}
+
+// A launcher that cannot be made: the module's files stay, its archive is deleted, the failure
+// box gives the reason on its second line and then the success box follows; exit code 6, with
+// and without the window.
+TEST_F(InstalacaoSemJanelaTest, AtalhoRecusadoNosDoisModos) {
+    raiz.grava("home/Desktop", "um arquivo no lugar da pasta");
+    raiz.grava("home-janela/Desktop", "um arquivo no lugar da pasta");
+    app->limpa();
+    AoAbrirAssistente([](TForm1 &form) {
+        Instala(form, 2, 1, "Loja", {"FISCAL.EXE"});
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL"}), 6);
+    QStringList caixas;
+    for (const auto &c : app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem))
+        caixas << c.texto;
+    ASSERT_EQ(caixas.size(), 2) << caixas.join('\n').toStdString();
+    EXPECT_TRUE(caixas[0].startsWith("Falha na descompactação do arquivo\r\nNão foi possível "
+                                     "criar a pasta"))
+        << caixas[0].toStdString();
+    EXPECT_EQ(caixas[1], "Arquivo extraido com sucesso na pasta\r\nC:\\KORVA\\JOQ\\");
+
+    const Execucao e =
+        Executa({"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor", "localhost",
+                 "--banco", banco->caminho(), "--modulo", "FISCAL.EXE"});
+    EXPECT_EQ(e.codigo, 6) << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("Mensagem \"KORVA\" (erro): Falha na descompactação do arquivo | "
+                                 "Não foi possível criar a pasta"))
+        << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("Arquivo extraido com sucesso na pasta | D:\\KORVA\\JOQ\\"));
+    for (QChar unidade : {'C', 'D'}) {
+        SCOPED_TRACE(std::string(1, char(unidade.unicode())));
+        EXPECT_TRUE(QFileInfo::exists(host(unidade, "KORVA/JOQ/FISCAL.EXE")));
+        EXPECT_FALSE(QFileInfo::exists(host(unidade, "KORVA/JOQ/FISCAL.ZIP")));
+        EXPECT_TRUE(Log(unidade, "JOQ")
+                        .contains("Falha ao extrair o módulo Escrita Fiscal "
+                                  "(FISCAL.EXE, versão 3.1.0.5) (arquivos "
+                                  "descompactados): Não foi possível criar"));
+    }
+}
+
+// Without the window every module asked for is tried; the newest version unless one is named.
+TEST_F(InstalacaoSemJanelaTest, SemJanelaTentaCadaModuloNaVersaoPedida) {
+    const struct {
+        const char *caso;
+        QStringList modulos;
+        int codigo;
+        QStringList extraidos; // program and the version its file holds
+        const char *linha;     // a line of the log
+    } casos[] = {
+        {"um módulo que falta não para os outros",
+         {"--modulo", "NADA.EXE", "--modulo", "FISCAL.EXE"},
+         6,
+         {"FISCAL 3.1.0.5"},
+         "O módulo NADA.EXE não está no banco de dados"},
+        {"a versão mais recente",
+         {"--modulo", "financeiro.exe"},
+         0,
+         {"FINANCEIRO 1.0.0.2"},
+         "Módulo Financeiro (FINANCEIRO.EXE, versão 1.0.0.2) extraído em D:\\KORVA\\JOQ"},
+        {"a versão pedida",
+         {"--modulo", "FINANCEIRO.EXE=1.0.0.1"},
+         0,
+         {"FINANCEIRO 1.0.0.1"},
+         "Escolhida a versão 1.0.0.1 de FINANCEIRO.EXE; a mais recente no banco de dados é "
+         "1.0.0.2."},
+        {"uma versão que não existe",
+         {"--modulo", "FINANCEIRO.EXE=9.9"},
+         6,
+         {},
+         "O módulo FINANCEIRO.EXE versão 9.9 não está no banco de dados"},
+        {"todos, cada um na mais recente",
+         {"--todos-modulos"},
+         0,
+         {"FINANCEIRO 1.0.0.2", "ESTOQUE 2.3.0.0", "FISCAL 3.1.0.5"},
+         "Módulo Estoque (ESTOQUE.EXE, versão 2.3.0.0) extraído"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao e =
+            Executa(QStringList{"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor",
+                                "localhost", "--banco", banco->caminho()} +
+                    c.modulos);
+        EXPECT_EQ(e.codigo, c.codigo) << e.erros.toStdString();
+        QStringList extraidos;
+        for (const QString programa : {"FINANCEIRO", "ESTOQUE", "FISCAL"}) {
+            const QByteArray conteudo = raiz.le("d/KORVA/JOQ/" + programa + ".EXE");
+            if (!conteudo.isEmpty())
+                extraidos
+                    << programa + ' ' +
+                           QString::fromUtf8(conteudo).section("versão ", 1).section('"', 0, 0);
+        }
+        EXPECT_EQ(extraidos, c.extraidos);
+        EXPECT_TRUE(Log('D', "JOQ").contains(QString::fromUtf8(c.linha).toUtf8()))
+            << e.erros.toStdString();
+        QDir(host('D', "KORVA")).removeRecursively();
+    }
+}
+
+// A database without the module tables: the module page fails (exit code 6, a line in the log),
+// with and without the window.
+TEST_F(InstalacaoSemJanelaTest, BancoSemTabelasDeModulosFalhaNaPaginaDeModulos) {
+    const QString semTabelas = banco->semTabelas();
+    AoAbrirAssistente([semTabelas](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clicaItem("RdGrpSelecaoSistema", 2);
+        roteiro.escolheUnidade('C');
+        roteiro.clica("BtnAvancarSistema");
+        roteiro.digita("ZK_TextEdit_ApelidoConexao", "Loja");
+        roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
+        roteiro.digita("ZK_TextEdit_CaminhoBD", semTabelas);
+        roteiro.clica("BtnAvancarConexao");
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL"}), 6);
+    const Execucao e = Executa({"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor",
+                                "localhost", "--banco", semTabelas, "--todos-modulos"});
+    EXPECT_EQ(e.codigo, 6) << e.erros.toStdString();
+    for (QChar unidade : {'C', 'D'}) {
+        const QByteArray log = Log(unidade, "JOQ");
+        EXPECT_TRUE(log.contains("Não foi possível ler a lista de módulos do banco de dados"))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("Instalação concluída.")) << log.toStdString();
+    }
+}
+
+// Both modes log the same steps: the connection file, the connection, each module extracted
+// with its name, version, files and launcher.
+TEST_F(InstalacaoSemJanelaTest, OsDoisModosRegistramAsMesmasEtapas) {
+    AoAbrirAssistente([](TForm1 &form) {
+        Instala(form, 2, 1, "Loja", {"ESTOQUE.EXE"});
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL"}), 0);
+    const Execucao e =
+        Executa({"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor", "localhost",
+                 "--banco", banco->caminho(), "--modulo", "ESTOQUE.EXE"});
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    for (const auto &[unidade, casa] :
+         {std::pair{QChar('C'), "home-janela"}, {QChar('D'), "home"}}) {
+        SCOPED_TRACE(std::string(1, char(unidade.unicode())));
+        const QString pasta = QString("%1:\\KORVA\\JOQ").arg(unidade);
+        const QString log = QString::fromUtf8(Log(unidade, "JOQ"));
+        for (const QString &linha :
+             {"Arquivo gravado: " + pasta + "\\KORVA_CLIENTE.INI\n",
+              "Conectado ao banco de dados: localhost:" + banco->caminho() + "\n",
+              "Arquivo gravado: " + pasta + "\\ESTOQUE.ZIP\n",
+              "Arquivo gravado: " + pasta + "\\ESTOQUE.EXE\n",
+              "Arquivo gravado: " + pasta + "\\LEIAME.TXT\n",
+              "Atalho gravado: " + raiz.arquivo(QString(casa) + "/Desktop/Estoque.desktop") + "\n",
+              "Módulo Estoque (ESTOQUE.EXE, versão 2.3.0.0) extraído em " + pasta + "\n"})
+            EXPECT_TRUE(log.contains(linha)) << linha.toStdString() << log.toStdString();
+    }
+}
+
+// --respostas with the window fills the connection fields once: after "Voltar" the page shows
+// what was written, as without an answer file.
+TEST_F(InstalacaoSemJanelaTest, RespostasPreenchemOsCamposUmaVez) {
+    raiz.grava("r.ini", "[INSTALACAO]\r\nsistema=JOQ\r\nunidade=C\r\nservidor=srv.local\r\n"
+                        "banco=D:\\DADOS\\KORVA.FDB\r\n");
+    QString servidor, caminho;
+    AoAbrirAssistente([&](TForm1 &form) {
+        RoteiroAssistente roteiro(form);
+        roteiro.clica("BtnAvancarSistema");
+        roteiro.digita("ZK_TextEdit_ApelidoConexao", "Loja");
+        roteiro.digita("ZK_TextEdit_NomeServidorBD", "localhost");
+        roteiro.digita("ZK_TextEdit_CaminhoBD", banco->caminho());
+        roteiro.clica("BtnTestarConexao");
+        roteiro.clica("BtnVoltaConfigConexao");
+        roteiro.clica("BtnAvancarSistema");
+        servidor = roteiro.componente<QLineEdit>("ZK_TextEdit_NomeServidorBD")->text();
+        caminho = roteiro.componente<QLineEdit>("ZK_TextEdit_CaminhoBD")->text();
+        form.close();
+    });
+    EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--respostas", raiz.arquivo("r.ini")}), 7);
+    EXPECT_EQ(servidor, "localhost");
+    EXPECT_EQ(caminho, banco->caminho());
 }

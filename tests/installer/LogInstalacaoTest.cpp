@@ -43,14 +43,15 @@ TEST_F(LogInstalacaoTest, LinhasGuardadasAteAPastaExistirESemSenha) {
     EXPECT_EQ(LogInstalacao::Local(), "D:\\KORVA\\JOQ\\LOG\\KORVA_INSTALL.log");
 
     const QList<QByteArray> linhas = raiz.le("d/KORVA/JOQ/LOG/KORVA_INSTALL.log").split('\n');
-    ASSERT_EQ(linhas.size(), 4) << "three lines, each ended by CR LF";
+    ASSERT_EQ(linhas.size(), 4) << "three lines, each ended by LF";
     const QRegularExpression hora("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(hora.match(QString::fromLatin1(linhas[i])).hasMatch()) << linhas[i].data();
-    EXPECT_TRUE(linhas[0].endsWith(" INFO [instalador] antes da pasta\r"));
+    EXPECT_TRUE(linhas[0].endsWith(" INFO [instalador] antes da pasta"));
     EXPECT_TRUE(
-        linhas[1].endsWith(" AVISO [instalador] falha com a senha ******** | segunda linha\r"));
-    EXPECT_TRUE(linhas[2].endsWith(" INFO [instalador] depois: S\xE3o Paulo\r")) << "Windows-1252";
+        linhas[1].endsWith(" AVISO [instalador] falha com a senha ******** | segunda linha"));
+    EXPECT_TRUE(linhas[2].endsWith(" INFO [instalador] depois: São Paulo")) << "UTF-8, no CR";
+    EXPECT_TRUE(linhas[3].isEmpty());
 }
 
 // A link planted at the log's name is never written through: the lines stay in memory and go

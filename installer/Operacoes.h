@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One step of an installation as an object: it performs itself, undoes what it changed, and
+// checks without writing anything whether it would succeed. Paths are Windows path texts.
+class Operacao {
+public:
+    virtual ~Operacao();
+
+    // What the step does, naming the Windows paths it touches: a line of the log.
+    virtual QString Descricao() const = 0;
+    // Performs the step; raises korva::Erro with the detail when it fails, having changed
+    // nothing that desfaz could not undo.
+    virtual void executa() = 0;
+    // Undoes what executa changed (a replaced file gets its previous bytes and mode back).
+    // Called only after executa completed; raises korva::Erro when it cannot.
+    virtual void desfaz() = 0;
+    // Why executa would fail (permissions, free space, names), found without writing anything;
+    // nothing when it would succeed as far as can be told beforehand.
+    virtual std::optional<QString> verifica() const = 0;
+    // Whether a later failure of the run undoes this step. The steps of the system tree and of
+    // the runtime files stay after a failure, as the wizard always left them.
+    virtual bool DesfazNaFalha() const { return false; }
+};
+
+using ListaOperacoes = std::vector<std::unique_ptr<Operacao>>;
+
+// What a run reports as it goes: the progress window, the log, standard error.
+class ObservadorOperacoes {
+public:
+    virtual ~ObservadorOperacoes();
+    virtual void Inicia(std::size_t indice, const Operacao &operacao);
+    virtual void Conclui(std::size_t indice, const Operacao &operacao);
+    virtual void Falha(std::size_t indice, const Operacao &operacao, const QString &motivo);
+    virtual void Desfaz(const Operacao &operacao);
+};
+
+struct ResultadoOperacoes {
+    bool completo = true;
+    std::size_t executadas = 0; // operations performed before the failure (all, when complete)
+    QString falha;              // the failure's detail
+};
+
+// Performs the list in order. On the first failure the performed operations whose rule says
+// so are undone, newest first (a failure to undo is logged and the others still run), and the
+// run stops. Every step, failure and undo is logged with its description.
+ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
+                                    ObservadorOperacoes &observador);
+
+// Each operation's check, in order, without writing anything: the description and the reason
+// of every one that would fail.
+QStringList VerificaOperacoes(const ListaOperacoes &operacoes);
