@@ -31,6 +31,9 @@ public:
     void FlatPanel1Click();    // shows the password help
     void FlatPanelHelpClick(); // hides it, focus to the password
 
+    // The most characters the user may type into the subject.
+    static constexpr int kLimiteAssunto = 120;
+
     // Whether a typed character may enter the sender field.
     static bool CaractereRemetenteAceito(QChar caractere);
     // Exactly one "@" and at least one ".".

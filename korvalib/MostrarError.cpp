@@ -71,7 +71,7 @@ void TFrmMostrarErro::FormShow() {
          {QStringLiteral("\r\r"), QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
           DadosFabricante().copyright}});
     if (enviado)
-        Label2->setText(TextoExibido(AvisoRelatorioEnviado()));
+        MostraAviso(Label2, AvisoRelatorioEnviado());
 }
 
 void TFrmMostrarErro::BtBtnImprimirClick() {

@@ -145,7 +145,7 @@ void TReconcileErrorForm::FormCreate(QObject *dataSet, TipoAtualizacao tipo,
                                   {QStringLiteral(" \r "),
                                    QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
                                    DadosFabricante().copyright}}))
-        Label2->setText(TextoExibido(AvisoRelatorioEnviado()));
+        MostraAviso(Label2, AvisoRelatorioEnviado());
 }
 
 AcaoReconciliacao TReconcileErrorForm::AcaoSelecionada() const {

@@ -3,11 +3,13 @@
 #include "RelatorioAutomatico.h"
 #include "TrataErros.h"
 
+#include "AmbienteTemporario.h"
 #include "JanelasKorva.h"
 #include "LeitorMime.h"
 #include "ServidorSMTPTeste.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +50,22 @@ qsizetype Primeira(const QList<AplicacaoGravadora::Chamada> &chamadas, Tipo tipo
     return -1;
 }
 
+// Whether a label shows the whole of its text: laid out in its own font and wrapping, the text
+// fits its area.
+bool MostraInteiro(const QLabel &rotulo) {
+    const QRect area = rotulo.contentsRect();
+    const int modo = int(rotulo.alignment()) | (rotulo.wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return area.contains(rotulo.fontMetrics().boundingRect(area, modo, rotulo.text()));
+}
+
+// The top-level window of that name, if one exists.
+QWidget *JanelaDeTopo(const QString &nome) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == nome)
+            return w;
+    return nullptr;
+}
+
 // A dataset of the caller: any QObject with a name.
 struct DataSet : QObject {
     DataSet() { setObjectName(QStringLiteral("CDSClientes")); }
@@ -64,6 +82,7 @@ TEST_F(JanelaMostrarErro, RelatorioAutomaticoAntesDeMostrarEAvisoTrocado) {
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TFrmMostrarErro &>(janela);
         aviso = f.Label2->text();
+        EXPECT_TRUE(MostraInteiro(*f.Label2));
         memo = f.MemoErro->toPlainText();
         f.BitBtn1->click();
     });
@@ -150,6 +169,55 @@ TEST_F(JanelaMostrarErro, SemEnvioOAvisoFicaOPadrao) {
     }
 }
 
+// A server that does not confirm the message: with a wait of one second the window still opens,
+// with the default notice and no box; meanwhile a small window told the user what was going on.
+TEST_F(JanelaMostrarErro, ServidorTravadoMostraAJanelaDeEnvioEAbreAJanela) {
+    ServidorSMTPTeste servidor(ServidorSMTPTeste::Modo::Trava);
+    const AmbienteTemporario espera("KORVA_SMTP_ESPERA", "1");
+    QStringList etapas;
+    gravadora.setObservador([&](const AplicacaoGravadora::Chamada &chamada) {
+        QWidget *janela = JanelaDeTopo(QStringLiteral("FrmEnvioRelatorio"));
+        if (chamada.tipo == Tipo::ProcessaMensagens && janela && janela->isVisible()) {
+            const QString etapa = janela->findChild<QLabel *>(QStringLiteral("LblEtapa"))->text();
+            if (etapas.isEmpty() || etapas.last() != etapa)
+                etapas << etapa;
+        }
+    });
+    QString aviso;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        aviso = dynamic_cast<TFrmMostrarErro &>(janela).Label2->text();
+        EXPECT_EQ(JanelaDeTopo(QStringLiteral("FrmEnvioRelatorio")), nullptr);
+    });
+    MostrarErro(QStringLiteral("Erro"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), QString());
+    gravadora.setObservador(nullptr);
+
+    EXPECT_EQ(aviso, AvisoPadraoExibido());
+    EXPECT_TRUE(mensagens().isEmpty());
+    ASSERT_FALSE(etapas.isEmpty());
+    EXPECT_TRUE(etapas.contains(QStringLiteral("Enviando a mensagem...")) ||
+                etapas.contains(QStringLiteral("Aguardando a resposta do servidor...")))
+        << etapas.join(" | ").toStdString();
+}
+
+// The automatic subject is never cut to the length the user may type.
+TEST_F(JanelaMostrarErro, AssuntoAutomaticoLongoVaiInteiro) {
+    ServidorSMTPTeste servidor;
+    const QString sufixo = QStringLiteral("Falcira 3.1 – módulo de vendas ").repeated(7);
+    ASSERT_GT(sufixo.size(), TFrmMail::kLimiteAssunto);
+    DataSet dados;
+    MostrarErro(QStringLiteral("Erro"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), sufixo);
+    HandleReconcileError(&dados, 0, {QStringLiteral("Erro"), QString()}, servidor.endereco(),
+                         kUsuario, kSenha, sufixo, QString(), QString(), QString(), QString());
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 2);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[0].dados).cabecalhos.value("subject")),
+              QStringLiteral("Post Error - ") + sufixo);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[1].dados).cabecalhos.value("subject")),
+              QStringLiteral("Reconcile Error - ") + sufixo);
+}
+
 // "&Imprimir" opens the preview; its export menu writes a PDF that reads back, and opens it.
 TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     const QString pdf = pasta.arquivo(QStringLiteral("erro.pdf"));
@@ -231,6 +299,7 @@ TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
         aviso = f.Label2->text();
+        EXPECT_TRUE(MostraInteiro(*f.Label2));
         f.BitBtn3->click();
     });
     const AcaoReconciliacao acao = HandleReconcileError(

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace korvalib {
+
+// The small window shown while an automatic error report goes out: what is being done and how
+// far the message has gone. It blocks nothing; the message pump of the send repaints it.
+class TFrmEnvioRelatorio : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmEnvioRelatorio(QWidget *pai = nullptr);
+
+    // The step now running, as the SMTP client names it.
+    void etapa(const QString &texto);
+    // The expected size of the message, then the bytes sent so far.
+    void inicio(qint64 total);
+    void progresso(qint64 enviados);
+
+    QLabel *LblEtapa;
+    QProgressBar *GgEnvio;
+};
+
+} // namespace korvalib
