@@ -185,6 +185,10 @@ KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, ch
  * and switches to TLS (STARTTLS) when the server offers it; the server's certificate is checked
  * against the system's authorities, or against the file named by KORVA_SMTP_CA. The password is
  * never logged, stored or shown. Failures are logged in the category "korva.smtp".
+ * Every wait of the exchange is bounded: the connection, each reply of the server and the
+ * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). While an
+ * automatic report goes out, a small window names the step. The message pump that keeps the
+ * windows alive meanwhile never runs deletions the caller scheduled (QObject::deleteLater).
  * The automatic reports go to the maker's support mailbox (setting KORVA_SUPORTE_EMAIL) with a
  * blind copy to a second mailbox (KORVA_SUPORTE_EMAIL_COPIA); the windows show the support
  * contact (KORVA_SUPORTE_NOME, KORVA_SUPORTE_FONE) and the copyright line (KORVA_COPYRIGHT).
