@@ -47,4 +47,12 @@ void TFrmEnvioRelatorio::progresso(qint64 enviados) {
         GgEnvio->setValue(int(qMin<qint64>(enviados, GgEnvio->maximum())));
 }
 
+korva::EventosEnvio TFrmEnvioRelatorio::eventos() {
+    korva::EventosEnvio e;
+    e.inicio = [this](qint64 total) { inicio(total); };
+    e.progresso = [this](qint64 enviados) { progresso(enviados); };
+    e.etapa = [this](const QString &texto) { etapa(texto); };
+    return e;
+}
+
 } // namespace korvalib

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClienteSMTP.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -20,6 +22,8 @@ public:
     // The expected size of the message, then the bytes sent so far.
     void inicio(qint64 total);
     void progresso(qint64 enviados);
+    // Work events of a send that feed this window.
+    korva::EventosEnvio eventos();
 
     QLabel *LblEtapa;
     QProgressBar *GgEnvio;

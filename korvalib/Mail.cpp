@@ -279,6 +279,7 @@ bool TFrmMail::CampoValido(QLineEdit *campo, bool valido, const QString &mensage
 }
 
 void TFrmMail::FlatSpBtEnviarEmailClick() {
+    falhou = false;
     if (!CampoValido(FlatEdtRemetente, ValidaEmail(FlatEdtRemetente->text()),
                      QStringLiteral("E-mail inválido!")) ||
         !CampoValido(FlatEdtSenha, !FlatEdtSenha->text().isEmpty(),
@@ -291,6 +292,21 @@ void TFrmMail::FlatSpBtEnviarEmailClick() {
     Envia();
     if (isVisible())
         reject();
+}
+
+korva::MensagemEmail TFrmMail::MontaMensagem() {
+    korva::MensagemEmail mensagem;
+    mensagem.corpo = FlatmmMensagem->toPlainText().split('\n');
+    if (FlatmmMensagem->toPlainText().isEmpty())
+        mensagem.corpo.clear();
+    mensagem.remetente = FlatEdtRemetente->text().trimmed();
+    mensagem.destinatarios = korva::EnderecosDaLista(FlatEdtDestinatario->text());
+    mensagem.assunto = FlatEdtAssunto->text();
+    mensagem.prioridade = korva::PrioridadeEmail::Normal;
+    mensagem.copiaOculta = korva::EnderecosDaLista(Mail::CopiaOculta);
+    LimpaItemVazio();
+    mensagem.anexos = AnexosDaLista(*FlatListBxAnexo);
+    return mensagem;
 }
 
 void TFrmMail::Envia() {
@@ -306,17 +322,7 @@ void TFrmMail::Envia() {
         janela->show();
     }
     try {
-        korva::MensagemEmail mensagem;
-        mensagem.corpo = FlatmmMensagem->toPlainText().split('\n');
-        if (FlatmmMensagem->toPlainText().isEmpty())
-            mensagem.corpo.clear();
-        mensagem.remetente = FlatEdtRemetente->text().trimmed();
-        mensagem.destinatarios = korva::EnderecosDaLista(FlatEdtDestinatario->text());
-        mensagem.assunto = FlatEdtAssunto->text();
-        mensagem.prioridade = korva::PrioridadeEmail::Normal;
-        mensagem.copiaOculta = korva::EnderecosDaLista(Mail::CopiaOculta);
-        LimpaItemVazio();
-        mensagem.anexos = AnexosDaLista(*FlatListBxAnexo);
+        const korva::MensagemEmail mensagem = MontaMensagem();
 
         korva::EventosEnvio eventos;
         eventos.inicio = [&](qint64 total) {
@@ -339,7 +345,7 @@ void TFrmMail::Envia() {
                 janela->etapa(etapa);
         };
         korva::EnviaEmail({Mail::ServidorSMTP, mensagem.remetente, FlatEdtSenha->text()}, mensagem,
-                          eventos);
+                          eventos, prazoEnvio);
 
         Mail::EmailEnviado = true;
         const QString aviso =
@@ -354,6 +360,7 @@ void TFrmMail::Envia() {
         qCWarning(lcSmtp).noquote() << QString::fromUtf8(erro.what());
         FlatGaugeSendMail->hide();
         janela.reset();
+        falhou = true;
         if (!Mail::ModoRelatorioErro)
             korva::Application().MessageBox(
                 QStringLiteral("Falha na conexão com o servidor SMTP, por favor tente novamente!"),

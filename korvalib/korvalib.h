@@ -189,6 +189,11 @@ KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, ch
  * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). While an
  * automatic report goes out, a small window names the step. The message pump that keeps the
  * windows alive meanwhile never runs deletions the caller scheduled (QObject::deleteLater).
+ * An automatic report that cannot go out (no server, login refused, time-out) is kept in the
+ * outbox $XDG_STATE_HOME/korva/caixa-de-saida ($HOME/.local/state/... without it): one file per
+ * report, mode 0600, no password, at most 50 reports and 2 MiB, the oldest dropped first. After
+ * the next automatic report that goes out, the kept ones follow with that call's account, the
+ * whole call taking at most KORVA_SMTP_ESPERA seconds.
  * The automatic reports go to the maker's support mailbox (setting KORVA_SUPORTE_EMAIL) with a
  * blind copy to a second mailbox (KORVA_SUPORTE_EMAIL_COPIA); the windows show the support
  * contact (KORVA_SUPORTE_NOME, KORVA_SUPORTE_FONE) and the copyright line (KORVA_COPYRIGHT).

@@ -1,3 +1,4 @@
+#include "CaixaDeSaida.h"
 #include "Mail.h"
 #include "MostrarError.h"
 #include "RelatorioAutomatico.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace korva;
 using namespace korva::teste;
@@ -56,6 +61,12 @@ bool MostraInteiro(const QLabel &rotulo) {
     const QRect area = rotulo.contentsRect();
     const int modo = int(rotulo.alignment()) | (rotulo.wordWrap() ? int(Qt::TextWordWrap) : 0);
     return area.contains(rotulo.fontMetrics().boundingRect(area, modo, rotulo.text()));
+}
+
+// The permission bits of a file or folder.
+unsigned Modo(const QString &caminho) {
+    struct stat dados {};
+    return ::stat(QFile::encodeName(caminho).constData(), &dados) == 0 ? dados.st_mode & 07777 : 0;
 }
 
 // The top-level window of that name, if one exists.
@@ -216,6 +227,95 @@ TEST_F(JanelaMostrarErro, AssuntoAutomaticoLongoVaiInteiro) {
               QStringLiteral("Post Error - ") + sufixo);
     EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[1].dados).cabecalhos.value("subject")),
               QStringLiteral("Reconcile Error - ") + sufixo);
+}
+
+// Reports that cannot go out (server stopped, login refused, no confirmation in time) wait in
+// the outbox, each in a file of its own that no one else may read and that holds no password;
+// the next report that goes out takes them along, oldest first, with its own account.
+TEST_F(JanelaMostrarErro, RelatoriosNaoEnviadosEsperamNaCaixaDeSaida) {
+    const AmbienteTemporario espera("KORVA_SMTP_ESPERA", "1");
+    const QString caixa = CaixaDeSaida::PastaPadrao();
+    ASSERT_EQ(caixa, pasta.arquivo("estado") + QStringLiteral("/korva/caixa-de-saida"));
+    ServidorSMTPTeste servidor;
+    ServidorSMTPTeste trava(ServidorSMTPTeste::Modo::Trava);
+    const QString senhaErrada = QStringLiteral("senha-recusada-9");
+    DataSet dados;
+    MostrarErro(QStringLiteral("Erro 1"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, QStringLiteral("127.0.0.1:%1").arg(PortaFechada()),
+                QStringLiteral("parado"));
+    HandleReconcileError(&dados, 0, {QStringLiteral("Erro 2"), QString()}, servidor.endereco(),
+                         kUsuario, senhaErrada, QStringLiteral("login recusado"), QString(),
+                         QString(), QString(), QString());
+    MostrarErro(QStringLiteral("Erro 3"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, trava.endereco(), QStringLiteral("sem resposta"));
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    const QFileInfoList guardados =
+        QDir(caixa).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(guardados.size(), 3);
+    EXPECT_EQ(Modo(caixa), 0700u);
+    for (const QFileInfo &guardado : guardados) {
+        SCOPED_TRACE(guardado.fileName().toStdString());
+        EXPECT_EQ(Modo(guardado.filePath()), 0600u);
+        QFile arquivo(guardado.filePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = arquivo.readAll();
+        EXPECT_FALSE(conteudo.contains(ServidorSMTPTeste::Senha));
+        EXPECT_FALSE(conteudo.contains(senhaErrada.toUtf8()));
+    }
+    const auto antes = servidor.recebidas().size();
+
+    MostrarErro(QStringLiteral("Erro 4"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), QStringLiteral("de volta"));
+
+    EXPECT_TRUE(QDir(caixa).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    const auto recebidas = servidor.recebidas().mid(antes);
+    QStringList assuntos;
+    for (const MensagemRecebida &r : recebidas) {
+        assuntos << DecodificaCabecalho(LeMime(r.dados).cabecalhos.value("subject"));
+        EXPECT_EQ(r.remetente, kUsuario);
+        EXPECT_EQ(r.destinatarios,
+                  QStringList({QString::fromLatin1(Suporte), QString::fromLatin1(Copia)}));
+    }
+    EXPECT_EQ(assuntos, QStringList({QStringLiteral("Post Error - de volta"),
+                                     QStringLiteral("Post Error - parado"),
+                                     QStringLiteral("Reconcile Error - login recusado"),
+                                     QStringLiteral("Post Error - sem resposta")}));
+    ASSERT_EQ(recebidas.size(), 4);
+    EXPECT_TRUE(LinhasCorpo(recebidas[1]).contains(QStringLiteral("Erro 1")));
+}
+
+// Keeping a report beyond the bounds drops the oldest ones first, never the one just kept.
+TEST_F(JanelaMostrarErro, CaixaDeSaidaLimitadaDescartaOsMaisAntigos) {
+    const auto mensagem = [](int numero, qsizetype tamanho = 10) {
+        MensagemEmail m;
+        m.remetente = QStringLiteral("nao-guardado@korva.example");
+        m.destinatarios = {QString::fromLatin1(Suporte)};
+        m.assunto = QStringLiteral("Relatório %1").arg(numero);
+        m.corpo = {QString(tamanho, 'x')};
+        return m;
+    };
+    const auto assuntos = [](const CaixaDeSaida &caixa) {
+        QStringList lista;
+        for (const RelatorioPendente &r : caixa.pendentes())
+            lista << r.mensagem.assunto;
+        return lista;
+    };
+    CaixaDeSaida porNumero(pasta.arquivo("numero"), {3, 1 << 20});
+    for (int i = 1; i <= 5; ++i)
+        porNumero.guarda(mensagem(i));
+    EXPECT_EQ(assuntos(porNumero),
+              QStringList({QStringLiteral("Relatório 3"), QStringLiteral("Relatório 4"),
+                           QStringLiteral("Relatório 5")}));
+    EXPECT_TRUE(porNumero.pendentes().constFirst().mensagem.remetente.isEmpty());
+
+    CaixaDeSaida porTamanho(pasta.arquivo("tamanho"), {50, 2500});
+    for (int i = 1; i <= 3; ++i)
+        porTamanho.guarda(mensagem(i, 1000));
+    EXPECT_EQ(assuntos(porTamanho),
+              QStringList({QStringLiteral("Relatório 2"), QStringLiteral("Relatório 3")}));
+    porTamanho.guarda(mensagem(4, 5000));
+    EXPECT_EQ(assuntos(porTamanho), QStringList{QStringLiteral("Relatório 4")});
 }
 
 // "&Imprimir" opens the preview; its export menu writes a PDF that reads back, and opens it.
