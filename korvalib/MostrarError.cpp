@@ -1,5 +1,6 @@
 #include "MostrarError.h"
 
+#include "EnvioExportacao.h"
 #include "Fabricante.h"
 #include "JanelaErro.h"
 #include "Mail.h"
@@ -76,7 +77,11 @@ void TFrmMostrarErro::FormShow() {
 
 void TFrmMostrarErro::BtBtnImprimirClick() {
     const korva::Relatorio layout = RelatorioErro(relatorio, VarianteRelatorio::Erro);
-    korva::VisualizaRelatorio(layout, this);
+    korva::VisualizaRelatorio(
+        layout, this,
+        EnvioPorEmail({korva::FormatoRelatorio::JPEG},
+                      QStringLiteral("Post Error - ") + MostrarError::SufixoAssunto,
+                      MostrarError::ServidorSMTP));
 }
 
 void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Terminal,

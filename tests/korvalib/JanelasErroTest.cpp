@@ -8,6 +8,7 @@
 #include "JanelasKorva.h"
 #include "LeitorMime.h"
 #include "ServidorSMTPTeste.h"
+#include "TFlatButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -345,6 +348,7 @@ TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     const auto shell = gravadora.chamadas(Tipo::Shell);
     ASSERT_EQ(shell.size(), 1);
     EXPECT_EQ(shell[0].texto, pdf);
+    EXPECT_TRUE(mensagens().isEmpty()) << "a PDF is not offered for e-mail";
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
@@ -353,6 +357,68 @@ TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Tabela bloqueada")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: Maria")));
+}
+
+// The preview's export of the report in a format; the file dialog answers `arquivo`.
+void ExportaNaPrevia(AplicacaoGravadora &gravadora, const QString &formato,
+                     const QString &arquivo) {
+    gravadora.aoMostrarModal([formato](QWidget &janela) {
+        auto *exportar = janela.findChild<QToolButton *>(QStringLiteral("BotaoExportar"));
+        ASSERT_NE(exportar, nullptr);
+        for (QAction *a : exportar->menu()->actions())
+            if (a->text() == formato)
+                a->trigger();
+    });
+    gravadora.aoMostrarModal([arquivo](QWidget &janela) {
+        auto &dialogo = dynamic_cast<QFileDialog &>(janela);
+        dialogo.selectFile(arquivo);
+        static_cast<QDialog &>(dialogo).accept();
+    });
+}
+
+// A JPEG of the report may go to support by e-mail: on "Sim" the composer opens addressed to
+// support with the window's subject and server, the picture attached, and sends it.
+TEST_F(JanelaMostrarErro, JpegExportadoPodeSeguirPorEmail) {
+    ServidorSMTPTeste servidor;
+    const QString jpeg = pasta.arquivo(QStringLiteral("relatório.jpg"));
+    gravadora.respondeMensagens({IDYES});
+    gravadora.aoMostrarModal(
+        [](QWidget &janela) { dynamic_cast<TFrmMostrarErro &>(janela).BtBtnImprimir->click(); });
+    ExportaNaPrevia(gravadora, QStringLiteral("JPEG"), jpeg);
+    QString destino, assunto;
+    QStringList anexos;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        auto &f = dynamic_cast<TFrmMail &>(janela);
+        destino = f.FlatEdtDestinatario->text();
+        assunto = f.FlatEdtAssunto->text();
+        for (int i = 0; i < f.FlatListBxAnexo->count(); ++i)
+            anexos << f.FlatListBxAnexo->item(i)->text();
+        f.FlatEdtRemetente->setText(kUsuario);
+        f.FlatEdtSenha->setText(kSenha);
+        f.FlatSpBtEnviarEmail->click();
+    });
+    // Server given, no account: no automatic report.
+    MostrarErro(QStringLiteral("Tabela bloqueada"), QStringLiteral("Falcira"), QString(),
+                QStringLiteral("Maria"), QString(), QString(), QString(), servidor.endereco(),
+                QStringLiteral("Falcira 3.1"));
+
+    const auto caixas = mensagens();
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_EQ(caixas[0].texto,
+              QStringLiteral("Deseja enviar o arquivo exportado por e-mail?\rrelatório.jpg"));
+    EXPECT_EQ(caixas[0].titulo, QStringLiteral("KORVA"));
+    EXPECT_EQ(caixas[0].estilo, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(caixas[1].texto, QStringLiteral("E-mail enviado com sucesso!"));
+    EXPECT_EQ(destino, QString::fromLatin1(Suporte));
+    EXPECT_EQ(assunto, QStringLiteral("Post Error - Falcira 3.1"));
+    EXPECT_EQ(anexos, QStringList{jpeg});
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemMime m = LeMime(recebidas[0].dados);
+    ASSERT_EQ(m.partes.size(), 2);
+    QFile arquivo(jpeg);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m.partes[1].conteudo, arquivo.readAll());
 }
 
 TEST_F(DialogoReconciliacao, FecharEhSkipOutroFechamentoEhAbort) {
@@ -428,6 +494,24 @@ TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
               QStringList({QStringLiteral(" "), QStringLiteral(" "),
                            QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
                            QString::fromUtf8(Copyright)}));
+}
+
+// The reconcile dialog offers its HTML export too; "Não" leaves it there.
+TEST_F(DialogoReconciliacao, HtmlExportadoOfereceEnvioPorEmail) {
+    DataSet dados;
+    gravadora.respondeMensagens({IDNO});
+    gravadora.aoMostrarModal([](QWidget &janela) {
+        auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+        f.BitBtn2->click();
+        f.BitBtn3->click();
+    });
+    ExportaNaPrevia(gravadora, QStringLiteral("HTML"), pasta.arquivo(QStringLiteral("erro.html")));
+    HandleReconcileError(&dados, 2, {QStringLiteral("Erro"), QString()}, QString(), QString(),
+                         QString(), QString(), QString(), QString(), QString(), QString());
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_EQ(mensagens()[0].texto,
+              QStringLiteral("Deseja enviar o arquivo exportado por e-mail?\rerro.html"));
+    EXPECT_EQ(gravadora.chamadas(Tipo::Modal).size(), 3); // dialog, preview, file dialog
 }
 
 TEST_F(DialogoReconciliacao, ImprimirAbreAVisualizacao) {
