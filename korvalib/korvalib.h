@@ -35,11 +35,11 @@
  *   "Tag" (int), 0 when the property is missing.
  *
  * Errors
- *   No C++ exception ever leaves an export. An export that fails answers its neutral value: 0,
- *   a null object reference, or the empty text in its result variable (the variable's previous
- *   value is released). It logs the detail in the category "korva.lib" and keeps the message
- *   as the calling thread's last error, which KorvaUltimoErro hands out; an export that
- *   succeeds empties it. "Fails" below names the cases; an export can also fail when memory
+ *   No C++ exception ever leaves an export. An export that fails answers its neutral value: 0
+ *   (KORVA_ACAO_ABORT for HandleReconcileError), a null object reference, or the empty text in
+ *   its result variable (the variable's previous value is released). It logs the detail in the
+ *   category "korva.lib" and keeps the message (a Windows-1252 text) as the calling thread's
+ *   last error, which KorvaUltimoErro hands out; an export that succeeds empties it. "Fails" below names the cases; an export can also fail when memory
  *   runs out ("Memória insuficiente.").
  */
 
