@@ -115,8 +115,10 @@ void DefinePanelFlatButtons(void *Menu, void *Painel) {
 
 void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     ExportaTexto("GetBuildInfo", resultado, [&] {
-        return korva::ParaCp1252(
-                   korva::TextoVersaoArquivo(NomeDeArquivo(NomeArquivo), Decodifica(Modo)))
+        // A name the system cannot take (a NUL in it) names no file: no version either.
+        const QString nome = Decodifica(NomeArquivo);
+        return korva::ParaCp1252(korva::TextoVersaoArquivo(
+                                     nome.contains(QChar(0)) ? QString() : nome, Decodifica(Modo)))
             .toStdString();
     });
 }
