@@ -181,6 +181,8 @@ TEST_F(JanelaMostrarErro, SemEnvioOAvisoFicaOPadrao) {
             textos << m.texto;
         EXPECT_EQ(textos, c.mensagens);
     }
+    // Only the report that reached for a server is kept; a sender the check refused is not.
+    EXPECT_EQ(CaixaDeSaida().pendentes().size(), 1);
 }
 
 // A server that does not confirm the message: with a wait of one second the window still opens,
