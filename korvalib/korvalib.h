@@ -39,8 +39,9 @@
  *   (KORVA_ACAO_ABORT for HandleReconcileError), a null object reference, or the empty text in
  *   its result variable (the variable's previous value is released). It logs the detail in the
  *   category "korva.lib" and keeps the message (a Windows-1252 text) as the calling thread's
- *   last error, which KorvaUltimoErro hands out; an export that succeeds empties it. "Fails" below names the cases; an export can also fail when memory
- *   runs out ("Memória insuficiente.").
+ *   last error, which KorvaUltimoErro hands out; an export that succeeds empties it. "Fails"
+ *   below names the cases; an export can also fail when memory runs out ("Memória
+ *   insuficiente.").
  */
 
 #include "KorvaMM.h"
