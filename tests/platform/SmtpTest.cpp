@@ -51,6 +51,11 @@ QString NomeRfc2231(const QByteArray &disposicao) {
                        .globalMatch(QString::fromLatin1(disposicao));
     while (achados.hasNext()) {
         const auto achado = achados.next();
+        // Each section holds whole %XX triplets.
+        if (!QRegularExpression(QStringLiteral("^(?:[^%]|%[0-9A-F]{2})*$"))
+                 .match(achado.captured(2))
+                 .hasMatch())
+            return QStringLiteral("<seção partida: %1>").arg(achado.captured(2));
         secoes.insert(achado.captured(1).toInt(), achado.captured(2).toLatin1());
     }
     QByteArray valor;
