@@ -53,10 +53,24 @@ QLabel *RotuloAtencao(QWidget *pai, const char *nome, QRect area) {
 
 QLabel *RotuloAviso(QWidget *pai, const char *nome, QRect area) {
     auto *rotulo = Cria<QLabel>(pai, nome, area);
-    rotulo->setText(TextoExibido(AvisoPadrao()));
-    rotulo->setFont(Verdana(11, true));
     rotulo->setAlignment(Qt::AlignCenter);
+    rotulo->setWordWrap(true);
+    MostraAviso(rotulo, AvisoPadrao());
     return rotulo;
+}
+
+void MostraAviso(QLabel *rotulo, const QString &texto) {
+    constexpr int kMaior = 11, kMenor = 7;
+    const QString exibido = TextoExibido(texto);
+    rotulo->setText(exibido);
+    const QRect area = rotulo->contentsRect();
+    for (int pixels = kMaior; pixels >= kMenor; --pixels) {
+        rotulo->setFont(Verdana(pixels, true));
+        const QRect ocupado = rotulo->fontMetrics().boundingRect(
+            area, int(rotulo->alignment()) | Qt::TextWordWrap, exibido);
+        if (area.contains(ocupado))
+            return;
+    }
 }
 
 QFrame *Regua(QWidget *pai, const char *nome, QRect area) {

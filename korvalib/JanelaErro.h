@@ -19,6 +19,9 @@ void ImagemAtencaoEmMoldura(QWidget *pai, QRect moldura);
 QLabel *RotuloAtencao(QWidget *pai, const char *nome, QRect area);
 // The default notice, bold and centred.
 QLabel *RotuloAviso(QWidget *pai, const char *nome, QRect area);
+// Puts a notice (lines separated by CR, CR LF or LF) into a notice label: long lines wrap
+// between words, and the font shrinks as far as needed for the whole text to fit the label.
+void MostraAviso(QLabel *rotulo, const QString &texto);
 // A horizontal rule.
 QFrame *Regua(QWidget *pai, const char *nome, QRect area);
 // The report memo: read-only, no tab stop, flat, background 0xEEEEEE.

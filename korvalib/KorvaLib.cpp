@@ -12,6 +12,7 @@
 #include "MostrarError.h"
 #include "Texto.h"
 #include "TrataErros.h"
+#include "UltimoErro.h"
 #include "VerificacaoEAD.h"
 #include "Versao.h"
 
@@ -19,16 +20,11 @@
 #include "Cp1252.h"
 #include "VersaoArquivo.h"
 
-#include <QLoggingCategory>
 #include <QWidget>
-
-#include <exception>
 
 using namespace korvalib;
 
 namespace {
-
-Q_LOGGING_CATEGORY(logLib, "korva.lib")
 
 const QString kTitulo = QStringLiteral("KORVA");
 
@@ -51,93 +47,101 @@ template <typename Servico> auto avisandoDaChave(Servico servico) {
     }
 }
 
-// GeraEAD's end after any failure: the detail goes to the log, the user sees the fixed text.
-void falhaGeracao(const char *detalhe) {
-    qCWarning(logLib) << "GeraEAD:" << detalhe;
-    mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
-}
-
 } // namespace
 
 extern "C" {
 
 void GeraMD5Arquivo(const char *NomeArquivo, char **resultado) {
-    Entrega(resultado, BlocoDigest(Md5Arquivo(NomeDeArquivo(NomeArquivo))));
+    ExportaTexto("GeraMD5Arquivo", resultado,
+                 [&] { return BlocoDigest(Md5Arquivo(NomeDeArquivo(NomeArquivo))); });
 }
 
 void Assina_RSA_MD5(const char *Texto, char **resultado) {
-    Entrega(resultado, avisandoDaChave([Texto] { return AssinaRsaMd5(Bytes(Texto)); }));
+    ExportaTexto("Assina_RSA_MD5", resultado,
+                 [&] { return avisandoDaChave([Texto] { return AssinaRsaMd5(Bytes(Texto)); }); });
 }
 
 void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
-    try {
-        const QString destino = NomeDeArquivo(Destino);
-        avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
-        if (MostrarMensagem)
-            mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
-    } catch (const std::exception &erro) {
-        falhaGeracao(erro.what());
-    } catch (...) {
-        falhaGeracao("erro desconhecido");
-    }
+    Exporta("GeraEAD", [&] {
+        try {
+            const QString destino = NomeDeArquivo(Destino);
+            avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
+            if (MostrarMensagem)
+                mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
+        } catch (...) {
+            mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
+            throw;
+        }
+    });
 }
 
 void EncryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador, int32_t Incremento,
                 char **resultado) {
-    Entrega(resultado, EncriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
-                                   uint32_t(Incremento)));
+    ExportaTexto("EncryptSTR", resultado, [&] {
+        return EncriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
+                           uint32_t(Incremento));
+    });
 }
 
 void DecryptSTR(const char *Texto, int32_t Chave, int32_t Multiplicador, int32_t Incremento,
                 char **resultado) {
-    Entrega(resultado, DecriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
-                                   uint32_t(Incremento)));
+    ExportaTexto("DecryptSTR", resultado, [&] {
+        return DecriptaHex(Bytes(Texto), uint32_t(Chave), uint32_t(Multiplicador),
+                           uint32_t(Incremento));
+    });
 }
 
 void CriptoGrafa(const char *Texto, uint16_t Chave, char **resultado) {
-    Entrega(resultado, DeslocaPosicional(Bytes(Texto), Chave));
+    ExportaTexto("CriptoGrafa", resultado, [&] { return DeslocaPosicional(Bytes(Texto), Chave); });
 }
 
 void DescriptoGrafa(const char *Texto, uint16_t Chave, char **resultado) {
-    Entrega(resultado, DesfazDeslocamentoPosicional(Bytes(Texto), Chave));
+    ExportaTexto("DescriptoGrafa", resultado,
+                 [&] { return DesfazDeslocamentoPosicional(Bytes(Texto), Chave); });
 }
 
 uint8_t ExisteAtualizacao(const char *VersaoNova, const char *VersaoAtual) {
-    return VersaoMaisNova(Bytes(VersaoNova), Bytes(VersaoAtual)) ? 1 : 0;
+    return Exporta("ExisteAtualizacao", uint8_t(0), [&] {
+        return uint8_t(VersaoMaisNova(Bytes(VersaoNova), Bytes(VersaoAtual)) ? 1 : 0);
+    });
 }
 
 void DefineToolButtons(void *Menu, void *ToolBar) {
-    SincronizaBarra(widget(Menu), widget(ToolBar));
+    Exporta("DefineToolButtons", [&] { SincronizaBarra(widget(Menu), widget(ToolBar)); });
 }
 
 void DefinePanelFlatButtons(void *Menu, void *Painel) {
-    SincronizaPainel(widget(Menu), widget(Painel));
+    Exporta("DefinePanelFlatButtons", [&] { SincronizaPainel(widget(Menu), widget(Painel)); });
 }
 
 void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
-    try {
-        const QByteArray versao = korva::ParaCp1252(
-            korva::TextoVersaoArquivo(NomeDeArquivo(NomeArquivo), Decodifica(Modo)));
-        Entrega(resultado, std::string_view(versao.constData(), std::size_t(versao.size())));
-    } catch (...) {
-        // Never raises: only without memory for the text does the variable keep its value.
-    }
+    ExportaTexto("GetBuildInfo", resultado, [&] {
+        // A name the system cannot take (a NUL in it) names no file: no version either.
+        const QString nome = Decodifica(NomeArquivo);
+        return korva::ParaCp1252(korva::TextoVersaoArquivo(
+                                     nome.contains(QChar(0)) ? QString() : nome, Decodifica(Modo)))
+            .toStdString();
+    });
 }
 
 void CriaEMail(uint8_t Editavel, const char *Destinatario, const char *Assunto, const char *Anexo,
                const char *ServidorSMTP, const char *EmailRemetente, const char *SenhaEmail) {
-    korvalib::CriaEMail(Editavel != 0, Decodifica(Destinatario), Decodifica(Assunto),
-                        Decodifica(Anexo), Decodifica(ServidorSMTP), Decodifica(EmailRemetente),
-                        Decodifica(SenhaEmail));
+    Exporta("CriaEMail", [&] {
+        korvalib::CriaEMail(Editavel != 0, Decodifica(Destinatario), Decodifica(Assunto),
+                            Decodifica(Anexo), Decodifica(ServidorSMTP), Decodifica(EmailRemetente),
+                            Decodifica(SenhaEmail));
+    });
 }
 
 void *MostrarErro(const char *Erro, const char *Sistema, const char *Terminal, const char *Usuario,
                   const char *Formulario, const char *EmailRemetente, const char *SenhaEmail,
                   const char *ServidorSMTP, const char *SufixoAssunto) {
-    return korvalib::MostrarErro(Decodifica(Erro), Decodifica(Sistema), Decodifica(Terminal),
-                                 Decodifica(Usuario), Decodifica(Formulario),
-                                 Decodifica(EmailRemetente), Decodifica(SenhaEmail),
-                                 Decodifica(ServidorSMTP), Decodifica(SufixoAssunto));
+    return Exporta("MostrarErro", static_cast<void *>(nullptr), [&] {
+        return korvalib::MostrarErro(Decodifica(Erro), Decodifica(Sistema), Decodifica(Terminal),
+                                     Decodifica(Usuario), Decodifica(Formulario),
+                                     Decodifica(EmailRemetente), Decodifica(SenhaEmail),
+                                     Decodifica(ServidorSMTP), Decodifica(SufixoAssunto));
+    });
 }
 
 uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
@@ -145,36 +149,49 @@ uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
                              const char *ServidorSMTP, const char *EmailRemetente,
                              const char *SenhaEmail, const char *SufixoAssunto, const char *Sistema,
                              const char *Terminal, const char *Usuario, const char *Formulario) {
-    ErroReconciliacaoTexto erro;
-    if (ErroReconciliacao)
-        erro = {Decodifica(ErroReconciliacao->Mensagem), Decodifica(ErroReconciliacao->Contexto)};
-    return uint8_t(korvalib::HandleReconcileError(
-        static_cast<QObject *>(DataSet), UpdateKind, erro, Decodifica(ServidorSMTP),
-        Decodifica(EmailRemetente), Decodifica(SenhaEmail), Decodifica(SufixoAssunto),
-        Decodifica(Sistema), Decodifica(Terminal), Decodifica(Usuario), Decodifica(Formulario)));
+    // A failure abandons the update, as closing the dialog without "&Fechar" does.
+    return Exporta("HandleReconcileError", uint8_t(KORVA_ACAO_ABORT), [&] {
+        ErroReconciliacaoTexto erro;
+        if (ErroReconciliacao)
+            erro = {Decodifica(ErroReconciliacao->Mensagem),
+                    Decodifica(ErroReconciliacao->Contexto)};
+        return uint8_t(korvalib::HandleReconcileError(
+            static_cast<QObject *>(DataSet), UpdateKind, erro, Decodifica(ServidorSMTP),
+            Decodifica(EmailRemetente), Decodifica(SenhaEmail), Decodifica(SufixoAssunto),
+            Decodifica(Sistema), Decodifica(Terminal), Decodifica(Usuario),
+            Decodifica(Formulario)));
+    });
+}
+
+void KorvaUltimoErro(char **resultado) {
+    try {
+        Entrega(resultado, UltimoErro());
+    } catch (...) {
+        EntregaVazio(resultado);
+    }
 }
 
 // ---- EAD verifier ----------------------------------------------------------------------------
 
-// Every outcome is a result, a failure nothing foresaw included: nothing leaves the call.
+// Every outcome is a result; a failure nothing foresaw reads as an unreadable file, with the
+// last error's text as its reason.
 uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica, char **motivo) {
-    VerificacaoEAD verificacao{ResultadoEAD::Ilegivel, {}};
     try {
-        verificacao = VerificaArquivoEAD(NomeDeArquivo(NomeArquivo), NomeDeArquivo(ChavePublica));
-    } catch (const std::exception &erro) {
-        verificacao.motivo = QString::fromUtf8(erro.what());
-        qCWarning(logLib) << "VerificaEAD:" << verificacao.motivo;
-    } catch (...) {
-        verificacao.motivo = QStringLiteral("Erro desconhecido na verificação.");
-        qCWarning(logLib) << "VerificaEAD:" << verificacao.motivo;
-    }
-    try {
+        const VerificacaoEAD verificacao =
+            VerificaArquivoEAD(NomeDeArquivo(NomeArquivo), NomeDeArquivo(ChavePublica));
         const QByteArray texto = korva::ParaCp1252(verificacao.motivo);
         Entrega(motivo, std::string_view(texto.constData(), std::size_t(texto.size())));
+        LimpaUltimoErro();
+        return uint8_t(verificacao.resultado);
     } catch (...) {
-        // Only without memory for the text does the variable keep its value.
+        RegistraFalha("VerificaEAD");
     }
-    return uint8_t(verificacao.resultado);
+    try {
+        Entrega(motivo, UltimoErro());
+    } catch (...) {
+        EntregaVazio(motivo);
+    }
+    return uint8_t(ResultadoEAD::Ilegivel);
 }
 
 } // extern "C"

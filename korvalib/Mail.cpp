@@ -3,6 +3,7 @@
 #include "ClienteSMTP.h"
 #include "Fabricante.h"
 #include "Imagens.h"
+#include "JanelaEnvio.h"
 #include "TFlatButton.h"
 
 #include "Aplicacao.h"
@@ -18,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QValidator>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace korvalib {
 
@@ -75,6 +78,19 @@ bool CodigoRecusado(unsigned char c) {
            std::find(std::begin(avulsos), std::end(avulsos), c) != std::end(avulsos);
 }
 
+// Refuses what the user types or pastes beyond `limite` characters; a text the program sets
+// stays whole, as the automatic reports' subjects must.
+class LimiteDigitado : public QValidator {
+public:
+    LimiteDigitado(int limite, QObject *pai) : QValidator(pai), limite(limite) {}
+    State validate(QString &texto, int &) const override {
+        return texto.size() <= limite ? Acceptable : Invalid;
+    }
+
+private:
+    int limite;
+};
+
 // The attachments in the order they were picked: the list holds the latest first.
 QStringList AnexosDaLista(const QListWidget &lista) {
     QStringList anexos;
@@ -125,7 +141,7 @@ TFrmMail::TFrmMail(QWidget *pai) : QDialog(pai) {
         Grupo(FlatPnMail, "FlatGroupBox3", QStringLiteral("Mensagem"), {4, 156, 500, 212});
     Rotulo(mensagem, "Label5", QStringLiteral("Assunto"), {10, 16});
     FlatEdtAssunto = Cria<QLineEdit>(mensagem, "FlatEdtAssunto", {10, 30, 481, 21});
-    FlatEdtAssunto->setMaxLength(120);
+    FlatEdtAssunto->setValidator(new LimiteDigitado(kLimiteAssunto, FlatEdtAssunto));
     FlatmmMensagem = Cria<QPlainTextEdit>(mensagem, "FlatmmMensagem", {10, 54, 481, 126});
     FlatSpeedButton1 =
         Botao(mensagem, "FlatSpeedButton1", QStringLiteral("Anexar"), {10, 184, 70, 22});
@@ -263,6 +279,7 @@ bool TFrmMail::CampoValido(QLineEdit *campo, bool valido, const QString &mensage
 }
 
 void TFrmMail::FlatSpBtEnviarEmailClick() {
+    falhou = false;
     if (!CampoValido(FlatEdtRemetente, ValidaEmail(FlatEdtRemetente->text()),
                      QStringLiteral("E-mail inválido!")) ||
         !CampoValido(FlatEdtSenha, !FlatEdtSenha->text().isEmpty(),
@@ -277,36 +294,58 @@ void TFrmMail::FlatSpBtEnviarEmailClick() {
         reject();
 }
 
+korva::MensagemEmail TFrmMail::MontaMensagem() {
+    korva::MensagemEmail mensagem;
+    mensagem.corpo = FlatmmMensagem->toPlainText().split('\n');
+    if (FlatmmMensagem->toPlainText().isEmpty())
+        mensagem.corpo.clear();
+    mensagem.remetente = FlatEdtRemetente->text().trimmed();
+    mensagem.destinatarios = korva::EnderecosDaLista(FlatEdtDestinatario->text());
+    mensagem.assunto = FlatEdtAssunto->text();
+    mensagem.prioridade = korva::PrioridadeEmail::Normal;
+    mensagem.copiaOculta = korva::EnderecosDaLista(Mail::CopiaOculta);
+    LimpaItemVazio();
+    mensagem.anexos = AnexosDaLista(*FlatListBxAnexo);
+    return mensagem;
+}
+
 void TFrmMail::Envia() {
     const bool painelAtivo = FlatPnMail->isEnabled();
     FlatPnMail->setEnabled(false);
     FlatSpBtEnviarEmail->setEnabled(false);
     FlatSpeedButton3->setEnabled(false);
     FlatGaugeSendMail->show();
+    // An automatic report has no composer on screen: a small window shows it going out.
+    std::unique_ptr<TFrmEnvioRelatorio> janela;
+    if (Mail::ModoRelatorioErro && !isVisible()) {
+        janela = std::make_unique<TFrmEnvioRelatorio>();
+        janela->show();
+    }
     try {
-        korva::MensagemEmail mensagem;
-        mensagem.corpo = FlatmmMensagem->toPlainText().split('\n');
-        if (FlatmmMensagem->toPlainText().isEmpty())
-            mensagem.corpo.clear();
-        mensagem.remetente = FlatEdtRemetente->text().trimmed();
-        mensagem.destinatarios = korva::EnderecosDaLista(FlatEdtDestinatario->text());
-        mensagem.assunto = FlatEdtAssunto->text();
-        mensagem.prioridade = korva::PrioridadeEmail::Normal;
-        mensagem.copiaOculta = korva::EnderecosDaLista(Mail::CopiaOculta);
-        LimpaItemVazio();
-        mensagem.anexos = AnexosDaLista(*FlatListBxAnexo);
+        const korva::MensagemEmail mensagem = MontaMensagem();
 
         korva::EventosEnvio eventos;
-        eventos.inicio = [this](qint64 total) {
+        eventos.inicio = [&](qint64 total) {
             if (total > 0)
                 FlatGaugeSendMail->setMaximum(int(qMin<qint64>(total, INT_MAX)));
+            if (janela)
+                janela->inicio(total);
         };
-        eventos.progresso = [this](qint64 enviados) {
+        eventos.progresso = [&](qint64 enviados) {
             FlatGaugeSendMail->setValue(int(qMin<qint64>(enviados, FlatGaugeSendMail->maximum())));
+            if (janela)
+                janela->progresso(enviados);
         };
-        eventos.fim = [this] { FlatGaugeSendMail->hide(); };
+        eventos.fim = [&] {
+            FlatGaugeSendMail->hide();
+            janela.reset();
+        };
+        eventos.etapa = [&](const QString &etapa) {
+            if (janela)
+                janela->etapa(etapa);
+        };
         korva::EnviaEmail({Mail::ServidorSMTP, mensagem.remetente, FlatEdtSenha->text()}, mensagem,
-                          eventos);
+                          eventos, prazoEnvio);
 
         Mail::EmailEnviado = true;
         const QString aviso =
@@ -320,6 +359,8 @@ void TFrmMail::Envia() {
     } catch (const std::exception &erro) {
         qCWarning(lcSmtp).noquote() << QString::fromUtf8(erro.what());
         FlatGaugeSendMail->hide();
+        janela.reset();
+        falhou = true;
         if (!Mail::ModoRelatorioErro)
             korva::Application().MessageBox(
                 QStringLiteral("Falha na conexão com o servidor SMTP, por favor tente novamente!"),

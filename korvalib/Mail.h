@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MensagemEmail.h"
+
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -31,6 +34,17 @@ public:
     void FlatPanel1Click();    // shows the password help
     void FlatPanelHelpClick(); // hides it, focus to the password
 
+    // The most characters the user may type into the subject.
+    static constexpr int kLimiteAssunto = 120;
+
+    // The message the fields make, as the send action sends it.
+    korva::MensagemEmail MontaMensagem();
+    // A deadline for the whole of the next send (none by default).
+    void setPrazo(QDeadlineTimer prazo) { prazoEnvio = prazo; }
+    // Whether the last send action got as far as the server and failed there (not stopped by
+    // a field check).
+    bool falhouNoEnvio() const { return falhou; }
+
     // Whether a typed character may enter the sender field.
     static bool CaractereRemetenteAceito(QChar caractere);
     // Exactly one "@" and at least one ".".
@@ -58,6 +72,9 @@ protected:
 private:
     bool CampoValido(QLineEdit *campo, bool valido, const QString &mensagem);
     void Envia();
+
+    QDeadlineTimer prazoEnvio{QDeadlineTimer::Forever};
+    bool falhou = false;
 };
 
 // Module state of the composer, shared by CriaEMail and the automatic reports.

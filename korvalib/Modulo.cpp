@@ -2,16 +2,29 @@
 
 #include "AplicacaoQt.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <memory>
 
 namespace korvalib {
 
 namespace {
+
+// The library's application object. Its pass of the message pump (run while an e-mail goes
+// out) handles pending events but never forces deferred deletions: objects the caller
+// scheduled for deletion stay alive until control is back in the caller's own event loop.
+class AplicacaoBiblioteca : public korva::AplicacaoQt {
+public:
+    void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+};
+
 const Modulo modulo;
+
 } // namespace
 
 Modulo::Modulo() {
-    korva::InstalaAplicacao(std::make_unique<korva::AplicacaoQt>());
+    korva::InstalaAplicacao(std::make_unique<AplicacaoBiblioteca>());
 }
 
 Modulo::~Modulo() {

@@ -1,5 +1,6 @@
 #include "MostrarError.h"
 
+#include "EnvioExportacao.h"
 #include "Fabricante.h"
 #include "JanelaErro.h"
 #include "Mail.h"
@@ -71,12 +72,16 @@ void TFrmMostrarErro::FormShow() {
          {QStringLiteral("\r\r"), QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
           DadosFabricante().copyright}});
     if (enviado)
-        Label2->setText(TextoExibido(AvisoRelatorioEnviado()));
+        MostraAviso(Label2, AvisoRelatorioEnviado());
 }
 
 void TFrmMostrarErro::BtBtnImprimirClick() {
     const korva::Relatorio layout = RelatorioErro(relatorio, VarianteRelatorio::Erro);
-    korva::VisualizaRelatorio(layout, this);
+    korva::VisualizaRelatorio(
+        layout, this,
+        EnvioPorEmail({korva::FormatoRelatorio::JPEG},
+                      QStringLiteral("Post Error - ") + MostrarError::SufixoAssunto,
+                      MostrarError::ServidorSMTP));
 }
 
 void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Terminal,

@@ -1,14 +1,61 @@
 #include "RelatorioAutomatico.h"
 
+#include "CaixaDeSaida.h"
+#include "ClienteSMTP.h"
 #include "Fabricante.h"
+#include "JanelaEnvio.h"
 #include "Mail.h"
 
 #include "Relatorio.h"
 
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 
 namespace korvalib {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRelatorio, "korva.lib")
+
+// Sends the kept reports, oldest first, with the account of a report that just went out,
+// stopping at the first that fails or when the deadline passes.
+void EnviaPendentes(const korva::ContaSMTP &conta, QDeadlineTimer prazo) {
+    CaixaDeSaida caixa;
+    const QList<RelatorioPendente> pendentes = caixa.pendentes();
+    if (pendentes.isEmpty())
+        return;
+    TFrmEnvioRelatorio janela;
+    janela.show();
+    for (RelatorioPendente relatorio : pendentes) {
+        if (prazo.hasExpired())
+            return;
+        relatorio.mensagem.remetente = conta.usuario;
+        try {
+            korva::EnviaEmail(conta, relatorio.mensagem, janela.eventos(), prazo);
+        } catch (const std::exception &erro) {
+            qCWarning(lcRelatorio).noquote()
+                << QStringLiteral("Relatório da caixa de saída não enviado:")
+                << QString::fromUtf8(erro.what());
+            return;
+        }
+        caixa.remove(relatorio);
+        qCInfo(lcRelatorio).noquote()
+            << QStringLiteral("Relatório da caixa de saída enviado:") << relatorio.arquivo;
+    }
+}
+
+// Keeps a report that could not go out; a failure to keep it is only logged.
+void GuardaNaCaixaDeSaida(const korva::MensagemEmail &mensagem) {
+    try {
+        CaixaDeSaida().guarda(mensagem);
+    } catch (const std::exception &erro) {
+        qCWarning(lcRelatorio).noquote()
+            << QStringLiteral("Relatório perdido:") << QString::fromUtf8(erro.what());
+    }
+}
+
+} // namespace
 
 bool EnviaRelatorio(const QString &servidor, const QString &remetente, const QString &senha) {
     return !servidor.isEmpty() && !remetente.isEmpty() && !senha.isEmpty();
@@ -30,8 +77,14 @@ bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &rel
     composer.FlatmmMensagem->setPlainText(linhas.join('\n'));
     // A check that stops this send must not leave the result of an earlier one.
     Mail::EmailEnviado = false;
+    const QDeadlineTimer prazo(std::chrono::seconds(korva::EsperaSMTP()));
+    composer.setPrazo(prazo);
     composer.FlatSpBtEnviarEmailClick();
     Mail::FrmMail = nullptr;
+    if (Mail::EmailEnviado)
+        EnviaPendentes({relatorio.servidor, relatorio.remetente, relatorio.senha}, prazo);
+    else if (composer.falhouNoEnvio())
+        GuardaNaCaixaDeSaida(composer.MontaMensagem());
     return Mail::EmailEnviado;
 }
 

@@ -40,4 +40,11 @@ void Entrega(char **variavel, std::string_view valor) {
     *variavel = novo;
 }
 
+void EntregaVazio(char **variavel) noexcept {
+    if (!variavel)
+        return;
+    KorvaMM_LiberaTexto(*variavel);
+    *variavel = nullptr;
+}
+
 } // namespace korvalib

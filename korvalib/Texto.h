@@ -23,4 +23,8 @@ QString NomeDeArquivo(const char *texto);
 // null; a null variable discards the value. Raises std::bad_alloc when no memory is left.
 void Entrega(char **variavel, std::string_view valor);
 
+// Releases the caller's variable and stores the empty text (null) there; a null variable is
+// left alone.
+void EntregaVazio(char **variavel) noexcept;
+
 } // namespace korvalib

@@ -1,5 +1,6 @@
 #include "TrataErros.h"
 
+#include "EnvioExportacao.h"
 #include "Fabricante.h"
 #include "JanelaErro.h"
 #include "Mail.h"
@@ -145,7 +146,7 @@ void TReconcileErrorForm::FormCreate(QObject *dataSet, TipoAtualizacao tipo,
                                   {QStringLiteral(" \r "),
                                    QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
                                    DadosFabricante().copyright}}))
-        Label2->setText(TextoExibido(AvisoRelatorioEnviado()));
+        MostraAviso(Label2, AvisoRelatorioEnviado());
 }
 
 AcaoReconciliacao TReconcileErrorForm::AcaoSelecionada() const {
@@ -175,7 +176,11 @@ void TReconcileErrorForm::DisplayFieldValues() {
 
 void TReconcileErrorForm::BitBtn2Click() {
     const korva::Relatorio layout = RelatorioErro(relatorio, VarianteRelatorio::Reconciliacao);
-    korva::VisualizaRelatorio(layout, this);
+    korva::VisualizaRelatorio(
+        layout, this,
+        EnvioPorEmail({korva::FormatoRelatorio::JPEG, korva::FormatoRelatorio::HTML},
+                      QStringLiteral("Reconcile Error - ") + TrataErros::SufixoAssunto,
+                      TrataErros::ServidorSMTP));
 }
 
 AcaoReconciliacao HandleReconcileError(QObject *DataSet, int UpdateKind,

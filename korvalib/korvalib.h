@@ -35,11 +35,13 @@
  *   "Tag" (int), 0 when the property is missing.
  *
  * Errors
- *   "Raises" means a C++ exception derived from std::exception leaves the call; what() holds
- *   the message in UTF-8. Its concrete type is private to the library: catch it as
- *   std::exception, or by the standard base named below (std::runtime_error for the library's
- *   runtime errors, std::range_error for range errors, std::invalid_argument for conversion
- *   errors). std::bad_alloc may leave any raising export when memory runs out.
+ *   No C++ exception ever leaves an export. An export that fails answers its neutral value: 0
+ *   (KORVA_ACAO_ABORT for HandleReconcileError), a null object reference, or the empty text in
+ *   its result variable (the variable's previous value is released). It logs the detail in the
+ *   category "korva.lib" and keeps the message (a Windows-1252 text) as the calling thread's
+ *   last error, which KorvaUltimoErro hands out; an export that succeeds empties it. "Fails"
+ *   below names the cases; an export can also fail when memory runs out ("Memória
+ *   insuficiente.").
  */
 
 #include "KorvaMM.h"
@@ -59,8 +61,8 @@ extern "C" {
  * digest (RFC 1321 byte order), then 111 zero bytes. The result is a text of length 128.
  * The file is read under an exclusive advisory lock (flock), taken without waiting, up to the
  * size it had when the call began: bytes another program appends meanwhile are not read.
- * Raises std::runtime_error when the file cannot be opened (missing, not a regular file,
- * locked by another holder) or read.
+ * Fails when the file cannot be opened (missing, not a regular file, locked by another holder)
+ * or read; the last error names the file and the reason.
  */
 KORVALIB_EXPORTA void GeraMD5Arquivo(const char *NomeArquivo, char **resultado);
 
@@ -76,8 +78,9 @@ KORVALIB_EXPORTA void GeraMD5Arquivo(const char *NomeArquivo, char **resultado);
  * KorvaLib-EAD-publica.pem.
  * When the key cannot be read (file missing, damaged PEM text, wrong pass phrase), shows the
  * message box "Não foi possível ler a chave privada." (caption "KORVA", error icon) and then
- * raises std::runtime_error. Raises std::range_error, showing nothing, when the RSA operation
- * fails (Texto not exactly as long as the modulus, or its value not below the modulus).
+ * fails with that message. Fails, showing nothing, with "Erro de verificação de intervalo" when
+ * the RSA operation fails (Texto not exactly as long as the modulus, or its value not below the
+ * modulus).
  */
 KORVALIB_EXPORTA void Assina_RSA_MD5(const char *Texto, char **resultado);
 
@@ -98,8 +101,8 @@ KORVALIB_EXPORTA void Assina_RSA_MD5(const char *Texto, char **resultado);
  * the middle of a rewrite).
  * MostrarMensagem = 1: on success shows "Arquivo assinado com sucesso!", a CR and Destino, in
  * a message box (caption "KORVA", information icon).
- * Never raises: any failure shows "Erro na geração do arquivo!" (caption "KORVA", error icon),
- * after the key message of Assina_RSA_MD5 when the key could not be read.
+ * Any failure shows "Erro na geração do arquivo!" (caption "KORVA", error icon), after the key
+ * message of Assina_RSA_MD5 when the key could not be read; the last error holds the reason.
  */
 KORVALIB_EXPORTA void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem);
 
@@ -141,7 +144,7 @@ enum {
 KORVALIB_EXPORTA uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica,
                                      char **motivo);
 
-/* ---- String ciphers (never raise, except std::bad_alloc) ------------------------------- */
+/* ---- String ciphers (fail only when memory runs out) ----------------------------------- */
 
 /*
  * EncryptSTR: keyed XOR stream; the result is two upper-case hexadecimal digits per byte of
@@ -177,12 +180,13 @@ KORVALIB_EXPORTA void DescriptoGrafa(const char *Texto, uint16_t Chave, char **r
  * A version is up to four components separated by "." (major, minor, release, build); a
  * missing component counts as 0; components compare as non-negative decimal integers of any
  * size, in that order (so 10.0.0.1 is newer than 9.0.0.1 and 1.2.3 equals 1.2.3.0).
- * Raises std::invalid_argument when a component of either text is not a non-negative decimal
- * integer (the empty text, "7a", a fifth component).
+ * Fails (answering 0) when a component of either text is not a non-negative decimal integer
+ * (the empty text, "7a", a fifth component); the last error is then "'7a' não é um valor
+ * inteiro válido", naming the component.
  */
 KORVALIB_EXPORTA uint8_t ExisteAtualizacao(const char *VersaoNova, const char *VersaoAtual);
 
-/* ---- Buttons and build information (never raise) --------------------------------------- */
+/* ---- Buttons and build information ------------------------------------------------------ */
 
 /*
  * DefineToolButtons: for each action of ToolBar (a QToolBar) in order, finds the menu items of
@@ -220,6 +224,15 @@ KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, ch
  * and switches to TLS (STARTTLS) when the server offers it; the server's certificate is checked
  * against the system's authorities, or against the file named by KORVA_SMTP_CA. The password is
  * never logged, stored or shown. Failures are logged in the category "korva.smtp".
+ * Every wait of the exchange is bounded: the connection, each reply of the server and the
+ * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). While an
+ * automatic report goes out, a small window names the step. The message pump that keeps the
+ * windows alive meanwhile never runs deletions the caller scheduled (QObject::deleteLater).
+ * An automatic report that cannot go out (no server, login refused, time-out) is kept in the
+ * outbox $XDG_STATE_HOME/korva/caixa-de-saida ($HOME/.local/state/... without it): one file per
+ * report, mode 0600, no password, at most 50 reports and 2 MiB, the oldest dropped first. After
+ * the next automatic report that goes out, the kept ones follow with that call's account, the
+ * whole call taking at most KORVA_SMTP_ESPERA seconds.
  * The automatic reports go to the maker's support mailbox (setting KORVA_SUPORTE_EMAIL) with a
  * blind copy to a second mailbox (KORVA_SUPORTE_EMAIL_COPIA); the windows show the support
  * contact (KORVA_SUPORTE_NOME, KORVA_SUPORTE_FONE) and the copyright line (KORVA_COPYRIGHT).
@@ -272,7 +285,7 @@ enum {
  * subject "Reconcile Error - " + SufixoAssunto before the dialog shows. Returns
  * KORVA_ACAO_SKIP when the user closes it with "&Fechar", KORVA_ACAO_ABORT when it is closed
  * any other way, and KORVA_ACAO_ABORT at once, showing nothing, when DataSet is null. A null
- * ErroReconciliacao is an error without texts.
+ * ErroReconciliacao is an error without texts. A failure answers KORVA_ACAO_ABORT.
  */
 KORVALIB_EXPORTA uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
                                               const KorvaErroReconciliacao *ErroReconciliacao,
@@ -280,6 +293,15 @@ KORVALIB_EXPORTA uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
                                               const char *SenhaEmail, const char *SufixoAssunto,
                                               const char *Sistema, const char *Terminal,
                                               const char *Usuario, const char *Formulario);
+
+/* ---- Errors ---------------------------------------------------------------------------- */
+
+/*
+ * KorvaUltimoErro: the message of the last export that failed on the calling thread (see
+ * Errors above), or the empty text when the thread's last call succeeded. Reading it changes
+ * nothing: it stays until the thread's next call of another export.
+ */
+KORVALIB_EXPORTA void KorvaUltimoErro(char **resultado);
 
 #ifdef __cplusplus
 }

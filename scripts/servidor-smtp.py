@@ -7,6 +7,8 @@ login is only accepted after STARTTLS) or talks plain text (--modo texto), and s
 message it receives in --pasta as NNNN.eml (the raw data) and NNNN.json (envelope sender,
 recipients and whether the session was encrypted). --derruba closes the connection when the
 message data has arrived, without answering, as a server that fails mid-message does.
+--trava N answers the end of the message data only after N seconds (then stores it), as a
+stalled server does; everything before it is answered at once.
 
 When it is ready it prints one line, "PORTA <n>", and writes the same number to
 <pasta>/porta; the certificate of the starttls mode is <pasta>/certificado.pem. It runs until
@@ -14,6 +16,7 @@ it receives SIGTERM or SIGINT.
 """
 
 import argparse
+import asyncio
 import json
 import os
 import signal
@@ -34,6 +37,8 @@ def argumentos():
     p.add_argument("--usuario", default="teste@korva.example")
     p.add_argument("--senha", default="senha-de-teste")
     p.add_argument("--derruba", action="store_true", help="drop the connection after DATA")
+    p.add_argument("--trava", type=float, default=0,
+                   help="seconds to wait before answering the end of the message data")
     return p.parse_args()
 
 
@@ -70,9 +75,10 @@ class Autenticador:
 
 
 class Armazem:
-    def __init__(self, pasta, derruba):
+    def __init__(self, pasta, derruba, atraso):
         self.pasta = pasta
         self.derruba = derruba
+        self.atraso = atraso
         self.trava = threading.Lock()
         self.numero = 0
 
@@ -80,6 +86,8 @@ class Armazem:
         if self.derruba:
             server.transport.abort()
             return "421 conexão encerrada"
+        if self.atraso:
+            await asyncio.sleep(self.atraso)
         with self.trava:
             self.numero += 1
             base = os.path.join(self.pasta, "%04d" % self.numero)
@@ -106,7 +114,7 @@ def main():
         contexto.load_cert_chain(cert, chave)
         opcoes.update(tls_context=contexto, auth_require_tls=True)
     porta = a.porta or porta_livre()
-    controlador = Controller(Armazem(a.pasta, a.derruba), hostname="127.0.0.1", port=porta,
+    controlador = Controller(Armazem(a.pasta, a.derruba, a.trava), hostname="127.0.0.1", port=porta,
                              server_kwargs=opcoes)
     controlador.start()
     with open(os.path.join(a.pasta, "porta"), "w") as f:

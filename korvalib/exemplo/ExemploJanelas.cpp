@@ -3,7 +3,10 @@
 //
 //   ExemploJanelas                       a window with the SMTP fields and one button per export
 //   ExemploJanelas --captura erro F.png  opens the error window, saves a picture of it and ends
-//                                        (also "mail" and "reconciliacao")
+//                                        (also "mail" and "reconciliacao"); with
+//                                        KORVA_SMTP_SERVIDOR, KORVA_SMTP_REMETENTE and
+//                                        KORVA_SMTP_SENHA set, the automatic report goes first
+//                                        and its message box is answered
 //
 // The library is taken from the program's own folder, or from the path in KORVALIB.
 
@@ -11,6 +14,7 @@
 
 #include "Cp1252.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFormLayout>
@@ -98,27 +102,34 @@ void MostraReconciliacao(const Biblioteca &k, const Conta &c) {
     std::printf("HandleReconcileError: %s\n", acao == KORVA_ACAO_SKIP ? "Skip" : "Abort");
 }
 
-// Saves a picture of the first modal window that is not a message box and closes it.
+// Saves a picture of the first modal window that is not a message box and closes it; message
+// boxes are answered with their first button.
 int Captura(const Biblioteca &k, const QString &janela, const QString &arquivo) {
     int resultado = 1;
     QTimer relogio;
     relogio.setInterval(50);
     QObject::connect(&relogio, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || qobject_cast<QMessageBox *>(modal))
+        if (!modal || !modal->isVisible())
             return;
+        if (auto *caixa = qobject_cast<QMessageBox *>(modal)) {
+            caixa->buttons().constFirst()->click();
+            return;
+        }
         relogio.stop();
         resultado = modal->grab().save(arquivo) ? 0 : 1;
         modal->close();
     });
     relogio.start();
-    const Conta semEnvio;
+    const Conta conta{qEnvironmentVariable("KORVA_SMTP_SERVIDOR"),
+                      qEnvironmentVariable("KORVA_SMTP_REMETENTE"),
+                      qEnvironmentVariable("KORVA_SMTP_SENHA")};
     if (janela == QStringLiteral("mail"))
-        MostraMail(k, semEnvio);
+        MostraMail(k, conta);
     else if (janela == QStringLiteral("reconciliacao"))
-        MostraReconciliacao(k, semEnvio);
+        MostraReconciliacao(k, conta);
     else
-        MostraErro(k, semEnvio);
+        MostraErro(k, conta);
     return resultado;
 }
 

@@ -24,7 +24,7 @@ void Imprime(const Relatorio &relatorio, QPrinter &impressora) {
     DesenhaRelatorio(relatorio, pintor, impressora.resolution() / 25.4);
 }
 
-QToolButton *BotaoExportar(const Relatorio &relatorio, QWidget &janela) {
+QToolButton *BotaoExportar(const Relatorio &relatorio, QWidget &janela, const AposExportar &apos) {
     auto *botao = new QToolButton(&janela);
     botao->setObjectName(QStringLiteral("BotaoExportar"));
     botao->setText(QStringLiteral("Exportar"));
@@ -33,8 +33,8 @@ QToolButton *BotaoExportar(const Relatorio &relatorio, QWidget &janela) {
     for (const DescricaoFormato &d : FormatosRelatorio()) {
         QAction *acao = menu->addAction(QString::fromUtf8(d.nome));
         const FormatoRelatorio formato = d.formato;
-        QObject::connect(acao, &QAction::triggered, &janela, [&relatorio, formato, &janela] {
-            ExportaComEscolha(relatorio, formato, &janela);
+        QObject::connect(acao, &QAction::triggered, &janela, [&relatorio, formato, &janela, apos] {
+            ExportaComEscolha(relatorio, formato, &janela, apos);
         });
     }
     botao->setMenu(menu);
@@ -43,7 +43,7 @@ QToolButton *BotaoExportar(const Relatorio &relatorio, QWidget &janela) {
 
 } // namespace
 
-void VisualizaRelatorio(const Relatorio &relatorio, QWidget *pai) {
+void VisualizaRelatorio(const Relatorio &relatorio, QWidget *pai, const AposExportar &apos) {
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setPageSize(QPageSize(QPageSize::A4));
     impressora.setPageOrientation(QPageLayout::Portrait);
@@ -55,14 +55,15 @@ void VisualizaRelatorio(const Relatorio &relatorio, QWidget *pai) {
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested,
                      [&relatorio](QPrinter *destino) { Imprime(relatorio, *destino); });
     if (auto *barra = previa.findChild<QToolBar *>())
-        barra->addWidget(BotaoExportar(relatorio, previa));
+        barra->addWidget(BotaoExportar(relatorio, previa, apos));
     if (auto *pagina = previa.findChild<QPrintPreviewWidget *>())
         pagina->setZoomFactor(1.0);
     previa.setWindowState(Qt::WindowMaximized);
     Application().ShowModal(previa);
 }
 
-void ExportaComEscolha(const Relatorio &relatorio, FormatoRelatorio formato, QWidget *pai) {
+void ExportaComEscolha(const Relatorio &relatorio, FormatoRelatorio formato, QWidget *pai,
+                       const AposExportar &apos) {
     const DescricaoFormato &d = DescricaoDoFormato(formato);
     QFileDialog dialogo(pai, QStringLiteral("Exportar relatório"));
     dialogo.setObjectName(QStringLiteral("DialogoExportacao"));
@@ -83,6 +84,8 @@ void ExportaComEscolha(const Relatorio &relatorio, FormatoRelatorio formato, QWi
         return;
     }
     Application().AbreNoShell(caminho);
+    if (apos)
+        apos(formato, caminho);
 }
 
 } // namespace korva

@@ -4,6 +4,7 @@
 #include "ErroSistema.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,8 +23,10 @@ namespace korva {
 
 namespace {
 
-constexpr long kEsperaConexao = 30;   // seconds
-constexpr long kEsperaProgresso = 60; // seconds below one byte per second
+constexpr int kEsperaConexao = 30; // seconds
+constexpr int kEsperaMaxima = 60;  // seconds
+// Data that stops moving for this long is waiting on the server.
+constexpr qint64 kParadoMs = 500;
 
 struct LiberaCurl {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
@@ -44,15 +47,46 @@ public:
         lista.reset(nova);
     }
     curl_slist *get() const { return lista.get(); }
+    // Hands the list over to a new owner.
+    curl_slist *solta() { return lista.release(); }
 
 private:
     std::unique_ptr<curl_slist, LiberaCurl> lista;
 };
 
+enum class Etapa { Conexao, Seguranca, Login, Mensagem, Confirmacao };
+
+QString TextoEtapa(Etapa etapa, const QString &servidor) {
+    switch (etapa) {
+    case Etapa::Conexao:
+        return QStringLiteral("Conectando ao servidor SMTP %1...").arg(servidor);
+    case Etapa::Seguranca:
+        return QStringLiteral("Estabelecendo conexão segura...");
+    case Etapa::Login:
+        return QStringLiteral("Autenticando...");
+    case Etapa::Mensagem:
+        return QStringLiteral("Enviando a mensagem...");
+    default:
+        return QStringLiteral("Aguardando a resposta do servidor...");
+    }
+}
+
 struct Andamento {
-    const EventosEnvio *eventos;
-    qint64 total;
+    const EventosEnvio *eventos = nullptr;
+    qint64 total = 0;
+    QString servidor;
     bool iniciado = false;
+    Etapa etapa = Etapa::Conexao;
+    curl_off_t ultimoEnviado = 0;
+    QElapsedTimer parado;
+
+    void muda(Etapa nova) {
+        if (nova == etapa)
+            return;
+        etapa = nova;
+        if (eventos->etapa)
+            eventos->etapa(TextoEtapa(etapa, servidor));
+    }
 };
 
 int AoProgredir(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados) {
@@ -64,7 +98,30 @@ int AoProgredir(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t envi
     }
     if (andamento.iniciado && andamento.eventos->progresso)
         andamento.eventos->progresso(qMin(qint64(enviados), andamento.total));
+    if (enviados != andamento.ultimoEnviado) {
+        andamento.ultimoEnviado = enviados;
+        andamento.parado.restart();
+        if (andamento.etapa == Etapa::Confirmacao)
+            andamento.muda(Etapa::Mensagem);
+    } else if (andamento.iniciado && andamento.parado.hasExpired(kParadoMs)) {
+        andamento.muda(Etapa::Confirmacao);
+    }
     Application().ProcessMessages();
+    return 0;
+}
+
+// The commands the client sends mark the steps of the exchange. Only their names are read.
+int AoDepurar(CURL *, curl_infotype tipo, char *dados, size_t tamanho, void *usuario) {
+    if (tipo != CURLINFO_HEADER_OUT)
+        return 0;
+    auto &andamento = *static_cast<Andamento *>(usuario);
+    const QByteArrayView comando(dados, qsizetype(tamanho));
+    if (comando.startsWith("STARTTLS"))
+        andamento.muda(Etapa::Seguranca);
+    else if (comando.startsWith("AUTH "))
+        andamento.muda(Etapa::Login);
+    else if (comando.startsWith("MAIL FROM"))
+        andamento.muda(Etapa::Mensagem);
     return 0;
 }
 
@@ -82,6 +139,13 @@ void ConfereEndereco(const QString &endereco) {
 qint64 ConfereAnexos(const QStringList &anexos) {
     qint64 soma = 0;
     for (const QString &caminho : anexos) {
+        const QString nome = QFileInfo(caminho).fileName();
+        if (!NomeAnexoSeguro(nome))
+            throw ErroSMTP(QStringLiteral("O nome do anexo \"%1\" contém caracteres de controle.")
+                               .arg(QString(nome).replace(
+                                   QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f]")),
+                                   QStringLiteral("?"))),
+                           0);
         const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
         struct stat dados {};
         const bool aberto = fd >= 0 && ::fstat(fd, &dados) == 0;
@@ -117,7 +181,12 @@ Mime MontaMime(CURL *curl, const QByteArray &corpo, const QStringList &anexos) {
             throw ErroSMTP(QStringLiteral("Não foi possível ler o anexo \"%1\": %2.")
                                .arg(caminho, QString::fromUtf8(curl_easy_strerror(codigo))),
                            codigo);
-        curl_mime_filename(parte, QFileInfo(caminho).fileName().toUtf8().constData());
+        // The file's name goes out in our own header, RFC 2231 encoded, not as libcurl quotes it.
+        curl_mime_filename(parte, nullptr);
+        ListaCurl disposicao;
+        for (const QByteArray &linha : DisposicaoAnexo(QFileInfo(caminho).fileName()))
+            disposicao.adiciona(linha);
+        curl_mime_headers(parte, disposicao.solta(), 1);
         curl_mime_type(parte, "application/octet-stream");
         curl_mime_encoder(parte, "base64");
     }
@@ -125,6 +194,12 @@ Mime MontaMime(CURL *curl, const QByteArray &corpo, const QStringList &anexos) {
 }
 
 } // namespace
+
+int EsperaSMTP() {
+    bool numero = false;
+    const int valor = qEnvironmentVariableIntValue("KORVA_SMTP_ESPERA", &numero);
+    return numero && valor > 0 ? qMin(valor, kEsperaMaxima) : kEsperaMaxima;
+}
 
 ErroSMTP::ErroSMTP(const QString &mensagem, int codigoCurl) : Erro(mensagem), codigo(codigoCurl) {}
 
@@ -151,8 +226,8 @@ EnderecoServidor EnderecoDoServidor(const QString &servidor) {
     return endereco;
 }
 
-void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
-                const EventosEnvio &eventos) {
+void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem, const EventosEnvio &eventos,
+                QDeadlineTimer prazo) {
     Inicializa();
     const EnderecoServidor servidor = EnderecoDoServidor(conta.servidor);
     if (servidor.host.isEmpty() ||
@@ -188,7 +263,16 @@ void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
         cabecalhos.adiciona(linha);
     const QByteArray corpo = CorpoEmail(mensagem.corpo);
     Mime mime = MontaMime(c, corpo, mensagem.anexos);
-    Andamento andamento{&eventos, TamanhoEsperado(corpo, anexos, mensagem.anexos.size() + 1)};
+    Andamento andamento;
+    andamento.eventos = &eventos;
+    andamento.total = TamanhoEsperado(corpo, anexos, mensagem.anexos.size() + 1);
+    andamento.servidor = nomeServidor;
+    const long espera = EsperaSMTP();
+    if (prazo.hasExpired())
+        throw ErroSMTP(
+            QStringLiteral("Falha no envio pelo servidor SMTP %1: o prazo do envio terminou.")
+                .arg(nomeServidor),
+            CURLE_OPERATION_TIMEDOUT);
 
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
@@ -202,13 +286,22 @@ void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kEsperaConexao);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, qMin<long>(espera, kEsperaConexao));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kEsperaProgresso);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, espera);
+    if (!prazo.isForever())
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, prazo.remainingTime())));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AoProgredir);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &andamento);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, AoDepurar);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &andamento);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
+    if (eventos.etapa)
+        eventos.etapa(TextoEtapa(Etapa::Conexao, nomeServidor));
 
     const CURLcode resultado = curl_easy_perform(c);
     senha.fill('\0');

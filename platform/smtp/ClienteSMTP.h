@@ -3,6 +3,7 @@
 #include "Erro.h"
 #include "MensagemEmail.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -38,19 +39,28 @@ struct ContaSMTP {
 };
 
 // Work events of a send: the expected size in bytes when the message starts to go out, the
-// bytes sent so far, and the end (after success or failure).
+// bytes sent so far, and the end (after success or failure); `etapa` names each step of the
+// exchange as it begins (connection, secure channel, login, message, confirmation).
 struct EventosEnvio {
     std::function<void(qint64 total)> inicio;
     std::function<void(qint64 enviados)> progresso;
     std::function<void()> fim;
+    std::function<void(const QString &etapa)> etapa;
 };
+
+// The longest wait of a send, in seconds: for the connection, for each reply of the server and
+// without progress. The setting KORVA_SMTP_ESPERA (whole seconds) shortens it; 60 at most,
+// which is also the default.
+int EsperaSMTP();
 
 // Sends the message with AUTH LOGIN, switching to TLS (STARTTLS) whenever the server offers it
 // and going on in plain text when it does not. The server's certificate is verified against the
 // system's authorities, or against the file named by KORVA_SMTP_CA when that is set. While the
 // exchange runs, the message pump of the application object keeps the windows alive. Gives up
-// after 30 s without a connection and after 60 s without progress. Raises ErroSMTP.
+// after EsperaSMTP() seconds (30 at most for the connection) without a connection, a reply or
+// progress, and when `prazo` expires. Raises ErroSMTP.
 void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
-                const EventosEnvio &eventos = {});
+                const EventosEnvio &eventos = {},
+                QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));
 
 } // namespace korva

@@ -47,6 +47,11 @@ QByteArray Assunto(const QString &assunto) {
     return PalavrasCodificadas(limpo);
 }
 
+// RFC 2231 value characters: letters, digits and "!#$&+-.^_`|~"; everything else as %XX.
+QByteArray ValorEstendido(const QString &texto) {
+    return texto.toUtf8().toPercentEncoding("!#$&+^`|~", QByteArray(), '%');
+}
+
 QByteArray Enderecos(const QStringList &enderecos) {
     QByteArray saida;
     for (const QString &e : enderecos) {
@@ -111,6 +116,53 @@ QList<QByteArray> CabecalhosEmail(const MensagemEmail &mensagem, const QDateTime
         "Message-ID: <" + identificador + '>',
         "X-Priority: " + NumeroPrioridade(mensagem.prioridade),
     };
+}
+
+bool NomeAnexoSeguro(const QString &nome) {
+    if (nome.isEmpty())
+        return false;
+    for (QChar c : nome)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+QList<QByteArray> DisposicaoAnexo(const QString &nome) {
+    QByteArray simples;
+    for (QChar c : nome)
+        simples += c.unicode() >= 0x20 && c.unicode() < 0x7F && c != '"' && c != '\\'
+                       ? char(c.unicode())
+                       : '_';
+    // Short enough for one header line, keeping the extension.
+    constexpr qsizetype kSimples = 60;
+    if (simples.size() > kSimples) {
+        const qsizetype ponto = simples.lastIndexOf('.');
+        const QByteArray extensao =
+            ponto >= 0 && simples.size() - ponto <= 10 ? simples.mid(ponto) : QByteArray();
+        simples = simples.left(kSimples - extensao.size()) + extensao;
+    }
+    QList<QByteArray> linhas = {"Content-Disposition: attachment;",
+                                " filename=\"" + simples + "\";"};
+    const QByteArray valor = "UTF-8''" + ValorEstendido(nome);
+    constexpr qsizetype kSecao = 60;
+    if (valor.size() <= kSecao) {
+        linhas << " filename*=" + valor;
+        return linhas;
+    }
+    // Sections end between whole %XX triplets.
+    qsizetype inicio = 0;
+    for (int numero = 0; inicio < valor.size(); ++numero) {
+        qsizetype fim = qMin(inicio + kSecao, valor.size());
+        if (fim < valor.size() && valor.at(fim - 1) == '%')
+            fim -= 1;
+        else if (fim < valor.size() && valor.at(fim - 2) == '%')
+            fim -= 2;
+        linhas << " filename*" + QByteArray::number(numero) +
+                      "*=" + valor.mid(inicio, fim - inicio) + (fim < valor.size() ? ";" : "");
+        inicio = fim;
+    }
+    return linhas;
 }
 
 QByteArray CorpoEmail(const QStringList &linhas) {

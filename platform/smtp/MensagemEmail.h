@@ -37,6 +37,16 @@ bool EnderecoSeguro(const QString &endereco);
 // words; its line breaks become blanks, so no text starts a new header.
 QList<QByteArray> CabecalhosEmail(const MensagemEmail &mensagem, const QDateTime &momento);
 
+// Whether a file name can name an attachment: not empty and free of control characters (CR
+// and LF included), which would start new header lines.
+bool NomeAnexoSeguro(const QString &nome);
+
+// The Content-Disposition header of an attachment named `nome`, as header lines without their
+// line ends (the later ones folded, starting with a blank): "attachment", a plain-ASCII
+// "filename" for old readers (characters it cannot hold become "_"), and the exact name as an
+// RFC 2231 "filename*" parameter in UTF-8, split into numbered sections when long.
+QList<QByteArray> DisposicaoAnexo(const QString &nome);
+
 // The text of the body: the lines joined by CR LF; a CR or LF inside a line breaks it too.
 QByteArray CorpoEmail(const QStringList &linhas);
 

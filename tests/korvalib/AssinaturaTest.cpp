@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <stdexcept>
-
 namespace korva::teste {
 namespace {
 
@@ -28,14 +26,14 @@ TEST_F(Assinatura, BlocoAssinadoVoltaPelaChavePublica) {
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
-TEST_F(Assinatura, TextoSemOTamanhoDoModuloLevantaErroDeIntervaloSemMensagem) {
-    for (const qsizetype tamanho : {0, 16, 127, 129}) {
-        const TextoMM texto(QByteArray(tamanho, '\x01'));
-        EXPECT_THROW(Resultado(k.Assina_RSA_MD5, texto.get()), std::range_error) << tamanho;
+TEST_F(Assinatura, TextoSemOTamanhoDoModuloFalhaComErroDeIntervaloSemMensagem) {
+    // As long as the modulus but not below it, last.
+    for (const QByteArray &bloco : {QByteArray(), QByteArray(16, '\x01'), QByteArray(127, '\x01'),
+                                    QByteArray(129, '\x01'), QByteArray(128, '\xFF')}) {
+        const TextoMM texto(bloco);
+        EXPECT_TRUE(Resultado(k.Assina_RSA_MD5, texto.get()).isEmpty()) << bloco.size();
+        EXPECT_EQ(ultimoErro(), QStringLiteral("Erro de verificação de intervalo"));
     }
-    // As long as the modulus but not below it.
-    const TextoMM acimaDoModulo(QByteArray(128, '\xFF'));
-    EXPECT_THROW(Resultado(k.Assina_RSA_MD5, acimaDoModulo.get()), std::range_error);
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
@@ -51,7 +49,7 @@ void PrintTo(const CasoChaveIlegivel &caso, std::ostream *saida) {
 
 class ChaveIlegivel : public Assinatura, public ::testing::WithParamInterface<CasoChaveIlegivel> {};
 
-TEST_P(ChaveIlegivel, MostraMensagemELevantaErro) {
+TEST_P(ChaveIlegivel, MostraMensagemEFalha) {
     const CasoChaveIlegivel &caso = GetParam();
     const QByteArray valor =
         qstrcmp(caso.valor, "@") == 0
@@ -62,7 +60,8 @@ TEST_P(ChaveIlegivel, MostraMensagemELevantaErro) {
     const AmbienteTemporario ambiente(caso.variavel, valor);
     const TextoMM texto(BlocoEsperado(""));
 
-    EXPECT_THROW(Resultado(k.Assina_RSA_MD5, texto.get()), std::runtime_error);
+    EXPECT_TRUE(Resultado(k.Assina_RSA_MD5, texto.get()).isEmpty());
+    EXPECT_EQ(ultimoErro(), kMensagemChave);
 
     ASSERT_EQ(caixas.lidas().size(), 1);
     EXPECT_EQ(caixas.lidas()[0].titulo, "KORVA");

@@ -37,6 +37,7 @@ BibliotecaKorva abre() {
     resolve(biblioteca, "DefineToolButtons", k.DefineToolButtons);
     resolve(biblioteca, "DefinePanelFlatButtons", k.DefinePanelFlatButtons);
     resolve(biblioteca, "GetBuildInfo", k.GetBuildInfo);
+    resolve(biblioteca, "KorvaUltimoErro", k.KorvaUltimoErro);
     return k;
 }
 

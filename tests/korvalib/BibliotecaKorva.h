@@ -19,6 +19,7 @@ struct BibliotecaKorva {
     decltype(&::DefineToolButtons) DefineToolButtons;
     decltype(&::DefinePanelFlatButtons) DefinePanelFlatButtons;
     decltype(&::GetBuildInfo) GetBuildInfo;
+    decltype(&::KorvaUltimoErro) KorvaUltimoErro;
 };
 
 // The library, opened on first use and kept open for the test program. A library that does

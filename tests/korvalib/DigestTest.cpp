@@ -11,8 +11,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace korva::teste {
 namespace {
 
@@ -70,21 +68,22 @@ TEST_F(Digest, NomeEmWindows1252) {
               "900150983cd24fb0d6963f7d28e17f72");
 }
 
-TEST_F(Digest, ArquivoQueNaoAbreLevantaErro) {
+TEST_F(Digest, ArquivoQueNaoAbreFalhaNomeandoOArquivo) {
     for (const QString &caminho : {pasta.arquivo("falta.txt"), pasta.caminho()}) {
         const TextoMM nome(ParaCp1252(caminho));
-        EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error)
-            << qPrintable(caminho);
+        EXPECT_TRUE(Resultado(k.GeraMD5Arquivo, nome.get()).isEmpty()) << qPrintable(caminho);
+        EXPECT_TRUE(ultimoErro().contains(caminho)) << ultimoErro().toStdString();
     }
 }
 
-TEST_F(Digest, ArquivoTravadoPorOutroLevantaErro) {
+TEST_F(Digest, ArquivoTravadoPorOutroFalha) {
     const QString caminho = pasta.grava("travado.txt", "abc");
     const TextoMM nome(ParaCp1252(caminho));
     const int outro = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
     ASSERT_EQ(::flock(outro, LOCK_EX), 0);
 
-    EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error);
+    EXPECT_TRUE(Resultado(k.GeraMD5Arquivo, nome.get()).isEmpty());
+    EXPECT_FALSE(ultimoErro().isEmpty());
 
     ::close(outro);
     EXPECT_EQ(Resultado(k.GeraMD5Arquivo, nome.get()).size(), 128);
@@ -106,10 +105,12 @@ TEST_F(Digest, ArquivoQueCresceDuranteALeituraTemODigestDoInicio) {
 }
 
 // The system would read a name only up to a NUL byte in it: another file.
-TEST_F(Digest, NomeComNulLevantaErro) {
+TEST_F(Digest, NomeComNulFalha) {
     pasta.grava("b.txt", "abc");
     const TextoMM nome(ParaCp1252(pasta.arquivo("b.txt")) + QByteArray("\0x", 2));
-    EXPECT_THROW(Resultado(k.GeraMD5Arquivo, nome.get()), std::runtime_error);
+    EXPECT_TRUE(Resultado(k.GeraMD5Arquivo, nome.get()).isEmpty());
+    EXPECT_TRUE(ultimoErro().contains(QStringLiteral("caractere nulo")))
+        << ultimoErro().toStdString();
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "TesteKorvaLib.h"
 #include "TextoMM.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/allocator_interface.h>
@@ -42,11 +45,11 @@ TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
     for (const QByteArray &linha : nm.readAllStandardOutput().split('\n'))
         if (const QList<QByteArray> campos = linha.simplified().split(' '); campos.size() == 3)
             nomes.insert(QString::fromLatin1(campos[2]));
-    EXPECT_EQ(nomes,
-              QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "VerificaEAD",
-                             "EncryptSTR", "DecryptSTR", "CriptoGrafa", "DescriptoGrafa",
-                             "ExisteAtualizacao", "DefineToolButtons", "DefinePanelFlatButtons",
-                             "GetBuildInfo", "CriaEMail", "MostrarErro", "HandleReconcileError"}));
+    EXPECT_EQ(nomes, QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "VerificaEAD",
+                                    "EncryptSTR", "DecryptSTR", "CriptoGrafa", "DescriptoGrafa",
+                                    "ExisteAtualizacao", "DefineToolButtons",
+                                    "DefinePanelFlatButtons", "GetBuildInfo", "CriaEMail",
+                                    "MostrarErro", "HandleReconcileError", "KorvaUltimoErro"}));
 }
 
 TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {
@@ -69,16 +72,58 @@ TEST_F(Fronteira, ResultadoVazioGuardaNulo) {
     EXPECT_EQ(variavel.get(), nullptr);
 }
 
-TEST_F(Fronteira, ErroLevantadoChegaAoChamadorEGuardaOValorAnterior) {
-    TextoMM variavel(QByteArray("antigo"));
-    const TextoMM nome(pasta.arquivo("inexistente.txt").toLatin1());
-    try {
-        k.GeraMD5Arquivo(nome.get(), variavel.endereco());
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error &erro) {
-        EXPECT_NE(std::string(erro.what()).find("inexistente.txt"), std::string::npos);
+// A failing export lets no exception out: it answers its neutral value (the empty text, 0),
+// and KorvaUltimoErro gives the reason until the thread's next call, which empties it.
+TEST_F(Fronteira, FalhaRespondeONeutroEGuardaOUltimoErroDaThread) {
+    const TextoMM faltando(pasta.arquivo("inexistente.txt").toLatin1());
+    const TextoMM curto("ABC"), versao("2.0.0.0"),
+        destino(pasta.arquivo("assinado.txt").toLatin1());
+    struct Caso {
+        const char *nome;
+        // Answers the result's value, or the size of the text left in the variable.
+        std::function<int(TextoMM &variavel)> chamada;
+        const char *motivo;
+        bool textoResultado = true; // the export's text result goes into the variable
+    };
+    const Caso casos[] = {
+        {"GeraMD5Arquivo",
+         [&](TextoMM &variavel) {
+             k.GeraMD5Arquivo(faltando.get(), variavel.endereco());
+             return int(variavel.bytes().size());
+         },
+         "inexistente.txt"},
+        {"Assina_RSA_MD5",
+         [&](TextoMM &variavel) {
+             k.Assina_RSA_MD5(curto.get(), variavel.endereco());
+             return int(variavel.bytes().size());
+         },
+         "intervalo"},
+        {"GeraEAD",
+         [&](TextoMM &) {
+             k.GeraEAD(faltando.get(), destino.get(), 1);
+             return int(QFile::exists(pasta.arquivo("assinado.txt")));
+         },
+         "inexistente.txt", false},
+        {"ExisteAtualizacao",
+         [&](TextoMM &) { return int(k.ExisteAtualizacao(versao.get(), nullptr)); },
+         "'' não é um valor inteiro válido", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TextoMM variavel(QByteArray("antigo"));
+        EXPECT_NO_THROW(EXPECT_EQ(c.chamada(variavel), 0));
+        EXPECT_EQ(variavel.bytes(), c.textoResultado ? QByteArray() : QByteArray("antigo"));
+        EXPECT_TRUE(ultimoErro().contains(QString::fromUtf8(c.motivo)))
+            << ultimoErro().toStdString();
+        // Reading it changes nothing; another thread has its own.
+        EXPECT_FALSE(ultimoErro().isEmpty());
+        QString daOutra = QStringLiteral("não lido");
+        std::thread([&] { daOutra = ultimoErro(); }).join();
+        EXPECT_EQ(daOutra, QString());
+
+        k.CriptoGrafa(curto.get(), 1, variavel.endereco());
+        EXPECT_EQ(ultimoErro(), QString());
     }
-    EXPECT_EQ(variavel.bytes(), QByteArray("antigo"));
 }
 
 } // namespace

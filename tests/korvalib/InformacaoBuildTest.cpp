@@ -55,5 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoBuild{"korvalib_build", "@", "BUILD", "3.1.2.4"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// The system would read the name only up to the NUL byte, another file: this one has no version.
+TEST_F(InformacaoBuild, NomeComNulNaoTemVersao) {
+    const TextoMM nome(ParaCp1252(pasta.arquivo("versao.dll")) + QByteArray("\0x", 2));
+    const TextoMM modo{QByteArray("BUILD")};
+    EXPECT_EQ(Resultado(k.GetBuildInfo, nome.get(), modo.get()), QByteArray("0.0.0.0"));
+    EXPECT_EQ(ultimoErro(), QString());
+}
+
 } // namespace
 } // namespace korva::teste

@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -107,6 +109,35 @@ TEST(JanelasBiblioteca, MostrarErroEnviaOAvisoEMostraAJanela) {
     const QString corpo = QString::fromUtf8(m.partes.value(0).conteudo);
     EXPECT_TRUE(corpo.contains(QStringLiteral("Usuário: João\r\n")));
     EXPECT_TRUE(corpo.contains(QStringLiteral("Erro ocorrido: \r\nViolação de acesso\r\n")));
+}
+
+// A caller's handler schedules an object for deletion, then shows an error with its automatic
+// report: the library's message pump during the send leaves the object alone; the caller's own
+// loop deletes it afterwards.
+TEST(JanelasBiblioteca, MostrarErroNaoExecutaAsExclusoesAgendadasPeloChamador) {
+    ServidorSMTPTeste servidor;
+    Pessoa pessoa;
+    const auto mostrarErro = Exportacao<decltype(&::MostrarErro)>("MostrarErro");
+    ASSERT_NE(mostrarErro, nullptr);
+    TextoMM erro("Erro"), remetente(ServidorSMTPTeste::Usuario), senha(ServidorSMTPTeste::Senha),
+        smtp(servidor.endereco().toLatin1());
+    QPointer<QObject> agendado;
+    bool vivoAoVoltar = false;
+    QEventLoop laco;
+    QTimer::singleShot(0, &laco, [&] {
+        agendado = new QObject;
+        agendado->deleteLater();
+        mostrarErro(erro.get(), nullptr, nullptr, nullptr, nullptr, remetente.get(), senha.get(),
+                    smtp.get(), nullptr);
+        vivoAoVoltar = !agendado.isNull();
+        laco.quit();
+    });
+    laco.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(servidor.recebidas().size(), 1);
+    EXPECT_TRUE(vivoAoVoltar);
+    EXPECT_TRUE(agendado.isNull());
 }
 
 TEST(JanelasBiblioteca, CriaEMailTravadoEnvia) {

@@ -1,15 +1,23 @@
+#include "CaixaDeSaida.h"
 #include "Mail.h"
 #include "MostrarError.h"
 #include "RelatorioAutomatico.h"
 #include "TrataErros.h"
 
+#include "AmbienteTemporario.h"
 #include "JanelasKorva.h"
 #include "LeitorMime.h"
 #include "ServidorSMTPTeste.h"
+#include "TFlatButton.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -17,6 +25,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace korva;
 using namespace korva::teste;
@@ -48,6 +58,28 @@ qsizetype Primeira(const QList<AplicacaoGravadora::Chamada> &chamadas, Tipo tipo
     return -1;
 }
 
+// Whether a label shows the whole of its text: laid out in its own font and wrapping, the text
+// fits its area.
+bool MostraInteiro(const QLabel &rotulo) {
+    const QRect area = rotulo.contentsRect();
+    const int modo = int(rotulo.alignment()) | (rotulo.wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return area.contains(rotulo.fontMetrics().boundingRect(area, modo, rotulo.text()));
+}
+
+// The permission bits of a file or folder.
+unsigned Modo(const QString &caminho) {
+    struct stat dados {};
+    return ::stat(QFile::encodeName(caminho).constData(), &dados) == 0 ? dados.st_mode & 07777 : 0;
+}
+
+// The top-level window of that name, if one exists.
+QWidget *JanelaDeTopo(const QString &nome) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == nome)
+            return w;
+    return nullptr;
+}
+
 // A dataset of the caller: any QObject with a name.
 struct DataSet : QObject {
     DataSet() { setObjectName(QStringLiteral("CDSClientes")); }
@@ -64,6 +96,7 @@ TEST_F(JanelaMostrarErro, RelatorioAutomaticoAntesDeMostrarEAvisoTrocado) {
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TFrmMostrarErro &>(janela);
         aviso = f.Label2->text();
+        EXPECT_TRUE(MostraInteiro(*f.Label2));
         memo = f.MemoErro->toPlainText();
         f.BitBtn1->click();
     });
@@ -148,6 +181,146 @@ TEST_F(JanelaMostrarErro, SemEnvioOAvisoFicaOPadrao) {
             textos << m.texto;
         EXPECT_EQ(textos, c.mensagens);
     }
+    // Only the report that reached for a server is kept; a sender the check refused is not.
+    EXPECT_EQ(CaixaDeSaida().pendentes().size(), 1);
+}
+
+// A server that does not confirm the message: with a wait of one second the window still opens,
+// with the default notice and no box; meanwhile a small window told the user what was going on.
+TEST_F(JanelaMostrarErro, ServidorTravadoMostraAJanelaDeEnvioEAbreAJanela) {
+    ServidorSMTPTeste servidor(ServidorSMTPTeste::Modo::Trava);
+    const AmbienteTemporario espera("KORVA_SMTP_ESPERA", "1");
+    QStringList etapas;
+    gravadora.setObservador([&](const AplicacaoGravadora::Chamada &chamada) {
+        QWidget *janela = JanelaDeTopo(QStringLiteral("FrmEnvioRelatorio"));
+        if (chamada.tipo == Tipo::ProcessaMensagens && janela && janela->isVisible()) {
+            const QString etapa = janela->findChild<QLabel *>(QStringLiteral("LblEtapa"))->text();
+            if (etapas.isEmpty() || etapas.last() != etapa)
+                etapas << etapa;
+        }
+    });
+    QString aviso;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        aviso = dynamic_cast<TFrmMostrarErro &>(janela).Label2->text();
+        EXPECT_EQ(JanelaDeTopo(QStringLiteral("FrmEnvioRelatorio")), nullptr);
+    });
+    MostrarErro(QStringLiteral("Erro"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), QString());
+    gravadora.setObservador(nullptr);
+
+    EXPECT_EQ(aviso, AvisoPadraoExibido());
+    EXPECT_TRUE(mensagens().isEmpty());
+    ASSERT_FALSE(etapas.isEmpty());
+    EXPECT_TRUE(etapas.contains(QStringLiteral("Enviando a mensagem...")) ||
+                etapas.contains(QStringLiteral("Aguardando a resposta do servidor...")))
+        << etapas.join(" | ").toStdString();
+}
+
+// The automatic subject is never cut to the length the user may type.
+TEST_F(JanelaMostrarErro, AssuntoAutomaticoLongoVaiInteiro) {
+    ServidorSMTPTeste servidor;
+    const QString sufixo = QStringLiteral("Falcira 3.1 – módulo de vendas ").repeated(7);
+    ASSERT_GT(sufixo.size(), TFrmMail::kLimiteAssunto);
+    DataSet dados;
+    MostrarErro(QStringLiteral("Erro"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), sufixo);
+    HandleReconcileError(&dados, 0, {QStringLiteral("Erro"), QString()}, servidor.endereco(),
+                         kUsuario, kSenha, sufixo, QString(), QString(), QString(), QString());
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 2);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[0].dados).cabecalhos.value("subject")),
+              QStringLiteral("Post Error - ") + sufixo);
+    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[1].dados).cabecalhos.value("subject")),
+              QStringLiteral("Reconcile Error - ") + sufixo);
+}
+
+// Reports that cannot go out (server stopped, login refused, no confirmation in time) wait in
+// the outbox, each in a file of its own that no one else may read and that holds no password;
+// the next report that goes out takes them along, oldest first, with its own account.
+TEST_F(JanelaMostrarErro, RelatoriosNaoEnviadosEsperamNaCaixaDeSaida) {
+    const AmbienteTemporario espera("KORVA_SMTP_ESPERA", "1");
+    const QString caixa = CaixaDeSaida::PastaPadrao();
+    ASSERT_EQ(caixa, pasta.arquivo("estado") + QStringLiteral("/korva/caixa-de-saida"));
+    ServidorSMTPTeste servidor;
+    ServidorSMTPTeste trava(ServidorSMTPTeste::Modo::Trava);
+    const QString senhaErrada = QStringLiteral("senha-recusada-9");
+    DataSet dados;
+    MostrarErro(QStringLiteral("Erro 1"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, QStringLiteral("127.0.0.1:%1").arg(PortaFechada()),
+                QStringLiteral("parado"));
+    HandleReconcileError(&dados, 0, {QStringLiteral("Erro 2"), QString()}, servidor.endereco(),
+                         kUsuario, senhaErrada, QStringLiteral("login recusado"), QString(),
+                         QString(), QString(), QString());
+    MostrarErro(QStringLiteral("Erro 3"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, trava.endereco(), QStringLiteral("sem resposta"));
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    const QFileInfoList guardados =
+        QDir(caixa).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(guardados.size(), 3);
+    EXPECT_EQ(Modo(caixa), 0700u);
+    for (const QFileInfo &guardado : guardados) {
+        SCOPED_TRACE(guardado.fileName().toStdString());
+        EXPECT_EQ(Modo(guardado.filePath()), 0600u);
+        QFile arquivo(guardado.filePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = arquivo.readAll();
+        EXPECT_FALSE(conteudo.contains(ServidorSMTPTeste::Senha));
+        EXPECT_FALSE(conteudo.contains(senhaErrada.toUtf8()));
+    }
+    const auto antes = servidor.recebidas().size();
+
+    MostrarErro(QStringLiteral("Erro 4"), QString(), QString(), QString(), QString(), kUsuario,
+                kSenha, servidor.endereco(), QStringLiteral("de volta"));
+
+    EXPECT_TRUE(QDir(caixa).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    const auto recebidas = servidor.recebidas().mid(antes);
+    QStringList assuntos;
+    for (const MensagemRecebida &r : recebidas) {
+        assuntos << DecodificaCabecalho(LeMime(r.dados).cabecalhos.value("subject"));
+        EXPECT_EQ(r.remetente, kUsuario);
+        EXPECT_EQ(r.destinatarios,
+                  QStringList({QString::fromLatin1(Suporte), QString::fromLatin1(Copia)}));
+    }
+    EXPECT_EQ(assuntos, QStringList({QStringLiteral("Post Error - de volta"),
+                                     QStringLiteral("Post Error - parado"),
+                                     QStringLiteral("Reconcile Error - login recusado"),
+                                     QStringLiteral("Post Error - sem resposta")}));
+    ASSERT_EQ(recebidas.size(), 4);
+    EXPECT_TRUE(LinhasCorpo(recebidas[1]).contains(QStringLiteral("Erro 1")));
+}
+
+// Keeping a report beyond the bounds drops the oldest ones first, never the one just kept.
+TEST_F(JanelaMostrarErro, CaixaDeSaidaLimitadaDescartaOsMaisAntigos) {
+    const auto mensagem = [](int numero, qsizetype tamanho = 10) {
+        MensagemEmail m;
+        m.remetente = QStringLiteral("nao-guardado@korva.example");
+        m.destinatarios = {QString::fromLatin1(Suporte)};
+        m.assunto = QStringLiteral("Relatório %1").arg(numero);
+        m.corpo = {QString(tamanho, 'x')};
+        return m;
+    };
+    const auto assuntos = [](const CaixaDeSaida &caixa) {
+        QStringList lista;
+        for (const RelatorioPendente &r : caixa.pendentes())
+            lista << r.mensagem.assunto;
+        return lista;
+    };
+    CaixaDeSaida porNumero(pasta.arquivo("numero"), {3, 1 << 20});
+    for (int i = 1; i <= 5; ++i)
+        porNumero.guarda(mensagem(i));
+    EXPECT_EQ(assuntos(porNumero),
+              QStringList({QStringLiteral("Relatório 3"), QStringLiteral("Relatório 4"),
+                           QStringLiteral("Relatório 5")}));
+    EXPECT_TRUE(porNumero.pendentes().constFirst().mensagem.remetente.isEmpty());
+
+    CaixaDeSaida porTamanho(pasta.arquivo("tamanho"), {50, 2500});
+    for (int i = 1; i <= 3; ++i)
+        porTamanho.guarda(mensagem(i, 1000));
+    EXPECT_EQ(assuntos(porTamanho),
+              QStringList({QStringLiteral("Relatório 2"), QStringLiteral("Relatório 3")}));
+    porTamanho.guarda(mensagem(4, 5000));
+    EXPECT_EQ(assuntos(porTamanho), QStringList{QStringLiteral("Relatório 4")});
 }
 
 // "&Imprimir" opens the preview; its export menu writes a PDF that reads back, and opens it.
@@ -177,6 +350,7 @@ TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     const auto shell = gravadora.chamadas(Tipo::Shell);
     ASSERT_EQ(shell.size(), 1);
     EXPECT_EQ(shell[0].texto, pdf);
+    EXPECT_TRUE(mensagens().isEmpty()) << "a PDF is not offered for e-mail";
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
@@ -185,6 +359,68 @@ TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE ERRO DO SISTEMA")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Tabela bloqueada")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: Maria")));
+}
+
+// The preview's export of the report in a format; the file dialog answers `arquivo`.
+void ExportaNaPrevia(AplicacaoGravadora &gravadora, const QString &formato,
+                     const QString &arquivo) {
+    gravadora.aoMostrarModal([formato](QWidget &janela) {
+        auto *exportar = janela.findChild<QToolButton *>(QStringLiteral("BotaoExportar"));
+        ASSERT_NE(exportar, nullptr);
+        for (QAction *a : exportar->menu()->actions())
+            if (a->text() == formato)
+                a->trigger();
+    });
+    gravadora.aoMostrarModal([arquivo](QWidget &janela) {
+        auto &dialogo = dynamic_cast<QFileDialog &>(janela);
+        dialogo.selectFile(arquivo);
+        static_cast<QDialog &>(dialogo).accept();
+    });
+}
+
+// A JPEG of the report may go to support by e-mail: on "Sim" the composer opens addressed to
+// support with the window's subject and server, the picture attached, and sends it.
+TEST_F(JanelaMostrarErro, JpegExportadoPodeSeguirPorEmail) {
+    ServidorSMTPTeste servidor;
+    const QString jpeg = pasta.arquivo(QStringLiteral("relatório.jpg"));
+    gravadora.respondeMensagens({IDYES});
+    gravadora.aoMostrarModal(
+        [](QWidget &janela) { dynamic_cast<TFrmMostrarErro &>(janela).BtBtnImprimir->click(); });
+    ExportaNaPrevia(gravadora, QStringLiteral("JPEG"), jpeg);
+    QString destino, assunto;
+    QStringList anexos;
+    gravadora.aoMostrarModal([&](QWidget &janela) {
+        auto &f = dynamic_cast<TFrmMail &>(janela);
+        destino = f.FlatEdtDestinatario->text();
+        assunto = f.FlatEdtAssunto->text();
+        for (int i = 0; i < f.FlatListBxAnexo->count(); ++i)
+            anexos << f.FlatListBxAnexo->item(i)->text();
+        f.FlatEdtRemetente->setText(kUsuario);
+        f.FlatEdtSenha->setText(kSenha);
+        f.FlatSpBtEnviarEmail->click();
+    });
+    // Server given, no account: no automatic report.
+    MostrarErro(QStringLiteral("Tabela bloqueada"), QStringLiteral("Falcira"), QString(),
+                QStringLiteral("Maria"), QString(), QString(), QString(), servidor.endereco(),
+                QStringLiteral("Falcira 3.1"));
+
+    const auto caixas = mensagens();
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_EQ(caixas[0].texto,
+              QStringLiteral("Deseja enviar o arquivo exportado por e-mail?\rrelatório.jpg"));
+    EXPECT_EQ(caixas[0].titulo, QStringLiteral("KORVA"));
+    EXPECT_EQ(caixas[0].estilo, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(caixas[1].texto, QStringLiteral("E-mail enviado com sucesso!"));
+    EXPECT_EQ(destino, QString::fromLatin1(Suporte));
+    EXPECT_EQ(assunto, QStringLiteral("Post Error - Falcira 3.1"));
+    EXPECT_EQ(anexos, QStringList{jpeg});
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemMime m = LeMime(recebidas[0].dados);
+    ASSERT_EQ(m.partes.size(), 2);
+    QFile arquivo(jpeg);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m.partes[1].conteudo, arquivo.readAll());
 }
 
 TEST_F(DialogoReconciliacao, FecharEhSkipOutroFechamentoEhAbort) {
@@ -231,6 +467,7 @@ TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
         aviso = f.Label2->text();
+        EXPECT_TRUE(MostraInteiro(*f.Label2));
         f.BitBtn3->click();
     });
     const AcaoReconciliacao acao = HandleReconcileError(
@@ -259,6 +496,24 @@ TEST_F(DialogoReconciliacao, RelatorioAutomaticoAntesDeMostrar) {
               QStringList({QStringLiteral(" "), QStringLiteral(" "),
                            QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
                            QString::fromUtf8(Copyright)}));
+}
+
+// The reconcile dialog offers its HTML export too; "Não" leaves it there.
+TEST_F(DialogoReconciliacao, HtmlExportadoOfereceEnvioPorEmail) {
+    DataSet dados;
+    gravadora.respondeMensagens({IDNO});
+    gravadora.aoMostrarModal([](QWidget &janela) {
+        auto &f = dynamic_cast<TReconcileErrorForm &>(janela);
+        f.BitBtn2->click();
+        f.BitBtn3->click();
+    });
+    ExportaNaPrevia(gravadora, QStringLiteral("HTML"), pasta.arquivo(QStringLiteral("erro.html")));
+    HandleReconcileError(&dados, 2, {QStringLiteral("Erro"), QString()}, QString(), QString(),
+                         QString(), QString(), QString(), QString(), QString(), QString());
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_EQ(mensagens()[0].texto,
+              QStringLiteral("Deseja enviar o arquivo exportado por e-mail?\rerro.html"));
+    EXPECT_EQ(gravadora.chamadas(Tipo::Modal).size(), 3); // dialog, preview, file dialog
 }
 
 TEST_F(DialogoReconciliacao, ImprimirAbreAVisualizacao) {

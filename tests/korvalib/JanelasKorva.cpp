@@ -2,9 +2,13 @@
 
 #include "Mail.h"
 
+#include <QFile>
+
 namespace korva::teste {
 
-TesteJanelas::TesteJanelas() : gravadora(InstalaGravadora()) {
+TesteJanelas::TesteJanelas()
+    : gravadora(InstalaGravadora()),
+      estado("XDG_STATE_HOME", QFile::encodeName(pasta.arquivo("estado"))) {
     qputenv("KORVA_SUPORTE_EMAIL", Suporte);
     qputenv("KORVA_SUPORTE_EMAIL_COPIA", Copia);
     qputenv("KORVA_COPYRIGHT", Copyright);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmbienteTemporario.h"
 #include "AplicacaoGravadora.h"
 #include "PastaTemporaria.h"
 
@@ -11,7 +12,7 @@ namespace korva::teste {
 
 // A test of the library's windows, linked with them: the recorder as application object (its
 // modal shows run the scripted actions), the maker's mailboxes set to test values, and a fresh
-// folder.
+// folder, which also holds the user's state (the outbox of the reports).
 class TesteJanelas : public ::testing::Test {
 protected:
     TesteJanelas();
@@ -26,6 +27,9 @@ protected:
 
     AplicacaoGravadora &gravadora;
     PastaTemporaria pasta;
+
+private:
+    AmbienteTemporario estado;
 };
 
 } // namespace korva::teste

@@ -300,7 +300,11 @@ TEST_F(Composer, PainelDeAjudaDaSenha) {
     EXPECT_EQ(formulario.size(), QSize(652, 402));
     EXPECT_EQ(formulario.FlatEdtRemetente->width(), 384);
     EXPECT_EQ(formulario.FlatmmMensagem->size(), QSize(481, 126));
-    EXPECT_EQ(formulario.FlatEdtAssunto->maxLength(), 120);
+    // The user types at most 120 characters; a text the program sets stays whole.
+    QTest::keyClicks(formulario.FlatEdtAssunto, QString(130, 'a'));
+    EXPECT_EQ(formulario.FlatEdtAssunto->text(), QString(120, 'a'));
+    formulario.FlatEdtAssunto->setText(QString(200, 'b'));
+    EXPECT_EQ(formulario.FlatEdtAssunto->text().size(), 200);
     for (QWidget *w : formulario.findChildren<QWidget *>())
         EXPECT_TRUE(formulario.rect().contains(w->mapTo(&formulario, w->rect().bottomRight())))
             << w->objectName().toStdString();

@@ -3,6 +3,9 @@
 #include "BibliotecaKorva.h"
 #include "CaixasMensagem.h"
 #include "PastaTemporaria.h"
+#include "TextoMM.h"
+
+#include "Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,9 @@ namespace korva::teste {
 // box it shows, and a fresh folder.
 class TesteKorvaLib : public ::testing::Test {
 protected:
+    // The calling thread's last error, as KorvaUltimoErro hands it out.
+    QString ultimoErro() const { return DeCp1252(Resultado(k.KorvaUltimoErro)); }
+
     const BibliotecaKorva &k = Korva();
     CaixasMensagem caixas;
     PastaTemporaria pasta;

@@ -1,8 +1,6 @@
 #include "TesteKorvaLib.h"
 #include "TextoMM.h"
 
-#include <stdexcept>
-
 namespace korva::teste {
 namespace {
 
@@ -39,10 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Pairs of which at least one is not a version; `maisNova` is not used.
 class VersaoInvalida : public TesteKorvaLib, public ::testing::WithParamInterface<CasoVersao> {};
 
-TEST_P(VersaoInvalida, LevantaErroDeConversao) {
+TEST_P(VersaoInvalida, RespondeZeroEGuardaOErroDeConversao) {
     const TextoMM nova{QByteArray(GetParam().nova)};
     const TextoMM atual{QByteArray(GetParam().atual)};
-    EXPECT_THROW(k.ExisteAtualizacao(nova.get(), atual.get()), std::invalid_argument);
+    EXPECT_EQ(k.ExisteAtualizacao(nova.get(), atual.get()), 0);
+    EXPECT_TRUE(ultimoErro().endsWith(QStringLiteral("não é um valor inteiro válido")))
+        << ultimoErro().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Korva, VersaoInvalida,
@@ -53,19 +53,16 @@ INSTANTIATE_TEST_SUITE_P(Korva, VersaoInvalida,
                                            CasoVersao{"1..3.4", "1.2.3.4", false},
                                            CasoVersao{"1.2.3.4.5", "1.2.3.4", false},
                                            CasoVersao{"-1.0.0.0", "1.0.0.0", false},
-                                           CasoVersao{"1.0.0.0", " 1.0.0.0", false}));
+                                           CasoVersao{"1.0.0.0", " 1.0.0.0", false},
+                                           CasoVersao{"2.0.0.0", "", false}));
 
 using Versao = TesteKorvaLib;
 
-TEST_F(Versao, InvalidaMostraOTextoNaMensagem) {
+TEST_F(Versao, InvalidaNomeiaOComponenteNoUltimoErro) {
     const TextoMM nova{QByteArray("1.2.3.7a")};
     const TextoMM atual{QByteArray("1.2.3.7")};
-    try {
-        k.ExisteAtualizacao(nova.get(), atual.get());
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::exception &erro) {
-        EXPECT_STREQ(erro.what(), "'7a' não é um valor inteiro válido");
-    }
+    EXPECT_EQ(k.ExisteAtualizacao(nova.get(), atual.get()), 0);
+    EXPECT_EQ(ultimoErro(), QStringLiteral("'7a' não é um valor inteiro válido"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "PastaTemporaria.h"
 #include "ServidorSMTPTeste.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace korva;
@@ -39,6 +41,29 @@ bool TemCabecalho(const MensagemMime &m, const QByteArray &nome) {
         if (linha.toLower().startsWith(nome.toLower() + ':'))
             return true;
     return false;
+}
+
+// The exact name of an attachment from its Content-Disposition: the RFC 2231 parameter, its
+// numbered sections joined.
+QString NomeRfc2231(const QByteArray &disposicao) {
+    QMap<int, QByteArray> secoes;
+    auto achados = QRegularExpression(QStringLiteral("filename\\*(?:(\\d+)\\*)?=([^;\\s]+)"))
+                       .globalMatch(QString::fromLatin1(disposicao));
+    while (achados.hasNext()) {
+        const auto achado = achados.next();
+        // Each section holds whole %XX triplets.
+        if (!QRegularExpression(QStringLiteral("^(?:[^%]|%[0-9A-F]{2})*$"))
+                 .match(achado.captured(2))
+                 .hasMatch())
+            return QStringLiteral("<seção partida: %1>").arg(achado.captured(2));
+        secoes.insert(achado.captured(1).toInt(), achado.captured(2).toLatin1());
+    }
+    QByteArray valor;
+    for (const QByteArray &secao : secoes)
+        valor += secao;
+    if (!valor.startsWith("UTF-8''"))
+        return QStringLiteral("<sem filename*>");
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(valor.mid(7)));
 }
 
 } // namespace
@@ -167,6 +192,98 @@ TEST(ClienteSMTP, FalhasLevantamErroSemSenhaENadaEhEntregue) {
     }
     EXPECT_TRUE(servidor.recebidas().isEmpty());
     EXPECT_TRUE(derruba.recebidas().isEmpty());
+}
+
+// A server that confirms the end of the data only after kAtrasoTrava seconds: with a wait of one
+// second the client gives up with a time-out instead of waiting for it; the steps were named.
+TEST(ClienteSMTP, ServidorQueNaoConfirmaOsDadosEsgotaAEspera) {
+    ServidorSMTPTeste servidor(ServidorSMTPTeste::Modo::Trava);
+    const QByteArray anterior = qgetenv("KORVA_SMTP_ESPERA");
+    qputenv("KORVA_SMTP_ESPERA", "1");
+    QStringList etapas;
+    EventosEnvio eventos;
+    eventos.etapa = [&](const QString &etapa) { etapas << etapa; };
+    InstalaGravadora();
+    try {
+        EnviaEmail(Conta(servidor), Mensagem(), eventos);
+        ADD_FAILURE() << "nenhum erro";
+    } catch (const ErroSMTP &erro) {
+        EXPECT_EQ(erro.codigoCurl(), 28) << erro.what();
+    }
+    qputenv("KORVA_SMTP_ESPERA", anterior);
+    ASSERT_GE(etapas.size(), 3);
+    EXPECT_EQ(etapas[0],
+              QStringLiteral("Conectando ao servidor SMTP %1...").arg(servidor.endereco()));
+    EXPECT_EQ(etapas[1], QStringLiteral("Autenticando..."));
+    EXPECT_EQ(etapas[2], QStringLiteral("Enviando a mensagem..."));
+}
+
+TEST(ClienteSMTP, EsperaConfiguradaLimitadaA60Segundos) {
+    const QByteArray anterior = qgetenv("KORVA_SMTP_ESPERA");
+    const struct {
+        const char *valor;
+        int segundos;
+    } casos[] = {{"", 60}, {"2", 2}, {"60", 60}, {"600", 60}, {"0", 60}, {"-5", 60}, {"x", 60}};
+    for (const auto &c : casos) {
+        qputenv("KORVA_SMTP_ESPERA", c.valor);
+        EXPECT_EQ(EsperaSMTP(), c.segundos) << c.valor;
+    }
+    qputenv("KORVA_SMTP_ESPERA", anterior);
+}
+
+// Accents, quotes, semicolons and long names reach the reader whole, in 7-bit header lines.
+TEST(ClienteSMTP, NomesDosAnexosCodificadosComoRfc2231) {
+    ServidorSMTPTeste servidor;
+    PastaTemporaria pasta;
+    const QStringList nomes = {
+        QStringLiteral("relatório de ação nº 5.pdf"),
+        QStringLiteral("aspas \"citadas\"; e ponto-e-vírgula.txt"),
+        QStringLiteral("longo-") + QStringLiteral("çã").repeated(30) + QStringLiteral(".txt"),
+        QStringLiteral("simples.txt"),
+    };
+    MensagemEmail m = Mensagem();
+    for (const QString &nome : nomes)
+        m.anexos << pasta.grava(nome, nome.toUtf8());
+    EnviaEmail(Conta(servidor), m);
+
+    const auto recebidas = servidor.recebidas();
+    ASSERT_EQ(recebidas.size(), 1);
+    const MensagemMime mime = LeMime(recebidas[0].dados);
+    ASSERT_EQ(mime.partes.size(), nomes.size() + 1);
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(nomes[i].toStdString());
+        const QByteArray disposicao = mime.partes[i + 1].cabecalhos.value("content-disposition");
+        EXPECT_TRUE(disposicao.startsWith("attachment;")) << disposicao.constData();
+        EXPECT_EQ(NomeRfc2231(disposicao), nomes[i]);
+        EXPECT_EQ(mime.partes[i + 1].conteudo, nomes[i].toUtf8());
+    }
+    for (const QByteArray &linha : recebidas[0].dados.split('\n'))
+        if (linha.contains("filename")) {
+            EXPECT_LE(linha.size(), 79) << linha.constData();
+            for (char c : linha)
+                EXPECT_GE(c, 0) << linha.constData();
+        }
+}
+
+// A control character in a file name would start header lines of its own: refused, nothing sent.
+TEST(ClienteSMTP, NomeDeAnexoComCaractereDeControleEhRecusado) {
+    ServidorSMTPTeste servidor;
+    PastaTemporaria pasta;
+    for (const QString &nome : {QStringLiteral("a\r\nX-Injetado: 1.txt"),
+                                QStringLiteral("b\nc.txt"), QStringLiteral("tab\tnome.txt")}) {
+        SCOPED_TRACE(nome.toStdString());
+        MensagemEmail m = Mensagem();
+        m.anexos = {pasta.grava(nome, "x")};
+        try {
+            EnviaEmail(Conta(servidor), m);
+            ADD_FAILURE() << "nenhum erro";
+        } catch (const ErroSMTP &erro) {
+            EXPECT_EQ(erro.codigoCurl(), 0);
+            EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("caracteres de controle")))
+                << erro.what();
+        }
+    }
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
 }
 
 TEST(ClienteSMTP, AnexoDe20MBChegaInteiroComEventosDeTrabalho) {

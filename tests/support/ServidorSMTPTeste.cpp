@@ -30,6 +30,8 @@ ServidorSMTPTeste::ServidorSMTPTeste(Modo modo) : caAnterior(qgetenv("KORVA_SMTP
                               QString::fromLatin1(Senha)};
     if (modo == Modo::Derruba)
         argumentos << QStringLiteral("--derruba");
+    if (modo == Modo::Trava)
+        argumentos << QStringLiteral("--trava") << QString::number(kAtrasoTrava);
     processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo.start(QStringLiteral("/usr/bin/python3"), argumentos);
     while (processo.waitForReadyRead(20000)) {

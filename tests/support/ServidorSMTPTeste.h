@@ -26,7 +26,10 @@ struct MensagemRecebida {
 class ServidorSMTPTeste {
 public:
     // Derruba: plain text, and the connection is dropped once the message data has arrived.
-    enum class Modo { StartTls, Texto, Derruba };
+    // Trava: plain text, and the end of the message data is answered (and the message stored)
+    // only after kAtrasoTrava seconds, as a stalled server does.
+    enum class Modo { StartTls, Texto, Derruba, Trava };
+    static constexpr int kAtrasoTrava = 6;
     static constexpr char Usuario[] = "teste@korva.example";
     static constexpr char Senha[] = "senha-de-teste";
 
