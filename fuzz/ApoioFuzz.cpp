@@ -29,16 +29,17 @@ QList<QByteArray> Campos(const QByteArray &entrada, int campos) {
 }
 
 const QString &PastaDoProcesso() {
-    static const QString pasta = [] {
+    // Never destroyed: the removal at exit still needs the name.
+    static const QString *const pasta = [] {
         QByteArray modelo = (QDir("/dev/shm").exists() ? QByteArray("/dev/shm")
                                                        : QFile::encodeName(QDir::tempPath())) +
                             "/korva-fuzz-XXXXXX";
         if (!::mkdtemp(modelo.data()))
             Falha("a pasta temporária do processo é criada", QString::fromLocal8Bit(modelo));
         std::atexit([] { QDir(PastaDoProcesso()).removeRecursively(); });
-        return QFile::decodeName(modelo);
+        return new QString(QFile::decodeName(modelo));
     }();
-    return pasta;
+    return *pasta;
 }
 
 QString GravaEntrada(const QString &nome, const QByteArray &bytes) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho);
@@ -33,9 +32,8 @@ int main(int argc, char **argv) {
     std::sort(entradas.begin(), entradas.end());
     for (const fs::path &entrada : entradas) {
         std::ifstream arquivo(entrada, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(arquivo),
-                                      std::istreambuf_iterator<char>()};
-        if (!arquivo.eof()) {
+        std::vector<char> bytes(fs::file_size(entrada));
+        if (!arquivo.read(bytes.data(), std::streamsize(bytes.size()))) {
             std::fprintf(stderr, "não foi possível ler %s\n", entrada.c_str());
             return 2;
         }

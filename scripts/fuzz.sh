@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang and libFuzzer into build-fuzz/ (or $KORVA_BUILD_FUZZ) and
 # runs each one for the given seconds (default 60), one after the other, at low priority.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: the names of fuzz/sementes/)
-# Each target starts from its seeds (fuzz/sementes/<target>) and keeps what it learns in
+# Each target starts from its seeds (fuzz/sementes/<target>), with the words of
+# fuzz/dicionarios/<target>.dict when there is one, and keeps what it learns in
 # build-fuzz/corpus/<target>. A crash is printed with the input that found it, which stays in
 # build-fuzz/achados/<target>/; the script then ends with status 1.
 set -euo pipefail
@@ -37,10 +38,12 @@ for alvo in "${alvos[@]}"; do
   registro="$build/achados/$alvo.log"
   como_usuario mkdir -p "$corpus" "$achados"
   echo "== fuzz_$alvo: $segundos s"
+  dicionario=()
+  [ -f "$raiz/fuzz/dicionarios/$alvo.dict" ] && dicionario=(-dict="$raiz/fuzz/dicionarios/$alvo.dict")
   status=0
   (cd "$build" && como_usuario nice "$build/fuzz/fuzz_$alvo" -max_total_time="$segundos" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$achados/" \
-    "$corpus" "$raiz/fuzz/sementes/$alvo") >"$registro" 2>&1 || status=$?
+    "${dicionario[@]}" "$corpus" "$raiz/fuzz/sementes/$alvo") >"$registro" 2>&1 || status=$?
   execucoes="$(sed -n 's/^stat::number_of_executed_units: *//p' "$registro" | tail -1)"
   resumo+=("$(printf '%-16s %4s s  %10s execuções  %s' "$alvo" "$segundos" "${execucoes:-?}" \
     "$([ "$status" -eq 0 ] && echo "nada encontrado" || echo "FALHA")")")
