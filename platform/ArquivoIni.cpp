@@ -26,8 +26,9 @@ QString nomeChave(const QString &linha) {
     return igual < 0 ? QString() : linha.left(igual).trimmed();
 }
 
+// Names are read trimmed: a name asked or written with blanks at its ends is the same name.
 bool mesmoNome(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QString valorLido(const QString &linha) {
@@ -57,6 +58,21 @@ void salva(const QString &caminho, const QList<QString> &linhas) {
 
 bool temQuebraLinha(const QString &texto) {
     return texto.contains('\r') || texto.contains('\n');
+}
+
+// Why the line of a key, or of a new section, would not read back as written; null when it
+// would. A line break would start new lines or sections; a "]" ends a section name, a "=" ends
+// a key name, and a key line starting with "[" reads as a section.
+QString motivoRecusa(const QString &secao, const QString &chave, const QString &valor) {
+    if (temQuebraLinha(secao) || temQuebraLinha(chave) || temQuebraLinha(valor))
+        return QStringLiteral("a seção, a chave ou o valor contém uma quebra de linha");
+    if (secao.contains(']'))
+        return QStringLiteral("o nome da seção contém \"]\"");
+    if (chave.contains('='))
+        return QStringLiteral("o nome da chave contém \"=\"");
+    if (chave.trimmed().startsWith('['))
+        return QStringLiteral("o nome da chave começa com \"[\"");
+    return QString();
 }
 
 } // namespace
@@ -107,12 +123,12 @@ QStringList ArquivoIni::Chaves(const QString &secao) const {
 }
 
 void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
-    if (temQuebraLinha(secao) || temQuebraLinha(chave) || temQuebraLinha(valor))
-        throw Erro(QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: a seção, "
-                                  "a chave ou o valor contém uma quebra de linha.")
-                       .arg(QString(chave).replace('\r', ' ').replace('\n', ' '), caminhoArquivo));
+    if (const QString motivo = motivoRecusa(secao, chave, valor); !motivo.isNull())
+        throw Erro(
+            QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: %3.")
+                .arg(QString(chave).replace('\r', ' ').replace('\n', ' '), caminhoArquivo, motivo));
     QList<QString> linhas = carregaTexto(caminhoArquivo);
-    const QString novaLinha = chave + '=' + valor;
+    const QString novaLinha = chave.trimmed() + '=' + valor;
     qsizetype posicaoNova = -1; // a missing key goes after the last key of its section
     bool naSecao = false;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -133,7 +149,7 @@ void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QS
         }
     }
     if (posicaoNova < 0)
-        linhas << '[' + secao + ']' << novaLinha;
+        linhas << '[' + secao.trimmed() + ']' << novaLinha;
     else
         linhas.insert(posicaoNova, novaLinha);
     salva(caminhoArquivo, linhas);

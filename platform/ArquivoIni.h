@@ -6,11 +6,11 @@
 namespace korva {
 
 // An INI file with the semantics of the Windows profile API: section and key names compared
-// without regard to case; a value read is trimmed and loses one pair of matching surrounding
-// quotes; a missing key reads as the default. Writing replaces a key's value in place or adds
-// the key at the end of its section, adding the section at the end of the file when missing,
-// and creates the file when missing. Text on disk is Windows-1252 with CR LF line ends; every
-// rewrite goes to a fresh file renamed over the original (never written through a link). Each
+// trimmed and without regard to case; a value read is trimmed and loses one pair of matching
+// surrounding quotes; a missing key reads as the default. Writing replaces a key's value in place
+// or adds the key at the end of its section, adding the section at the end of the file when
+// missing, and creates the file when missing. Text on disk is Windows-1252 with CR LF line ends;
+// every rewrite goes to a fresh file renamed over the original (never written through a link). Each
 // call reads the file afresh, as the profile API does. The path is a path text (a Windows path
 // goes through the drive table); errors name that text.
 class ArquivoIni {
@@ -28,7 +28,8 @@ public:
     QStringList Chaves(const QString &secao) const;
     // Raises Erro when the file cannot be written, and before writing anything when the
     // section, the key or the value holds a line break (CR or LF), which would start new lines
-    // or sections.
+    // or sections, or when a name would not read back: a section name holding "]", a key name
+    // holding "=" or starting with "[". Names are written trimmed.
     void GravaTexto(const QString &secao, const QString &chave, const QString &valor);
 
 private:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
-# outside tools that the benchmarks compare against. Run as root, or as a user with sudo: only
-# the package steps are elevated.
+# outside tools that the benchmarks compare against, with --fuzz clang and libFuzzer. Run as
+# root, or as a user with sudo: only the package steps are elevated.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
@@ -16,9 +16,10 @@ PACOTES=(
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils
 )
-if [[ ${1:-} == --bench ]]; then
-  PACOTES+=(libarchive-tools p7zip-full)
-fi
+case "${1:-}" in
+  --bench) PACOTES+=(libarchive-tools p7zip-full) ;;
+  --fuzz) PACOTES+=(clang libfuzzer-14-dev) ;;
+esac
 
 faltando=()
 for p in "${PACOTES[@]}"; do

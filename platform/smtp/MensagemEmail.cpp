@@ -42,7 +42,8 @@ QByteArray PalavrasCodificadas(const QString &texto) {
 QByteArray Assunto(const QString &assunto) {
     QString limpo = assunto;
     limpo.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
-    if (AsciiImprimivel(limpo) && limpo.size() <= 900)
+    // Plain text that reads as an encoded word ("=?...?=") would be decoded by the reader.
+    if (AsciiImprimivel(limpo) && limpo.size() <= 900 && !limpo.contains(QStringLiteral("=?")))
         return limpo.toLatin1();
     return PalavrasCodificadas(limpo);
 }
@@ -92,7 +93,8 @@ bool EnderecoSeguro(const QString &endereco) {
     if (endereco.isEmpty())
         return false;
     for (QChar c : endereco)
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral(",;<>\"()").contains(c))
+        if (c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control ||
+            QStringLiteral(",;<>\"()").contains(c))
             return false;
     return true;
 }

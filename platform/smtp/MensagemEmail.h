@@ -28,13 +28,14 @@ struct MensagemEmail {
 QStringList EnderecosDaLista(const QString &lista);
 
 // Whether a bare address can go into a header and the envelope as it stands: not empty, and
-// free of blanks, control characters (CR and LF included), commas, semicolons, quotes and
-// angle brackets.
+// free of blanks, control characters (CR and LF included, and those above ASCII such as
+// U+0085, the next-line character), commas, semicolons, quotes and angle brackets.
 bool EnderecoSeguro(const QString &endereco);
 
 // The header lines of the message (Date, From, To, Subject, Message-ID, X-Priority), each
-// without its line end. A subject holding anything but printable ASCII is encoded as RFC 2047
-// words; its line breaks become blanks, so no text starts a new header.
+// without its line end. A subject holding anything but printable ASCII, or "=?" (which a reader
+// would take for the start of an encoded word), is encoded as RFC 2047 words; its line breaks
+// become blanks, so no text starts a new header.
 QList<QByteArray> CabecalhosEmail(const MensagemEmail &mensagem, const QDateTime &momento);
 
 // Whether a file name can name an attachment: not empty and free of control characters (CR

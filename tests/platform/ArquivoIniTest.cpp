@@ -84,9 +84,10 @@ TEST(ArquivoIni, FalhaDeGravacaoLevantaErroEPreservaOArquivo) {
     EXPECT_EQ(pasta.le("ro/CONEXOES.INI"), kConexoes);
 }
 
-// A line break in a section, key or value would start new lines or sections: refused before
-// anything is written, the file left as it was.
-TEST(ArquivoIni, QuebraDeLinhaEhRecusadaSemGravarNada) {
+// What would not read back as written is refused before anything is written, the file left as
+// it was: a line break in a section, key or value would start new lines or sections; a "]" ends
+// a section name, a "=" ends a key name and a key line starting with "[" reads as a section.
+TEST(ArquivoIni, NomeOuValorQueNaoSeReleEhRecusadoSemGravarNada) {
     teste::PastaTemporaria pasta;
     const QString caminho = pasta.grava("CONEXOES.INI", kConexoes);
     ArquivoIni ini(caminho);
@@ -98,12 +99,28 @@ TEST(ArquivoIni, QuebraDeLinhaEhRecusadaSemGravarNada) {
         {"LOCAL - C", "Status", "A\rB"},
         {"LOCAL - C", "Nova\r\nChave", "1"},
         {"OUTRA]\r\n[X", "Chave", "1"},
+        {"LOCAL - C", "Servidor=X", "1"},
+        {"LOCAL - C", " [Nova", "1"},
+        {"NOVA]X", "Chave", "1"},
     };
     for (const auto &c : casos) {
-        EXPECT_THROW(ini.GravaTexto(c.secao, c.chave, c.valor), Erro) << c.valor;
+        EXPECT_THROW(ini.GravaTexto(c.secao, c.chave, c.valor), Erro) << c.chave << c.valor;
         EXPECT_EQ(pasta.le("CONEXOES.INI"), kConexoes);
     }
     ArquivoIni novo(pasta.arquivo("NOVO.INI"));
     EXPECT_THROW(novo.GravaTexto("CLIENTE", "APELIDO", "a\nb"), Erro);
     EXPECT_FALSE(QFile::exists(pasta.arquivo("NOVO.INI")));
+}
+
+// Names are read trimmed, so a name given with blanks at its ends is the name of the file: the
+// key is replaced in place, not added again.
+TEST(ArquivoIni, NomesComBrancosNasPontasSaoOsMesmos) {
+    teste::PastaTemporaria pasta;
+    ArquivoIni ini(pasta.grava("CONEXOES.INI", kConexoes));
+    ini.GravaTexto(" LOCAL - C ", " Status ", "I");
+    EXPECT_EQ(ini.LeTexto("local - c  ", "  STATUS"), "I");
+    EXPECT_EQ(pasta.le("CONEXOES.INI"), QByteArray(kConexoes).replace("Status=A", "Status=I"));
+    ini.GravaTexto(" Nova ", " Chave ", "1");
+    EXPECT_TRUE(pasta.le("CONEXOES.INI").endsWith("[Nova]\r\nChave=1\r\n"));
+    EXPECT_EQ(ini.Chaves("nova "), QStringList{"Chave"});
 }

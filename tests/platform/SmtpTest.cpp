@@ -125,16 +125,25 @@ TEST(ClienteSMTP, QuebrasDeLinhaNoAssuntoNaoComecamCabecalhos) {
               QStringLiteral("Relatório Bcc: intruso@korva.example X-Falso: 1"));
 }
 
-TEST(ClienteSMTP, AssuntoLongoComAcentosVoltaInteiro) {
+// The reader sees the subject as written: a long one with accents, and plain ASCII that reads
+// as an encoded word (which must not be decoded).
+TEST(ClienteSMTP, AssuntoVoltaComoEscrito) {
     ServidorSMTPTeste servidor;
-    MensagemEmail m = Mensagem();
-    m.assunto = QStringLiteral("Relatório de erro – ação não concluída ").repeated(4) +
-                QString::fromUtf8("\xF0\x9F\x93\xA7");
-    EnviaEmail(Conta(servidor), m);
+    const QString assuntos[] = {
+        QStringLiteral("Relatório de erro – ação não concluída ").repeated(4) +
+            QString::fromUtf8("\xF0\x9F\x93\xA7"),
+        QStringLiteral("Erro =?UTF-8?B?SW50cnVzbw==?= no caixa"),
+    };
+    for (const QString &assunto : assuntos) {
+        MensagemEmail m = Mensagem();
+        m.assunto = assunto;
+        EnviaEmail(Conta(servidor), m);
+    }
     const auto recebidas = servidor.recebidas();
-    ASSERT_EQ(recebidas.size(), 1);
-    EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[0].dados).cabecalhos.value("subject")),
-              m.assunto);
+    ASSERT_EQ(recebidas.size(), qsizetype(std::size(assuntos)));
+    for (qsizetype i = 0; i < recebidas.size(); ++i)
+        EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[i].dados).cabecalhos.value("subject")),
+                  assuntos[i]);
 }
 
 // Each failure raises ErroSMTP with a message that never holds the password, and nothing
@@ -345,6 +354,12 @@ TEST(ClienteSMTP, EnderecosDaLista) {
                            QStringLiteral("c@x.example")}));
     EXPECT_TRUE(EnderecosDaLista(QStringLiteral(" , ; ")).isEmpty());
     EXPECT_TRUE(EnderecoSeguro(QStringLiteral("a.b-c_d@x.example")));
-    for (const char *inseguro : {"", "a b@x", "a@x\r\nBcc: c@x", "<a@x>", "a@x,b@x", "\"a\"@x"})
-        EXPECT_FALSE(EnderecoSeguro(QString::fromLatin1(inseguro))) << inseguro;
+    // Next line (U+0085), no-break space and the line separator break or blank a line too.
+    for (const char *inseguro : {"", "a b@x", "a@x\r\nBcc: c@x", "<a@x>", "a@x,b@x", "\"a\"@x",
+                                 "a@x\xC2\x85"
+                                 "Bcc: c@x",
+                                 "a\xC2\xA0"
+                                 "b@x",
+                                 "a@x\xE2\x80\xA8"})
+        EXPECT_FALSE(EnderecoSeguro(QString::fromUtf8(inseguro))) << inseguro;
 }

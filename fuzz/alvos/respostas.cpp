@@ -1,0 +1,28 @@
+// The answer file: any file is read or refused with ErroRespostas; answers read are written
+// again and read back the same.
+
+#include "ApoioFuzz.h"
+
+#include "RespostasInstalacao.h"
+
+using namespace korva::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
+    const QString arquivo = GravaEntrada(QStringLiteral("respostas.ini"), Bytes(dados, tamanho));
+    RespostasInstalacao respostas;
+    try {
+        respostas = LeArquivoRespostas(arquivo);
+    } catch (const ErroRespostas &) {
+        return 0;
+    }
+    const QString copia = PastaDoProcesso() + QStringLiteral("/gravadas.ini");
+    GravaArquivoRespostas(copia, respostas);
+    RespostasInstalacao relidas;
+    try {
+        relidas = LeArquivoRespostas(copia);
+    } catch (const ErroRespostas &e) {
+        Falha("as respostas gravadas são relidas", e.mensagem());
+    }
+    Confere(relidas == respostas, "as respostas gravadas são relidas iguais");
+    return 0;
+}

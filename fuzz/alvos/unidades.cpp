@@ -1,0 +1,63 @@
+// The drive table and the conversion of path texts: any table is read or refused with
+// ErroUnidade, and a path text on a drive never leaves that drive's folder.
+//
+// Input: the table (KORVA_UNIDADES) on the first line, then a path text a line.
+
+#include "ApoioFuzz.h"
+
+#include "Unidades.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+using namespace korva;
+using namespace korva::fuzz;
+
+namespace {
+
+bool DentroDaPasta(const QString &host, const QString &pasta) {
+    if (host == pasta)
+        return true;
+    const QString raiz = pasta.endsWith('/') ? pasta : pasta + '/';
+    if (!host.startsWith(raiz))
+        return false;
+    const QStringList nomes = host.mid(raiz.size()).split('/');
+    return !nomes.contains(QStringLiteral("..")) && !nomes.contains(QStringLiteral("."));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
+    // Drive C's default folder lands in the process's folder, never in the user's.
+    static const bool ambiente = qputenv("XDG_DATA_HOME", QFile::encodeName(PastaDoProcesso()));
+    Confere(ambiente, "XDG_DATA_HOME é definida");
+    const QStringList linhas = QString::fromUtf8(Bytes(dados, tamanho)).split('\n');
+    qputenv("KORVA_UNIDADES", linhas.first().toUtf8());
+    QList<Unidade> tabela;
+    try {
+        tabela = TabelaUnidades();
+        UnidadeInicial();
+    } catch (const ErroUnidade &) {
+        return 0;
+    }
+    Confere(!tabela.isEmpty(), "a tabela tem ao menos uma unidade");
+    for (const QString &caminho : linhas.mid(1)) {
+        QString host;
+        try {
+            host = CaminhoHost(caminho);
+        } catch (const ErroUnidade &) {
+            continue;
+        }
+        if (caminho.size() < 2 || caminho[1] != ':' || !caminho[0].isLetter() ||
+            caminho[0].unicode() >= 0x80)
+            continue;
+        const auto unidade = std::find_if(tabela.cbegin(), tabela.cend(), [&](const Unidade &u) {
+            return u.letra == caminho[0].toUpper();
+        });
+        Confere(unidade != tabela.cend(), "só uma unidade da tabela é convertida", caminho);
+        Confere(DentroDaPasta(host, unidade->pasta), "o caminho fica na pasta da sua unidade",
+                QStringLiteral("%1 -> %2 (pasta %3)").arg(caminho, host, unidade->pasta));
+    }
+    return 0;
+}
