@@ -41,9 +41,12 @@ TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {
     // left), its release shows in the bytes in use.
     constexpr qsizetype kTamanhoAntigo = 8 << 20;
     constexpr std::size_t kFolga = 64 * 1024; // the new text and small bookkeeping
+    const std::size_t emUsoSemOValor = BytesEmUso();
     TextoMM variavel(QByteArray(kTamanhoAntigo, 'v'));
     const TextoMM entrada(QByteArray("ABC"));
     const std::size_t emUsoAntes = BytesEmUso();
+    if (emUsoAntes < emUsoSemOValor + std::size_t(kTamanhoAntigo))
+        GTEST_SKIP() << "the process allocator does not report its blocks (a sanitizer's)";
 
     k.CriptoGrafa(entrada.get(), 0x100, variavel.endereco());
 
