@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
-# outside tools that the benchmarks compare against. Run as root, or as a user with sudo: only
+# outside tools that the benchmarks compare against, with --pacote the tools that make and check
+# the Debian package (help2man, lintian). Run as root, or as a user with sudo: only
 # the package steps are elevated.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
@@ -16,9 +17,13 @@ PACOTES=(
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils
 )
-if [[ ${1:-} == --bench ]]; then
-  PACOTES+=(libarchive-tools p7zip-full)
-fi
+for opcao in "$@"; do
+  case "$opcao" in
+    --bench) PACOTES+=(libarchive-tools p7zip-full) ;;
+    --pacote) PACOTES+=(help2man lintian) ;;
+    *) echo "Opção desconhecida: $opcao (--bench, --pacote)" >&2 && exit 2 ;;
+  esac
+done
 
 faltando=()
 for p in "${PACOTES[@]}"; do

@@ -32,6 +32,11 @@ passe() {
 }
 
 passe "$build"
+# The Debian package, installed into a throw-away root, where dpkg is at hand.
+if command -v dpkg-deb >/dev/null 2>&1; then
+  bash "$raiz/scripts/instalar-dependencias.sh" --pacote
+  bash "$raiz/scripts/testar-pacote.sh"
+fi
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
   # Leaks are looked for too (the default); string functions check their whole arguments, and
   # a global read before its initialiser ran is an error.

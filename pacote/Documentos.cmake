@@ -1,0 +1,26 @@
+# Run at build time (cmake -P): the wizard's version, its manual page made from --help and the
+# package's change log, each compressed as Debian wants them.
+#   PROGRAMA the built wizard; HELP2MAN, GZIP the tools; NOME the package's name
+#   VERSAO, MANUAL, REGISTRO the files to write (the last two get ".gz");
+#   MODELO_REGISTRO the change log with @NOME@ and @VERSAO@ to fill in
+function(executa)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${ARGN}
+                  RESULT_VARIABLE falhou OUTPUT_VARIABLE saida ERROR_VARIABLE saida)
+  if(falhou)
+    message(FATAL_ERROR "${ARGN} failed (${falhou}):\n${saida}")
+  endif()
+  set(saida "${saida}" PARENT_SCOPE)
+endfunction()
+
+executa(${PROGRAMA} --version)
+string(REGEX MATCH "[0-9]+(\\.[0-9]+)+" numero "${saida}")
+if(numero STREQUAL "")
+  message(FATAL_ERROR "${PROGRAMA} --version names no version:\n${saida}")
+endif()
+file(WRITE ${VERSAO} "${numero}\n")
+
+executa(${HELP2MAN} --no-info --no-discard-stderr --section=1 --version-string=${numero}
+        "--name=instalador de estações dos sistemas KORVA" --output=${MANUAL} ${PROGRAMA})
+set(VERSAO ${numero})
+configure_file(${MODELO_REGISTRO} ${REGISTRO} @ONLY)
+executa(${GZIP} -9nf ${MANUAL} ${REGISTRO})
