@@ -4,7 +4,8 @@
 #   pacote.sh [--chave PEM --senha ARQUIVO | --chave-desenvolvimento] [--saida PASTA]
 #
 # The package (korva_<versão>_amd64.deb) lands in out/pacote, or in PASTA. It is built in
-# build-pacote/ (or $KORVA_BUILD_PACOTE) for /usr, with the libraries in /usr/lib/korva.
+# build-pacote/ (or $KORVA_BUILD_PACOTE) for /usr, with the libraries in a folder of their own,
+# /usr/lib/<multiarch>/korva.
 #   --chave, --senha          the EAD signing key and its pass phrase file, kept outside the tree
 #                             (docs/assinatura-ead.md); without them, the key of the last build
 #   --chave-desenvolvimento   builds with the development key of the tree, for tests only: the
@@ -43,9 +44,9 @@ fi
 cd "$raiz"
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh" -DKORVA_PACOTE=ON -DKORVA_TESTES=OFF \
-  -DKORVA_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib/korva \
+  -DKORVA_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/korva" \
   -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
-  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" "${chave[@]}"
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" "${chave[@]}" >&2
 
 rm -f "$build"/pacote/*.deb
 (cd "$build" && como_usuario cpack -G DEB -D KORVA_ACEITA_CHAVE_DESENVOLVIMENTO="$desenvolvimento" >/dev/null)

@@ -30,25 +30,33 @@ contem "$campos" "libqt6widgets6" "dependências vindas das bibliotecas ligadas"
 contem "$campos" "libzip4" "dependências vindas das bibliotecas ligadas"
 contem "$campos" "Recommends: libfbclient2" "recomendação do cliente do banco"
 
-# The same build, packaged without --chave-desenvolvimento, is refused.
-if recusa="$(cd "${KORVA_BUILD_PACOTE:-$raiz/build-pacote}" && cpack -G DEB 2>&1)"; then
+# The same build, without --chave-desenvolvimento, is refused.
+if recusa="$(bash "$raiz/scripts/pacote.sh" --saida "$raiz/out/pacote-recusado" 2>&1)"; then
   falha "um pacote com a chave de desenvolvimento foi feito sem --chave-desenvolvimento"
 fi
-contem "$recusa" "chave EAD de desenvolvimento" "recusa do pacote"
+contem "$recusa" "chave EAD de" "recusa do pacote"
+contem "$recusa" "(scripts/pacote.sh
+  --chave-desenvolvimento)" "recusa do pacote"
+[ ! -e "$raiz/out/pacote-recusado" ] || falha "o pacote recusado foi gravado"
 
 trabalho="$(mktemp -d)"
 ao_sair rm -rf "$trabalho"
 r="$trabalho/raiz"
-dpkg_raiz() { dpkg --root="$r" --log=/dev/null --force-depends "$@"; }
+# The throw-away root has none of the packages the package depends on: dpkg notes them and goes on.
+dpkg_raiz() {
+  dpkg --root="$r" --log=/dev/null --force-depends "$@" >"$trabalho/dpkg.txt" 2>&1 ||
+    falha "dpkg $*: $(cat "$trabalho/dpkg.txt")"
+}
 mkdir -p "$r/var/lib/dpkg/info" "$r/var/lib/dpkg/updates" "$r/var/lib/dpkg/triggers"
 touch "$r/var/lib/dpkg/status" "$r/var/lib/dpkg/available"
 # Everything outside dpkg's own database, which keeps its bookkeeping files.
 arvore() { (cd "$r" && find . -path ./var/lib/dpkg -prune -o -print | sort); }
 antes="$(arvore)"
 
-dpkg_raiz -i "$deb" >/dev/null
-for arquivo in usr/bin/KORVA_INSTALL usr/lib/korva/libKorvaLib.so usr/lib/korva/libKorvaMM.so \
-  usr/lib/korva/libdbxfb.so usr/lib/korva/KorvaLib-EAD-publica.pem usr/include/korvalib.h \
+dpkg_raiz -i "$deb"
+lib="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/korva"
+for arquivo in usr/bin/KORVA_INSTALL "$lib/libKorvaLib.so" "$lib/libKorvaMM.so" "$lib/libdbxfb.so" \
+  "$lib/KorvaLib-EAD-publica.pem" usr/include/korvalib.h \
   usr/include/KorvaMM.h usr/share/applications/korva-install.desktop \
   usr/share/icons/hicolor/48x48/apps/korva-install.png usr/share/man/man1/KORVA_INSTALL.1.gz \
   "usr/share/doc/$nome/copyright"; do
@@ -71,8 +79,10 @@ apaga_banco() {
 ao_sair apaga_banco
 bash "$raiz/scripts/demo-banco.sh" "$banco" >/dev/null 2>&1 || falha "banco de demonstração"
 d="$trabalho/d"
-mkdir -p "$d" "$trabalho/area"
-if ! execucao="$(KORVA_UNIDADES="D=$d" XDG_DESKTOP_DIR="$trabalho/area" "$programa" \
+casa="$trabalho/casa"
+mkdir -p "$d" "$casa"
+if ! execucao="$(KORVA_UNIDADES="D=$d" HOME="$casa" XDG_CONFIG_HOME="$casa/.config" \
+  XDG_DATA_HOME="$casa/.local/share" XDG_STATE_HOME="$casa/.local/state" "$programa" \
   --silencioso --sistema Falcira --unidade D --servidor localhost --banco "$banco" \
   --modulo ESTOQUE.EXE 2>&1)"; then
   falha "instalação silenciosa pelo programa instalado: $execucao"
@@ -81,9 +91,9 @@ for arquivo in KORVA/FALCIRA/ESTOQUE.EXE KORVA/FALCIRA/libdbxfb.so KORVA/FALCIRA
   KORVA/FALCIRA/LOG/KORVA_INSTALL.log; do
   [ -e "$d/$arquivo" ] || falha "a instalação silenciosa não gravou D:\\${arquivo//\//\\}"
 done
-ls "$trabalho/area"/* >/dev/null 2>&1 || falha "a instalação silenciosa não criou o atalho"
+compgen -G "$casa/Desktop/*.desktop" >/dev/null || falha "a instalação silenciosa não criou o atalho"
 
-dpkg_raiz --purge "$nome" >/dev/null
+dpkg_raiz --purge "$nome"
 depois="$(arvore)"
 [ "$depois" = "$antes" ] || falha "restou na raiz depois da remoção: $(comm -13 <(echo "$antes") <(echo "$depois"))"
 if dpkg-query --admindir="$r/var/lib/dpkg" -W "$nome" >/dev/null 2>&1 ||
