@@ -6,12 +6,19 @@
 # Both empty: the development key of the source tree (korvalib/chave), which everyone can read
 # and which must never sign real files. Give both, from outside the tree, to build with one's
 # own key. The key is checked with the openssl command when CMake runs, its public half lands
-# beside the library, and the choice is printed.
+# beside the library and is embedded too (the verifier's default key), and the choice is
+# printed.
 set(KORVA_EAD_CHAVE_PEM "" CACHE FILEPATH
     "PEM file of the EAD signing key (empty: the development key of the tree)")
 set(KORVA_EAD_SENHA_ARQUIVO "" CACHE FILEPATH
     "File whose first line is the pass phrase of KORVA_EAD_CHAVE_PEM")
 find_program(KORVA_OPENSSL openssl REQUIRED)
+
+# Bytes given in hexadecimal as the escapes of a C string literal ("\x2D\x2D...").
+function(_korva_bytes_escapados hex saida)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escapados "${hex}")
+  set(${saida} "${escapados}" PARENT_SCOPE)
+endfunction()
 
 # korva_chave_ead(<target> <public key output>): adds the embedded key to the target's sources
 # and writes the key's public half.
@@ -62,14 +69,16 @@ function(korva_chave_ead alvo publica)
   file(COPY_FILE ${provisoria} ${publica} ONLY_IF_DIFFERENT)
   file(SHA256 ${publica} impressao)
 
-  # The generated source holds the key and pass phrase as escaped bytes; only its owner may
-  # read it.
+  # The generated source holds the key, its pass phrase and its public half as escaped bytes;
+  # only its owner may read it.
   file(READ ${pem} hex HEX)
-  string(REGEX REPLACE "(..)" "\\\\x\\1" KORVA_CHAVE_EAD "${hex}")
+  _korva_bytes_escapados("${hex}" KORVA_CHAVE_EAD)
   file(READ ${senha} texto_senha)
   string(REGEX MATCH "^[^\r\n]*" texto_senha "${texto_senha}")
   string(HEX "${texto_senha}" hex)
-  string(REGEX REPLACE "(..)" "\\\\x\\1" KORVA_SENHA_EAD "${hex}")
+  _korva_bytes_escapados("${hex}" KORVA_SENHA_EAD)
+  file(READ ${publica} hex HEX)
+  _korva_bytes_escapados("${hex}" KORVA_CHAVE_PUBLICA_EAD)
   set(fonte ${CMAKE_CURRENT_BINARY_DIR}/ChaveEmbutida.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/korvalib/ChaveEmbutida.cpp.in ${fonte} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE)

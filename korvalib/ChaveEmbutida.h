@@ -9,4 +9,7 @@ namespace korvalib {
 std::string_view ChaveEmbutida();
 std::string_view SenhaEmbutida();
 
+// The public half of that key (PEM text), which verifies what it signs.
+std::string_view ChavePublicaEmbutida();
+
 } // namespace korvalib

@@ -12,6 +12,7 @@
 #include "MostrarError.h"
 #include "Texto.h"
 #include "TrataErros.h"
+#include "VerificacaoEAD.h"
 #include "Versao.h"
 
 #include "Aplicacao.h"
@@ -151,6 +152,29 @@ uint8_t HandleReconcileError(void *DataSet, uint8_t UpdateKind,
         static_cast<QObject *>(DataSet), UpdateKind, erro, Decodifica(ServidorSMTP),
         Decodifica(EmailRemetente), Decodifica(SenhaEmail), Decodifica(SufixoAssunto),
         Decodifica(Sistema), Decodifica(Terminal), Decodifica(Usuario), Decodifica(Formulario)));
+}
+
+// ---- EAD verifier ----------------------------------------------------------------------------
+
+// Every outcome is a result, a failure nothing foresaw included: nothing leaves the call.
+uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica, char **motivo) {
+    VerificacaoEAD verificacao{ResultadoEAD::Ilegivel, {}};
+    try {
+        verificacao = VerificaArquivoEAD(NomeDeArquivo(NomeArquivo), NomeDeArquivo(ChavePublica));
+    } catch (const std::exception &erro) {
+        verificacao.motivo = QString::fromUtf8(erro.what());
+        qCWarning(logLib) << "VerificaEAD:" << verificacao.motivo;
+    } catch (...) {
+        verificacao.motivo = QStringLiteral("Erro desconhecido na verificação.");
+        qCWarning(logLib) << "VerificaEAD:" << verificacao.motivo;
+    }
+    try {
+        const QByteArray texto = korva::ParaCp1252(verificacao.motivo);
+        Entrega(motivo, std::string_view(texto.constData(), std::size_t(texto.size())));
+    } catch (...) {
+        // Only without memory for the text does the variable keep its value.
+    }
+    return uint8_t(verificacao.resultado);
 }
 
 } // extern "C"

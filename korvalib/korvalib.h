@@ -103,6 +103,44 @@ KORVALIB_EXPORTA void Assina_RSA_MD5(const char *Texto, char **resultado);
  */
 KORVALIB_EXPORTA void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem);
 
+/* Results of VerificaEAD. */
+enum {
+    KORVA_EAD_VALIDO = 0,
+    KORVA_EAD_ASSINATURA_INVALIDA = 1,
+    KORVA_EAD_SEM_LINHA = 2,
+    KORVA_EAD_ILEGIVEL = 3,
+    KORVA_EAD_CHAVE_ILEGIVEL = 4
+};
+
+/*
+ * VerificaEAD: checks the EAD line that closes the signed text file NomeArquivo, as GeraEAD
+ * writes it in either mode. The last line of the file must be "EAD", the signature in
+ * upper-case hexadecimal (two digits a byte of the key's modulus: 256 for the 1024-bit key)
+ * and CR LF; the raw RSA public operation of the key (no padding) applied to the signature
+ * must give back the digest block (see GeraMD5Arquivo) of every byte before that line.
+ * ChavePublica names a PEM file holding an RSA public key (as `openssl rsa -pubout` writes
+ * it); empty, the public half of the key the library was built with is used (the one shipped
+ * beside it as KorvaLib-EAD-publica.pem). A library told at run time to sign with another key
+ * (KORVA_EAD_CHAVE) is checked with that key's public half, given here.
+ * The file is read without a lock, up to the size it had when the call began.
+ * Result, one of:
+ *   KORVA_EAD_VALIDO               the signature covers the file as it stands;
+ *   KORVA_EAD_ASSINATURA_INVALIDA  the last line begins with "EAD" but is malformed, or the
+ *                                  signature does not verify: the file was changed after
+ *                                  signing, or it was signed with another key;
+ *   KORVA_EAD_SEM_LINHA            the last line does not begin with "EAD" (an empty file, a
+ *                                  file never signed, a line added after the EAD line);
+ *   KORVA_EAD_ILEGIVEL             the file cannot be read (missing, not a regular file, no
+ *                                  permission, a name holding a NUL byte), or the check failed
+ *                                  for a reason nothing foresaw;
+ *   KORVA_EAD_CHAVE_ILEGIVEL       the public key cannot be read or is not an RSA public key.
+ * The reason, a Portuguese sentence naming the file, is stored in the text variable `motivo`
+ * (the empty text when the file is valid; a null address discards it).
+ * Shows nothing and never raises; failures nothing foresaw are logged in "korva.lib".
+ */
+KORVALIB_EXPORTA uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica,
+                                     char **motivo);
+
 /* ---- String ciphers (never raise, except std::bad_alloc) ------------------------------- */
 
 /*

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -70,6 +69,91 @@ std::optional<VersaoArquivo> InfoFixa(const QByteArray &info) {
                          quint16(ls & 0xFFFF)};
 }
 
+// ---- VS_VERSIONINFO: the same block in a PE version resource and in our ELF section --------
+
+// Blocks start on 32-bit boundaries, counted from the start of VS_VERSIONINFO.
+qsizetype Alinha(qsizetype posicao) {
+    return (posicao + 3) & ~qsizetype(3);
+}
+
+// One block of the tree: length, value length, type (1: text), key in UTF-16 with its
+// terminator, padding, value, padding, children up to its end.
+struct Bloco {
+    QString chave;
+    quint16 tamanhoValor;
+    bool texto;
+    qsizetype valor;  // where the value starts
+    qsizetype filhos; // where the first child starts
+    qsizetype fim;
+};
+
+// UTF-16 text from `inicio` up to its terminator or to `fim`, whichever comes first.
+QString TextoUtf16(const QByteArray &b, qsizetype inicio, qsizetype fim) {
+    QString texto;
+    for (qsizetype p = inicio; fim - p >= 2 && U16(b, p) != 0; p += 2)
+        texto.append(QChar(U16(b, p)));
+    return texto;
+}
+
+// The block at `inicio`, which must end by `limite`; nothing when it does not fit.
+std::optional<Bloco> LeBloco(const QByteArray &b, qsizetype inicio, qsizetype limite) {
+    if (limite - inicio < 6)
+        return std::nullopt;
+    const quint16 tamanho = U16(b, inicio);
+    if (tamanho < 6 || tamanho > limite - inicio)
+        return std::nullopt;
+    Bloco bloco{TextoUtf16(b, inicio + 6, inicio + tamanho),
+                U16(b, inicio + 2),
+                U16(b, inicio + 4) == 1,
+                0,
+                0,
+                inicio + tamanho};
+    const qsizetype fimChave = inicio + 6 + 2 * (bloco.chave.size() + 1);
+    if (fimChave > bloco.fim)
+        return std::nullopt; // a key without its terminator
+    bloco.valor = Alinha(fimChave);
+    bloco.filhos = Alinha(bloco.valor + bloco.tamanhoValor * (bloco.texto ? 2 : 1));
+    return bloco;
+}
+
+// The children of a block, in order, as far as they are whole.
+std::vector<Bloco> Filhos(const QByteArray &b, const Bloco &pai) {
+    std::vector<Bloco> filhos;
+    for (qsizetype p = pai.filhos; p < pai.fim;) {
+        const std::optional<Bloco> filho = LeBloco(b, p, pai.fim);
+        if (!filho)
+            break;
+        filhos.push_back(*filho);
+        p = Alinha(filho->fim);
+    }
+    return filhos;
+}
+
+// VS_VERSIONINFO at the start of `b`: its fixed information, and the texts of the first
+// string table of StringFileInfo.
+std::optional<InformacaoVersao> InformacaoEmVsVersionInfo(const QByteArray &b) {
+    const std::optional<Bloco> raiz = LeBloco(b, 0, b.size());
+    if (!raiz || raiz->chave != QLatin1String("VS_VERSION_INFO") ||
+        raiz->tamanhoValor < kTamanhoInfoFixa || raiz->valor + kTamanhoInfoFixa > raiz->fim)
+        return std::nullopt;
+    const std::optional<VersaoArquivo> numeros = InfoFixa(b.mid(raiz->valor, kTamanhoInfoFixa));
+    if (!numeros)
+        return std::nullopt;
+    InformacaoVersao informacao{*numeros, {}, {}};
+    for (const Bloco &filho : Filhos(b, *raiz)) {
+        if (filho.chave != QLatin1String("StringFileInfo"))
+            continue;
+        const std::vector<Bloco> tabelas = Filhos(b, filho);
+        if (tabelas.empty())
+            break;
+        informacao.tabela = tabelas.front().chave;
+        for (const Bloco &texto : Filhos(b, tabelas.front()))
+            informacao.textos.insert(texto.chave, TextoUtf16(b, texto.valor, texto.fim));
+        break;
+    }
+    return informacao;
+}
+
 // ---- Windows PE: version resource -------------------------------------------------------
 
 struct SecaoPe {
@@ -82,7 +166,7 @@ class ImagemPe {
 public:
     explicit ImagemPe(Leitor &leitor) : leitor(leitor) {}
 
-    std::optional<VersaoArquivo> versao() {
+    std::optional<InformacaoVersao> informacao() {
         if (!leCabecalhos())
             return std::nullopt;
         // Resource tree: type RT_VERSION, then its first name, then its first language.
@@ -95,7 +179,8 @@ public:
         const auto dados = leRva(quint64(rvaRecursos) + *folha, 16);
         if (!dados)
             return std::nullopt;
-        return versaoEmVsVersionInfo(U32(*dados, 0), U32(*dados, 4));
+        const auto bloco = leRva(U32(*dados, 0), U32(*dados, 4));
+        return bloco ? InformacaoEmVsVersionInfo(*bloco) : std::nullopt;
     }
 
 private:
@@ -188,27 +273,6 @@ private:
         return std::nullopt;
     }
 
-    // VS_VERSIONINFO: length, value length, type, the key "VS_VERSION_INFO" in UTF-16 with
-    // its terminator, padding to 32 bits, then the VS_FIXEDFILEINFO value.
-    std::optional<VersaoArquivo> versaoEmVsVersionInfo(quint32 rva, quint32 tamanho) {
-        static const QByteArray chave = [] {
-            QByteArray utf16le;
-            for (const char c : std::string_view("VS_VERSION_INFO\0", 16))
-                utf16le.append(c).append('\0');
-            return utf16le;
-        }();
-        constexpr qsizetype kPosicaoChave = 6;
-        const qsizetype posicaoValor = (kPosicaoChave + chave.size() + 3) & ~qsizetype(3);
-        const qsizetype minimo = posicaoValor + kTamanhoInfoFixa;
-        if (tamanho < quint32(minimo))
-            return std::nullopt;
-        const auto bloco = leRva(rva, quint64(minimo));
-        if (!bloco || U16(*bloco, 0) < minimo || U16(*bloco, 2) < kTamanhoInfoFixa ||
-            bloco->mid(kPosicaoChave, chave.size()) != chave)
-            return std::nullopt;
-        return InfoFixa(bloco->mid(posicaoValor));
-    }
-
     Leitor &leitor;
     quint32 rvaRecursos = 0;
     std::vector<SecaoPe> secoes;
@@ -220,7 +284,7 @@ class ImagemElf {
 public:
     explicit ImagemElf(Leitor &leitor) : leitor(leitor) {}
 
-    std::optional<VersaoArquivo> versao() {
+    std::optional<InformacaoVersao> informacao() {
         const auto ident = leitor.le(0, 16);
         constexpr char kClasse32 = 1, kClasse64 = 2, kLittleEndian = 1;
         if (!ident ||
@@ -293,12 +357,12 @@ private:
         return nome && nome->startsWith(procurado) && nome->at(procurado.size()) == '\0';
     }
 
-    std::optional<VersaoArquivo> conteudo(const Secao &s) {
+    std::optional<InformacaoVersao> conteudo(const Secao &s) {
         constexpr quint32 kShtNobits = 8;
-        if (s.tipo == kShtNobits || s.tamanho < quint64(kTamanhoInfoFixa))
+        if (s.tipo == kShtNobits)
             return std::nullopt;
-        const auto info = leitor.le(s.posicao, kTamanhoInfoFixa);
-        return info ? InfoFixa(*info) : std::nullopt;
+        const auto bloco = leitor.le(s.posicao, s.tamanho);
+        return bloco ? InformacaoEmVsVersionInfo(*bloco) : std::nullopt;
     }
 
     Leitor &leitor;
@@ -308,17 +372,24 @@ private:
 
 } // namespace
 
-std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost) {
+std::optional<InformacaoVersao> LeInformacaoVersao(const QString &caminhoHost) {
     Leitor leitor(caminhoHost);
     const auto marca = leitor.le(0, 4);
     if (!marca)
         return std::nullopt;
     if (marca->startsWith("MZ"))
-        return ImagemPe(leitor).versao();
+        return ImagemPe(leitor).informacao();
     if (marca->startsWith("\x7F"
                           "ELF"))
-        return ImagemElf(leitor).versao();
+        return ImagemElf(leitor).informacao();
     return std::nullopt;
+}
+
+std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost) {
+    const std::optional<InformacaoVersao> informacao = LeInformacaoVersao(caminhoHost);
+    if (!informacao)
+        return std::nullopt;
+    return informacao->numeros;
 }
 
 namespace {

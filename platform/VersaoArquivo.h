@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,23 @@ struct VersaoArquivo {
     std::uint16_t revisao = 0;
     std::uint16_t build = 0;
 };
+
+// The version information of a file: its fixed numbers and the version texts of its first
+// string table (key to value: "CompanyName", "FileDescription", "FileVersion", "InternalName",
+// "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion",
+// as far as the file has them), with the table's name (language and code page in hexadecimal,
+// "041604E4" for Portuguese (Brazil), Windows-1252). A file without texts has an empty table.
+struct InformacaoVersao {
+    VersaoArquivo numeros;
+    QString tabela;
+    QMap<QString, QString> textos;
+};
+
+// Reads the version information of a host file: the version resource of a Windows PE file, or
+// the version section that the build puts into our own ELF binaries (korva_secao_versao in
+// CMake), which holds the same VS_VERSIONINFO block. Nothing when the file is missing,
+// unreadable or has none.
+std::optional<InformacaoVersao> LeInformacaoVersao(const QString &caminhoHost);
 
 // Reads the fixed version information of a host file: the version resource of a Windows PE
 // file, or the version section that the build puts into our own ELF binaries

@@ -1,6 +1,6 @@
-# Installs the build into a fresh prefix and checks the installed tree: the wizard, the two
-# libraries with the public header and key, and the driver library, each starting or loading
-# from there with its run paths.
+# Installs the build into a fresh prefix and checks the installed tree: the wizard and the EAD
+# tool, the two libraries with the public header and key, and the driver library, each
+# starting or loading from there with its run paths.
 #
 #   cmake -DBUILD=<build folder> -DCARREGA=<korva_carrega_instalado> -DPREFIXO=<folder>
 #         -P ConfereInstalacao.cmake
@@ -13,7 +13,7 @@ include(GNUInstallDirs)
 set(bin ${PREFIXO}/${CMAKE_INSTALL_BINDIR})
 set(lib ${PREFIXO}/${CMAKE_INSTALL_LIBDIR})
 set(include ${PREFIXO}/${CMAKE_INSTALL_INCLUDEDIR})
-foreach(arquivo IN ITEMS ${bin}/KORVA_INSTALL ${lib}/libKorvaLib.so ${lib}/libKorvaMM.so
+foreach(arquivo IN ITEMS ${bin}/KORVA_INSTALL ${bin}/korva-ead ${lib}/libKorvaLib.so ${lib}/libKorvaMM.so
                          ${lib}/libdbxfb.so ${lib}/KorvaLib-EAD-publica.pem
                          ${include}/korvalib.h ${include}/KorvaMM.h)
   if(NOT EXISTS ${arquivo})
@@ -39,4 +39,14 @@ execute_process(
 if(NOT resultado EQUAL 124)
   message(FATAL_ERROR "the installed wizard did not keep running (status ${resultado})")
 endif()
+
+# The EAD tool signs and checks a file from there, through the installed library.
+file(WRITE ${casa}/assinado.txt "A\nB\n")
+foreach(acao IN ITEMS assina verifica)
+  execute_process(COMMAND ${bin}/korva-ead ${acao} ${casa}/assinado.txt
+                  RESULT_VARIABLE resultado OUTPUT_QUIET)
+  if(NOT resultado EQUAL 0)
+    message(FATAL_ERROR "the installed korva-ead ${acao} ended with status ${resultado}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${PREFIXO})

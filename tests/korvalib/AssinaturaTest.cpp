@@ -78,22 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Assinatura, ChaveESenhaConfiguradasAssinam) {
-    const QString privada = pasta.arquivo("privada.pem");
-    const QString publica = pasta.arquivo("publica.pem");
-    ASSERT_TRUE(Openssl({"genrsa", "-traditional", "-aes256", "-passout", "pass:Outra@Senha12",
-                         "-out", privada, "1024"})
-                    .has_value());
-    ASSERT_TRUE(Openssl({"rsa", "-in", privada, "-passin", "pass:Outra@Senha12", "-pubout", "-out",
-                         publica})
-                    .has_value());
-    const AmbienteTemporario chave("KORVA_EAD_CHAVE", QFile::encodeName(privada));
+    const std::optional<ParDeChaves> par = GeraParDeChaves(pasta.caminho(), "Outra@Senha12");
+    ASSERT_TRUE(par.has_value());
+    const AmbienteTemporario chave("KORVA_EAD_CHAVE", QFile::encodeName(par->privada));
     const AmbienteTemporario senha("KORVA_EAD_SENHA", "Outra@Senha12");
     const QByteArray bloco = BlocoEsperado("outra chave");
     const TextoMM texto(bloco);
 
     const QByteArray assinatura = Resultado(k.Assina_RSA_MD5, texto.get());
 
-    EXPECT_EQ(RecuperaBloco(assinatura, publica).toHex(), bloco.toHex());
+    EXPECT_EQ(RecuperaBloco(assinatura, par->publica).toHex(), bloco.toHex());
     EXPECT_TRUE(RecuperaBloco(assinatura, CaminhoChavePublica()) != bloco);
 }
 

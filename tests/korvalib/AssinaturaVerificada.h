@@ -12,6 +12,18 @@ namespace korva::teste {
 // output; nothing when it fails.
 std::optional<QByteArray> Openssl(const QStringList &argumentos, const QByteArray &entrada = {});
 
+// 60000 lines of every length from 0 to 99 with the given line end, about 3 MB: many pieces
+// of reading and digesting.
+QByteArray MuitasLinhas(const QByteArray &fimDeLinha);
+
+// A 1024-bit RSA key pair made with the openssl command in `pasta`: the private key encrypted
+// with `senha` (traditional PEM), and its public half. Nothing when openssl fails.
+struct ParDeChaves {
+    QString privada;
+    QString publica;
+};
+std::optional<ParDeChaves> GeraParDeChaves(const QString &pasta, const QByteArray &senha);
+
 // What a verifier gets back from an EAD signature (upper-case hexadecimal) with the openssl
 // command: the raw RSA public operation of the public key in `chavePublica`, no padding.
 // Empty when openssl rejects it.

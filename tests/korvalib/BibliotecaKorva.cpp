@@ -28,6 +28,7 @@ BibliotecaKorva abre() {
     resolve(biblioteca, "GeraMD5Arquivo", k.GeraMD5Arquivo);
     resolve(biblioteca, "Assina_RSA_MD5", k.Assina_RSA_MD5);
     resolve(biblioteca, "GeraEAD", k.GeraEAD);
+    resolve(biblioteca, "VerificaEAD", k.VerificaEAD);
     resolve(biblioteca, "EncryptSTR", k.EncryptSTR);
     resolve(biblioteca, "DecryptSTR", k.DecryptSTR);
     resolve(biblioteca, "CriptoGrafa", k.CriptoGrafa);

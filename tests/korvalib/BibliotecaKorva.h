@@ -10,6 +10,7 @@ struct BibliotecaKorva {
     decltype(&::GeraMD5Arquivo) GeraMD5Arquivo;
     decltype(&::Assina_RSA_MD5) Assina_RSA_MD5;
     decltype(&::GeraEAD) GeraEAD;
+    decltype(&::VerificaEAD) VerificaEAD;
     decltype(&::EncryptSTR) EncryptSTR;
     decltype(&::DecryptSTR) DecryptSTR;
     decltype(&::CriptoGrafa) CriptoGrafa;

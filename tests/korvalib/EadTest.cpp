@@ -58,14 +58,6 @@ TEST_P(EadCopia, CopiaAsLinhasComCrLfEAssinaOQueFicaAntesDaLinhaEad) {
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
-// 60000 lines of every length from 0 to 99, about 3 MB: many pieces of reading and digesting.
-QByteArray muitasLinhas(const QByteArray &fimDeLinha) {
-    QByteArray texto;
-    for (int i = 0; i < 60000; ++i)
-        texto += QByteArray(i % 100, char('a' + i % 26)) + fimDeLinha;
-    return texto;
-}
-
 // Lines whose CR LF falls across every power of two from 64 KiB to 4 MiB (the CR the last
 // byte before it): wherever the library splits its reads, some line end straddles a split.
 QByteArray crLfNasPotenciasDeDois() {
@@ -89,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLinhas{"linhas_vazias", "\n\r\n", "\r\n\r\n"},
         CasoLinhas{"byte_nulo_fica", QByteArray("A\0B\n", 4), QByteArray("A\0B\r\n", 5)},
         CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(), crLfNasPotenciasDeDois()},
-        CasoLinhas{"muitas_linhas", muitasLinhas("\n"), muitasLinhas("\r\n")}),
+        CasoLinhas{"muitas_linhas", MuitasLinhas("\n"), MuitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 class EadNoLugar : public Ead, public ::testing::WithParamInterface<CasoLinhas> {};
@@ -119,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoLinhas{"vazio", "", ""},
                       CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(),
                                  crLfNasPotenciasDeDois()},
-                      CasoLinhas{"muitas_linhas", muitasLinhas("\r"), muitasLinhas("\r\n")}),
+                      CasoLinhas{"muitas_linhas", MuitasLinhas("\r"), MuitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Ead, NoLugarDuasVezesAssinaAPrimeiraLinhaEadComoConteudo) {
@@ -188,7 +180,7 @@ TEST_F(Ead, ChaveIlegivelMostraAsDuasMensagensEDeixaODestinoComoEstava) {
 // Another program appends to the source while it is copied: the copy ends where the source
 // ended when the call began.
 TEST_F(Ead, OrigemQueCresceDuranteACopiaTerminaOndeTerminavaNoInicio) {
-    const QByteArray inicio = muitasLinhas("\r\n").repeated(4); // about 12 MB
+    const QByteArray inicio = MuitasLinhas("\r\n").repeated(4); // about 12 MB
     const QString caminho = pasta.grava("origem.txt", inicio);
     const TextoMM origem(ParaCp1252(caminho));
     const TextoMM destino(ParaCp1252(pasta.arquivo("destino.txt")));

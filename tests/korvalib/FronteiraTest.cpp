@@ -22,10 +22,10 @@ TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
         if (const QList<QByteArray> campos = linha.simplified().split(' '); campos.size() == 3)
             nomes.insert(QString::fromLatin1(campos[2]));
     EXPECT_EQ(nomes,
-              QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "EncryptSTR",
-                             "DecryptSTR", "CriptoGrafa", "DescriptoGrafa", "ExisteAtualizacao",
-                             "DefineToolButtons", "DefinePanelFlatButtons", "GetBuildInfo",
-                             "CriaEMail", "MostrarErro", "HandleReconcileError"}));
+              QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "VerificaEAD",
+                             "EncryptSTR", "DecryptSTR", "CriptoGrafa", "DescriptoGrafa",
+                             "ExisteAtualizacao", "DefineToolButtons", "DefinePanelFlatButtons",
+                             "GetBuildInfo", "CriaEMail", "MostrarErro", "HandleReconcileError"}));
 }
 
 TEST_F(Fronteira, ResultadoSubstituiELiberaOValorAnterior) {

@@ -46,10 +46,67 @@ void InfoFixa(Bytes &b, qsizetype p, quint32 ms, quint32 ls, quint32 assinatura 
     b.u32(p + 48, 0);
 }
 
+// Text as UTF-16 with its terminator.
+QByteArray Utf16(const QString &texto) {
+    QByteArray b;
+    for (const QChar c : texto + QChar(0))
+        b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return b;
+}
+
+void Alinha(QByteArray &b) {
+    b.append((4 - b.size() % 4) % 4, '\0');
+}
+
+// One block of a VS_VERSIONINFO tree: length, value length, type, key, value, children.
+QByteArray BlocoVs(const QString &chave, bool texto, const QByteArray &valor, quint16 tamanhoValor,
+                   const QList<QByteArray> &filhos = {}) {
+    QByteArray b(6, '\0');
+    b += Utf16(chave);
+    Alinha(b);
+    b += valor;
+    for (const QByteArray &filho : filhos) {
+        Alinha(b);
+        b += filho;
+    }
+    qToLittleEndian(quint16(b.size()), b.data());
+    qToLittleEndian(tamanhoValor, b.data() + 2);
+    qToLittleEndian(quint16(texto ? 1 : 0), b.data() + 4);
+    return b;
+}
+
+using Textos = QList<QPair<QString, QString>>;
+
+// VS_VERSIONINFO with the fixed information and, when there are texts, a StringFileInfo with
+// one table "041604E4" and a VarFileInfo.
+QByteArray VsVersionInfo(quint32 ms, quint32 ls, quint32 assinatura, const Textos &textos) {
+    Bytes fixa;
+    InfoFixa(fixa, 0, ms, ls, assinatura);
+    QList<QByteArray> filhos;
+    if (!textos.isEmpty()) {
+        QList<QByteArray> strings;
+        for (const auto &[chave, valor] : textos)
+            strings.append(BlocoVs(chave, true, Utf16(valor), quint16(valor.size() + 1)));
+        filhos.append(
+            BlocoVs("StringFileInfo", true, {}, 0, {BlocoVs("041604E4", true, {}, 0, strings)}));
+        filhos.append(
+            BlocoVs("VarFileInfo", true, {}, 0,
+                    {BlocoVs("Translation", false, QByteArray("\x16\x04\xE4\x04", 4), 4)}));
+    }
+    return BlocoVs("VS_VERSION_INFO", false, fixa.dados, 52, filhos);
+}
+
+const Textos kTextos{{"CompanyName", "Empresa Ltda."},
+                     {"FileDescription", "Descrição com acentos"},
+                     {"ProductName", "Produto"},
+                     {"ProductVersion", "5.1"},
+                     {"Vazio", ""}};
+
 struct OpcoesPe {
     bool pe32Mais = false;
     bool comRecursos = true;
     quint32 assinatura = kAssinatura;
+    Textos textos = {};
 };
 
 // A Windows PE image with one section ".rsrc" whose resource tree holds an icon type (to be
@@ -69,12 +126,13 @@ QByteArray MontaPe(const OpcoesPe &o) {
     constexpr quint32 kRva = 0x1000;
     constexpr qsizetype kBruto = 0x200;
     constexpr quint32 kInfo = 0x60;
-    constexpr quint32 kTamanho = kInfo + 92; // the version information ends the file
+    const QByteArray info = VsVersionInfo((5 << 16) | 1, (2600 << 16) | 1, o.assinatura, o.textos);
+    const quint32 tamanho = kInfo + quint32(info.size()); // the version information ends the file
     if (o.comRecursos)
-        b.u32(diretorios + 2 * 8, kRva).u32(diretorios + 2 * 8 + 4, kTamanho);
+        b.u32(diretorios + 2 * 8, kRva).u32(diretorios + 2 * 8 + 4, tamanho);
     const qsizetype secao = opcional + tamanhoOpcional;
-    b.texto(secao, ".rsrc").u32(secao + 8, kTamanho).u32(secao + 12, kRva);
-    b.u32(secao + 16, kTamanho).u32(secao + 20, kBruto);
+    b.texto(secao, ".rsrc").u32(secao + 8, tamanho).u32(secao + 12, kRva);
+    b.u32(secao + 16, tamanho).u32(secao + 20, kBruto);
 
     constexpr quint32 kDir = 0x80000000u;
     // Types: RT_ICON (3) and RT_VERSION (16), both leading to the same name directory.
@@ -82,27 +140,25 @@ QByteArray MontaPe(const OpcoesPe &o) {
     b.u32(kBruto + 24, 16).u32(kBruto + 28, kDir | 0x20);
     b.u16(kBruto + 0x20 + 14, 1).u32(kBruto + 0x30, 1).u32(kBruto + 0x34, kDir | 0x38);
     b.u16(kBruto + 0x38 + 14, 1).u32(kBruto + 0x48, 0x0416).u32(kBruto + 0x4C, 0x50);
-    b.u32(kBruto + 0x50, kRva + kInfo).u32(kBruto + 0x54, 92);
-    b.u16(kBruto + kInfo, 92).u16(kBruto + kInfo + 2, 52);
-    QByteArray chave;
-    for (char c : QByteArray("VS_VERSION_INFO"))
-        chave.append(c).append('\0');
-    b.texto(kBruto + kInfo + 6, chave);
-    InfoFixa(b, kBruto + kInfo + 40, (5 << 16) | 1, (2600 << 16) | 1, o.assinatura);
+    b.u32(kBruto + 0x50, kRva + kInfo).u32(kBruto + 0x54, quint32(info.size()));
+    b.texto(kBruto + kInfo, info);
     return b.dados;
 }
 
-// An ELF file of the given class with the sections null, ".shstrtab" and ".korva_versao".
-QByteArray MontaElf(bool e64, quint32 ms, quint32 ls) {
+// An ELF file of the given class with the sections null, ".shstrtab" and ".korva_versao", which
+// holds a VS_VERSIONINFO.
+QByteArray MontaElf(bool e64, quint32 ms, quint32 ls, const Textos &textos = {}) {
     Bytes b;
     b.texto(0, "\x7F"
                "ELF")
         .texto(4, QByteArray(1, e64 ? 2 : 1))
         .texto(5, "\x01\x01");
     const QByteArray nomes("\0.shstrtab\0.korva_versao\0", 25);
-    const qsizetype posNomes = 0x80, posVersao = 0xA0, posTabela = 0x100;
+    const QByteArray info = VsVersionInfo(ms, ls, kAssinatura, textos);
+    const qsizetype posNomes = 0x80, posVersao = 0xA0;
+    const qsizetype posTabela = (posVersao + info.size() + 7) & ~qsizetype(7);
     b.texto(posNomes, nomes);
-    InfoFixa(b, posVersao, ms, ls);
+    b.texto(posVersao, info);
     const qsizetype entrada = e64 ? 64 : 40;
     if (e64)
         b.u64(0x28, posTabela).u16(0x3A, 64).u16(0x3C, 3).u16(0x3E, 1);
@@ -118,8 +174,15 @@ QByteArray MontaElf(bool e64, quint32 ms, quint32 ls) {
     };
     secao(0, 0, 0, 0, 0);
     secao(1, 1, 3, posNomes, nomes.size());
-    secao(2, 11, 1, posVersao, 52);
+    secao(2, 11, 1, posVersao, info.size());
     return b.dados;
+}
+
+QMap<QString, QString> Mapa(const Textos &textos) {
+    QMap<QString, QString> mapa;
+    for (const auto &[chave, valor] : textos)
+        mapa.insert(chave, valor);
+    return mapa;
 }
 
 void ExpectVersao(const std::optional<VersaoArquivo> &v, quint16 a, quint16 b, quint16 c,
@@ -138,6 +201,63 @@ TEST(VersaoArquivo, LeORecursoDeVersaoDeArquivosPe) {
     ExpectVersao(LeVersaoArquivo(pasta.grava("pe32.dll", MontaPe({}))), 5, 1, 2600, 1);
     ExpectVersao(LeVersaoArquivo(pasta.grava("pe64.exe", MontaPe({.pe32Mais = true}))), 5, 1, 2600,
                  1);
+}
+
+TEST(VersaoArquivo, LeOsTextosDeVersaoDePeEDeElf) {
+    teste::PastaTemporaria pasta;
+    for (const QByteArray &arquivo :
+         {MontaPe({.textos = kTextos}), MontaPe({.pe32Mais = true, .textos = kTextos}),
+          MontaElf(false, (5 << 16) | 1, (2600 << 16) | 1, kTextos),
+          MontaElf(true, (5 << 16) | 1, (2600 << 16) | 1, kTextos)}) {
+        const std::optional<InformacaoVersao> info =
+            LeInformacaoVersao(pasta.grava("arquivo", arquivo));
+        ASSERT_TRUE(info.has_value());
+        ExpectVersao(info->numeros, 5, 1, 2600, 1);
+        EXPECT_EQ(info->tabela, "041604E4");
+        EXPECT_EQ(info->textos, Mapa(kTextos));
+    }
+    const std::optional<InformacaoVersao> semTextos =
+        LeInformacaoVersao(pasta.grava("sem-textos.dll", MontaPe({})));
+    ASSERT_TRUE(semTextos.has_value());
+    ExpectVersao(semTextos->numeros, 5, 1, 2600, 1);
+    EXPECT_TRUE(semTextos->tabela.isEmpty());
+    EXPECT_TRUE(semTextos->textos.isEmpty());
+}
+
+// The version texts that korva_secao_versao writes; the maker fills three of them.
+QMap<QString, QString> TextosDoBuild(const QString &descricao, const QString &versao,
+                                     const QString &nomeInterno, const QString &nomeOriginal,
+                                     const QString &produto, const QString &versaoProduto) {
+    const QString empresa = QStringLiteral("MONTREL Vazevideder");
+    return Mapa({{"CompanyName", empresa},
+                 {"FileDescription", descricao},
+                 {"FileVersion", versao},
+                 {"InternalName", nomeInterno},
+                 {"LegalCopyright", empresa},
+                 {"LegalTrademarks", empresa},
+                 {"OriginalFilename", nomeOriginal},
+                 {"ProductName", produto},
+                 {"ProductVersion", versaoProduto}});
+}
+
+// The build's version sections, as korva_secao_versao writes them: this program's (defaults)
+// and the library's.
+TEST(VersaoArquivo, BinariosDoBuildTrazemOsTextosDeVersao) {
+    const std::optional<InformacaoVersao> programa =
+        LeInformacaoVersao(QCoreApplication::applicationFilePath());
+    const std::optional<InformacaoVersao> biblioteca = LeInformacaoVersao(KORVALIB_ARQUIVO);
+    ASSERT_TRUE(programa.has_value());
+    ASSERT_TRUE(biblioteca.has_value());
+
+    EXPECT_EQ(programa->tabela, "041604E4");
+    EXPECT_EQ(programa->textos,
+              TextosDoBuild("teste_platform_arquivos", "5.1.2600.1", "teste_platform_arquivos",
+                            "teste_platform_arquivos", "KORVA", "5.1.2600"));
+    ExpectVersao(biblioteca->numeros, 3, 1, 2, 4);
+    EXPECT_EQ(biblioteca->tabela, "041604E4");
+    EXPECT_EQ(biblioteca->textos, TextosDoBuild("KORVA Lib", "3.1.2.4", "KORVALIB.DLL", "KORVALIB",
+                                                "KORVA Lib", "3.1.2"));
+    EXPECT_EQ(TextoVersaoArquivo(KORVALIB_ARQUIVO, "BUILD"), "3.1.2.4");
 }
 
 TEST(VersaoArquivo, PeSemRecursoOuComAssinaturaErradaNaoTemVersao) {
@@ -176,8 +296,8 @@ TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
     for (const double fracao : {0.1, 0.5, 0.99})
         EXPECT_FALSE(
             LeVersaoArquivo(pasta.grava("x", programa.left(qsizetype(programa.size() * fracao)))));
-    for (const QByteArray &bom :
-         {MontaPe({}), MontaPe({.pe32Mais = true}), MontaElf(false, 1, 2), MontaElf(true, 1, 2)}) {
+    for (const QByteArray &bom : {MontaPe({}), MontaPe({.pe32Mais = true, .textos = kTextos}),
+                                  MontaElf(false, 1, 2), MontaElf(true, 1, 2, kTextos)}) {
         for (qsizetype n = 0; n < bom.size(); ++n)
             EXPECT_FALSE(LeVersaoArquivo(pasta.grava("x", bom.left(n)))) << n;
         for (qsizetype i = 0; i < bom.size(); ++i) {
