@@ -59,12 +59,18 @@ for arquivo in usr/bin/KORVA_INSTALL "$lib/libKorvaLib.so" "$lib/libKorvaMM.so" 
   "$lib/KorvaLib-EAD-publica.pem" usr/include/korvalib.h \
   usr/include/KorvaMM.h usr/share/applications/korva-install.desktop \
   usr/share/icons/hicolor/48x48/apps/korva-install.png usr/share/man/man1/KORVA_INSTALL.1.gz \
+  usr/bin/korva-ead usr/share/man/man1/korva-ead.1.gz \
   "usr/share/doc/$nome/copyright"; do
   [ -e "$r/$arquivo" ] || falha "o pacote não instalou /$arquivo"
 done
 programa="$r/usr/bin/KORVA_INSTALL"
 contem "$("$programa" --help 2>&1)" "--silencioso" "KORVA_INSTALL --help instalado"
 contem "$(zcat "$r/usr/share/man/man1/KORVA_INSTALL.1.gz")" "silencioso" "página de manual"
+contem "$(zcat "$r/usr/share/man/man1/korva-ead.1.gz")" "verifica" "página de manual de korva-ead"
+# The installed korva-ead signs and checks through the installed library.
+printf 'LINHA DE TESTE\r\n' >"$trabalho/fiscal.txt"
+"$r/usr/bin/korva-ead" assina "$trabalho/fiscal.txt" || falha "korva-ead assina instalado"
+"$r/usr/bin/korva-ead" verifica "$trabalho/fiscal.txt" || falha "korva-ead verifica instalado"
 
 # A silent installation by the installed wizard, on drive D, against a demo database.
 banco="$trabalho/banco/KORVA.FDB"
