@@ -19,7 +19,7 @@ build="${KORVA_BUILD_PACOTE:-$raiz/build-pacote}"
 saida="$raiz/out/pacote"
 
 uso() {
-  sed -n '3,4p' "$0" | cut -c3- >&2
+  echo "uso: $(sed -n '4p' "$0" | cut -c5-)" >&2
   exit 2
 }
 valor() { [ -n "${2:-}" ] || { echo "$1: falta o valor." >&2 && uso; }; }
