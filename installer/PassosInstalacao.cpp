@@ -51,8 +51,12 @@ bool DescompactaRuntime(const QString &pastaSistema, const QString &recurso,
 }
 
 void CopiaDriverParaPastaPrograma(const QString &pastaSistema) {
-    const QString destino = QCoreApplication::applicationDirPath() + '/' + kDriverBanco;
-    if (QFileInfo::exists(destino))
+    // An installed program finds the driver in the library folder installed with it (its
+    // run-time search path): nothing is written beside it.
+    const QString programa = QCoreApplication::applicationDirPath() + '/';
+    const QString destino = programa + kDriverBanco;
+    if (QFileInfo::exists(destino) ||
+        QFileInfo::exists(programa + KORVA_BIN_PARA_LIB + '/' + kDriverBanco))
         return;
     // The program folder may be one the operator cannot write (an installed program): the
     // driver then stays in the system folder, and the log says why.

@@ -66,6 +66,14 @@ testes() {
 
 etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh"
 etapa testes testes "$build"
+# The Debian package, installed into a throw-away root, where dpkg is at hand.
+pacote() {
+  bash "$raiz/scripts/instalar-dependencias.sh" --pacote
+  bash "$raiz/scripts/testar-pacote.sh"
+}
+if command -v dpkg-deb >/dev/null 2>&1; then
+  etapa pacote pacote
+fi
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
   # Leaks are looked for too (the default); string functions check their whole arguments, and
   # a global read before its initialiser ran is an error.

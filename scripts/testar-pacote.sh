@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Tests the Debian package without touching this machine's installation: builds it with the
+# development key (scripts/pacote.sh), checks that the same build without
+# --chave-desenvolvimento is refused, installs the package into a throw-away root
+# (dpkg --root), runs the installed wizard's --help and a silent installation against the local
+# Firebird server with a demo database, removes the package and checks that nothing is left.
+# Needs dpkg, help2man and lintian (scripts/instalar-dependencias.sh --pacote).
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+source "$raiz/scripts/funcoes.sh"
+garante_pasta_runtime
+export QT_QPA_PLATFORM=offscreen
+
+falha() {
+  echo "[testar-pacote] FALHA: $*" >&2
+  exit 1
+}
+contem() { grep -qF -- "$2" <<<"$1" || falha "$3: falta \"$2\""; }
+
+deb="$(bash "$raiz/scripts/pacote.sh" --chave-desenvolvimento)"
+nome=korva-chave-desenvolvimento
+case "$(basename "$deb")" in
+  "${nome}"_*_amd64.deb) ;;
+  *) falha "nome do pacote com a chave de desenvolvimento: $deb" ;;
+esac
+campos="$(dpkg-deb -f "$deb" Package Description Depends Recommends)"
+contem "$campos" "Package: $nome" "campos do pacote"
+contem "$campos" "chave EAD de desenvolvimento" "descrição do pacote"
+contem "$campos" "libqt6widgets6" "dependências vindas das bibliotecas ligadas"
+contem "$campos" "libzip4" "dependências vindas das bibliotecas ligadas"
+contem "$campos" "Recommends: libfbclient2" "recomendação do cliente do banco"
+
+# The same build, without --chave-desenvolvimento, is refused.
+if recusa="$(bash "$raiz/scripts/pacote.sh" --saida "$raiz/out/pacote-recusado" 2>&1)"; then
+  falha "um pacote com a chave de desenvolvimento foi feito sem --chave-desenvolvimento"
+fi
+contem "$recusa" "chave EAD de" "recusa do pacote"
+contem "$recusa" "(scripts/pacote.sh
+  --chave-desenvolvimento)" "recusa do pacote"
+[ ! -e "$raiz/out/pacote-recusado" ] || falha "o pacote recusado foi gravado"
+
+trabalho="$(mktemp -d)"
+ao_sair rm -rf "$trabalho"
+r="$trabalho/raiz"
+# The throw-away root has none of the packages the package depends on: dpkg notes them and goes on.
+dpkg_raiz() {
+  dpkg --root="$r" --log=/dev/null --force-depends "$@" >"$trabalho/dpkg.txt" 2>&1 ||
+    falha "dpkg $*: $(cat "$trabalho/dpkg.txt")"
+}
+mkdir -p "$r/var/lib/dpkg/info" "$r/var/lib/dpkg/updates" "$r/var/lib/dpkg/triggers"
+touch "$r/var/lib/dpkg/status" "$r/var/lib/dpkg/available"
+# Everything outside dpkg's own database, which keeps its bookkeeping files.
+arvore() { (cd "$r" && find . -path ./var/lib/dpkg -prune -o -print | sort); }
+antes="$(arvore)"
+
+dpkg_raiz -i "$deb"
+lib="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/korva"
+for arquivo in usr/bin/KORVA_INSTALL "$lib/libKorvaLib.so" "$lib/libKorvaMM.so" "$lib/libdbxfb.so" \
+  "$lib/KorvaLib-EAD-publica.pem" usr/include/korvalib.h \
+  usr/include/KorvaMM.h usr/share/applications/korva-install.desktop \
+  usr/share/icons/hicolor/48x48/apps/korva-install.png usr/share/man/man1/KORVA_INSTALL.1.gz \
+  usr/bin/korva-ead usr/share/man/man1/korva-ead.1.gz \
+  "usr/share/doc/$nome/copyright"; do
+  [ -e "$r/$arquivo" ] || falha "o pacote não instalou /$arquivo"
+done
+programa="$r/usr/bin/KORVA_INSTALL"
+contem "$("$programa" --help 2>&1)" "--silencioso" "KORVA_INSTALL --help instalado"
+contem "$(zcat "$r/usr/share/man/man1/KORVA_INSTALL.1.gz")" "silencioso" "página de manual"
+contem "$(zcat "$r/usr/share/man/man1/korva-ead.1.gz")" "verifica" "página de manual de korva-ead"
+# The installed korva-ead signs and checks through the installed library.
+printf 'LINHA DE TESTE\r\n' >"$trabalho/fiscal.txt"
+"$r/usr/bin/korva-ead" assina "$trabalho/fiscal.txt" || falha "korva-ead assina instalado"
+"$r/usr/bin/korva-ead" verifica "$trabalho/fiscal.txt" || falha "korva-ead verifica instalado"
+
+# A silent installation by the installed wizard, on drive D, against a demo database.
+banco="$trabalho/banco/KORVA.FDB"
+apaga_banco() {
+  local arquivo
+  for arquivo in "$banco" "$(dirname "$banco")/USUARIO.FDB"; do
+    [ -e "$arquivo" ] || continue
+    echo "CONNECT 'localhost:$arquivo'; DROP DATABASE;" |
+      isql-fb -q -user "${KORVA_DB_USUARIO:-SYSDBA}" -password "${KORVA_DB_SENHA:-ortlesamp}"
+  done
+}
+ao_sair apaga_banco
+bash "$raiz/scripts/demo-banco.sh" "$banco" >/dev/null 2>&1 || falha "banco de demonstração"
+d="$trabalho/d"
+casa="$trabalho/casa"
+mkdir -p "$d" "$casa"
+if ! execucao="$(KORVA_UNIDADES="D=$d" HOME="$casa" XDG_CONFIG_HOME="$casa/.config" \
+  XDG_DATA_HOME="$casa/.local/share" XDG_STATE_HOME="$casa/.local/state" "$programa" \
+  --silencioso --sistema Falcira --unidade D --servidor localhost --banco "$banco" \
+  --modulo ESTOQUE.EXE 2>&1)"; then
+  falha "instalação silenciosa pelo programa instalado: $execucao"
+fi
+for arquivo in KORVA/FALCIRA/ESTOQUE.EXE KORVA/FALCIRA/libdbxfb.so KORVA/FALCIRA/KORVA_CLIENTE.INI \
+  KORVA/FALCIRA/LOG/KORVA_INSTALL.log; do
+  [ -e "$d/$arquivo" ] || falha "a instalação silenciosa não gravou D:\\${arquivo//\//\\}"
+done
+compgen -G "$casa/Desktop/*.desktop" >/dev/null || falha "a instalação silenciosa não criou o atalho"
+
+dpkg_raiz --purge "$nome"
+depois="$(arvore)"
+[ "$depois" = "$antes" ] || falha "restou na raiz depois da remoção: $(comm -13 <(echo "$antes") <(echo "$depois"))"
+if dpkg-query --admindir="$r/var/lib/dpkg" -W "$nome" >/dev/null 2>&1 ||
+  compgen -G "$r/var/lib/dpkg/info/$nome.*" >/dev/null; then
+  falha "o pacote continua registrado depois da remoção"
+fi
+echo "[testar-pacote] pacote $(basename "$deb"): instalado, executado e removido sem restos" >&2
