@@ -68,8 +68,7 @@ etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh"
 etapa testes testes "$build"
 # The Debian package, installed into a throw-away root, where dpkg is at hand.
 pacote() {
-  bash "$raiz/scripts/instalar-dependencias.sh" --pacote
-  bash "$raiz/scripts/testar-pacote.sh"
+  bash "$raiz/scripts/instalar-dependencias.sh" --pacote && bash "$raiz/scripts/testar-pacote.sh"
 }
 if command -v dpkg-deb >/dev/null 2>&1; then
   etapa pacote pacote
