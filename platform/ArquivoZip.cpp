@@ -17,9 +17,10 @@ namespace korva {
 
 namespace {
 
-// Reads ahead this much past a short read: an entry's local header and its data, when small,
-// come in one system call.
-constexpr std::size_t kLeituraAntecipada = std::size_t(64) << 10;
+// Reads ahead this much past a short read: an entry's local header and the start of its data
+// come in one system call, and small data with them. Kept to a page, as every entry pays for
+// copying it.
+constexpr std::size_t kLeituraAntecipada = std::size_t(4) << 10;
 
 // The archive as libzip reads it: positioned reads on one descriptor (a seek costs no system
 // call) with a read-ahead buffer for short reads, so that the many small reads around each

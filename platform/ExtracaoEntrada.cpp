@@ -165,8 +165,8 @@ std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
 // Stored entries, other methods and encrypted entries: libzip decodes them and checks their CRC
 // itself, as it reads them whole (a second CRC here would only repeat that work).
 void ExtratorEntradas::copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida) {
-    while (const zip_int64_t n = Le(saida.tarefa, entrada, inflados.data(), inflados.size()))
-        saida.grava(inflados.data(), std::size_t(n));
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size()))
+        saida.grava(lidos.data(), std::size_t(n));
 }
 
 } // namespace korva
