@@ -73,8 +73,11 @@ public:
         case ZIP_SOURCE_FREE:
             delete f;
             return 0;
+        case ZIP_SOURCE_ACCEPT_EMPTY:
+            return 0; // an empty file is no archive
         case ZIP_SOURCE_SUPPORTS:
-            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE |
+                   zip_source_make_command_bitmap(ZIP_SOURCE_ACCEPT_EMPTY, -1);
         default:
             zip_error_set(&f->erro, ZIP_ER_OPNOTSUPP, 0);
             return -1;
