@@ -14,7 +14,7 @@ namespace {
 constexpr int kTentativas = 100;
 } // namespace
 
-ArquivoTemporario::ArquivoTemporario(const QByteArray &destino) : destino(destino) {
+ArquivoTemporario::ArquivoTemporario(const QByteArray &destino, mode_t modo) : destino(destino) {
     // The system would read a name only up to its first NUL: another file than the one meant.
     if (destino.contains('\0')) {
         errno = EINVAL;
@@ -24,7 +24,7 @@ ArquivoTemporario::ArquivoTemporario(const QByteArray &destino) : destino(destin
     const QByteArray prefixo = destino.left(barra + 1) + '.' + destino.mid(barra + 1) + '.';
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         nome = prefixo + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        descritor = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descritor = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, modo);
         if (descritor >= 0)
             return;
         if (errno != EEXIST)

@@ -3,18 +3,19 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <sys/types.h>
 
 namespace korva {
 
 // The new content of a file, written beside its target and renamed over it when complete:
 // created exclusively in the target's folder (so the rename never crosses file systems, mode
-// 0666 less the umask, open for reading and writing) and removed unless confirmed, so the
+// `modo` less the umask, open for reading and writing) and removed unless confirmed, so the
 // target is never left half written. Works on an encoded host path; when a step fails errno
 // tells why. A target name holding NUL is refused (EINVAL), and after a run of names already
 // taken the file is not made (EEXIST).
 class ArquivoTemporario {
 public:
-    explicit ArquivoTemporario(const QByteArray &destino);
+    explicit ArquivoTemporario(const QByteArray &destino, mode_t modo = 0666);
     ~ArquivoTemporario();
     ArquivoTemporario(const ArquivoTemporario &) = delete;
     ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;

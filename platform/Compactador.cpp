@@ -137,12 +137,19 @@ std::uint64_t OcupacaoLiberada(const QByteArray &destino) {
 
 // Refuses, before anything is written, an extraction that would not fit in the free space of
 // the base folder: every new byte counts, less what replaced files give back, plus the largest
-// replaced file, which stays in place beside its new content until the rename.
+// replaced file, which stays in place beside its new content until the rename. That never
+// comes to more than the new bytes alone, so the replaced files are looked at only when those
+// do not fit.
 void ConfereEspaco(const std::vector<Tarefa> &tarefas, const QByteArray &pasta,
                    const Compactador::MedidorEspaco &medidor) {
     const std::optional<std::uint64_t> livre = medidor(pasta);
     if (!livre)
         return; // a folder the system cannot tell about fails at its first file
+    std::uint64_t novos = 0;
+    for (const Tarefa &t : tarefas)
+        novos += Ocupacao(t.tamanho);
+    if (novos <= *livre)
+        return;
     std::uint64_t necessario = 0, maiorSubstituido = 0;
     for (const Tarefa &t : tarefas) {
         const std::uint64_t novo = Ocupacao(t.tamanho);
@@ -216,7 +223,14 @@ void Compactador::ExtraiArquivos(const QString &mascara) {
     const QByteArray pasta = PastaHost(pastaBase);
     const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), pasta, mascara);
     ConfereEspaco(tarefas, pasta, medidor);
-    ExtraiTarefas(arquivo, estado->zip.get(), tarefas);
+    ExtraiTarefas(arquivo, estado->zip.get(), tarefas, ModoExtracao::Grava);
+}
+
+void Compactador::ConfereArquivos(const QString &mascara) {
+    if (!estado)
+        Abre();
+    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), PastaHost(pastaBase), mascara);
+    ExtraiTarefas(arquivo, estado->zip.get(), tarefas, ModoExtracao::SoConfere);
 }
 
 qint64 Compactador::NumeroEntradas() {

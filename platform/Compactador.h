@@ -50,6 +50,11 @@ public:
     // archives on several threads; raises ErroCompactacao for the first failed entry in
     // archive order, naming it. Entries before it stay extracted, and so may entries after it.
     void ExtraiArquivos(const QString &mascara);
+    // Reads, inflates and checks (size, CRC) the entries that match the mask as ExtraiArquivos
+    // would, on the same threads, and writes nothing: whether the archive is sound, and how
+    // fast extraction could be if writing the files cost nothing. Raises ErroCompactacao as
+    // ExtraiArquivos does.
+    void ConfereArquivos(const QString &mascara);
     // The number of entries of the archive, folders included (opening it first if needed).
     qint64 NumeroEntradas();
     void Fecha();

@@ -7,10 +7,11 @@
 
 #include <QFile>
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 namespace korva {
@@ -31,6 +32,22 @@ constexpr std::size_t kBlocoInflado = std::size_t(256) << 10;
     Falha(t, DescreveErroZip(erro));
 }
 
+// The umask of the process, read without changing it (setting it to learn it would race with
+// files made meanwhile by other threads); nothing when the system does not tell.
+std::optional<mode_t> MascaraCriacao() {
+    std::FILE *status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return std::nullopt;
+    std::optional<mode_t> mascara;
+    char linha[256];
+    unsigned valor = 0;
+    while (!mascara && std::fgets(linha, sizeof linha, status))
+        if (std::sscanf(linha, "Umask: %o", &valor) == 1)
+            mascara = mode_t(valor);
+    std::fclose(status);
+    return mascara;
+}
+
 zip_int64_t Le(const Tarefa &t, zip_file_t *entrada, unsigned char *destino, std::size_t tamanho) {
     const zip_int64_t lidos = zip_fread(entrada, destino, tamanho);
     if (lidos < 0)
@@ -40,11 +57,17 @@ zip_int64_t Le(const Tarefa &t, zip_file_t *entrada, unsigned char *destino, std
 
 } // namespace
 
-// The temporary file of one entry: takes the entry's bytes, never more than it declares.
+// The temporary file of one entry (none when only checking): takes the entry's bytes, never
+// more than it declares. It is made with the entry's mode, set again before the rename only
+// when the umask (`mascara`, unknown when empty) takes bits away from it.
 class ExtratorEntradas::Saida {
 public:
-    explicit Saida(const Tarefa &tarefa) : tarefa(tarefa), temporario(tarefa.destino) {
-        if (!temporario.criado())
+    Saida(const Tarefa &tarefa, ModoExtracao modo, std::optional<mode_t> mascara)
+        : tarefa(tarefa), ajustaModo(!mascara || (tarefa.modo & *mascara) != 0) {
+        if (modo == ModoExtracao::SoConfere)
+            return;
+        temporario.emplace(tarefa.destino, tarefa.modo);
+        if (!temporario->criado())
             Falha(tarefa, QStringLiteral("não foi possível criar \"%1\" (%2)")
                               .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
     }
@@ -52,7 +75,7 @@ public:
     void grava(const unsigned char *dados, std::size_t tamanho) {
         if (tamanho > tarefa.tamanho - gravados)
             Falha(tarefa, QStringLiteral("os dados passam do tamanho declarado"));
-        if (!temporario.grava(reinterpret_cast<const char *>(dados), tamanho))
+        if (temporario && !temporario->grava(reinterpret_cast<const char *>(dados), tamanho))
             Falha(tarefa, QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
         gravados += tamanho;
     }
@@ -64,12 +87,14 @@ public:
             Falha(tarefa, QStringLiteral("o tamanho dos dados não confere"));
         if (crc && *crc != tarefa.crc)
             Falha(tarefa, QStringLiteral("os dados estão danificados (CRC não confere)"));
-        bool certo = ::fchmod(temporario.fd(), tarefa.modo) == 0;
+        if (!temporario)
+            return;
+        bool certo = !ajustaModo || ::fchmod(temporario->fd(), tarefa.modo) == 0;
         if (certo && tarefa.modificacao) {
             const timespec tempos[2] = {{0, UTIME_NOW}, {*tarefa.modificacao, 0}};
-            ::futimens(temporario.fd(), tempos); // a nicety: the file is sound without it
+            ::futimens(temporario->fd(), tempos); // a nicety: the file is sound without it
         }
-        if (!certo || !temporario.confirma())
+        if (!certo || !temporario->confirma())
             Falha(tarefa, QStringLiteral("não foi possível gravar \"%1\" (%2)")
                               .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
     }
@@ -77,12 +102,13 @@ public:
     const Tarefa &tarefa;
 
 private:
-    ArquivoTemporario temporario;
+    bool ajustaModo;
+    std::optional<ArquivoTemporario> temporario;
     zip_uint64_t gravados = 0;
 };
 
-ExtratorEntradas::ExtratorEntradas(zip_t *zip)
-    : zip(zip), lidos(kBlocoLido), inflados(kBlocoInflado),
+ExtratorEntradas::ExtratorEntradas(zip_t *zip, ModoExtracao modo)
+    : zip(zip), modo(modo), mascara(MascaraCriacao()), lidos(kBlocoLido), inflados(kBlocoInflado),
       inflador(std::make_unique<inflate_state>()) {}
 
 ExtratorEntradas::~ExtratorEntradas() = default;
@@ -91,29 +117,18 @@ void ExtratorEntradas::extrai(const Tarefa &t) {
     EntradaZip entrada(zip_fopen_index(zip, t.indice, t.leituraDireta ? ZIP_FL_COMPRESSED : 0));
     if (!entrada)
         FalhaZip(t, zip_get_error(zip));
-    Saida saida(t);
+    Saida saida(t, modo, mascara);
     std::optional<std::uint32_t> crc;
-    if (!t.leituraDireta)
-        copiaPelaBiblioteca(entrada.get(), saida);
-    else if (t.metodo == ZIP_CM_STORE)
-        crc = copiaArmazenada(entrada.get(), saida);
-    else
+    if (t.leituraDireta && t.metodo == ZIP_CM_DEFLATE)
         crc = infla(entrada.get(), saida);
+    else
+        copiaPelaBiblioteca(entrada.get(), saida);
     if (const int erro = zip_fclose(entrada.release()); erro != 0) {
         ErroZip descricao;
         zip_error_set(&descricao.erro, erro, 0);
         FalhaZip(t, &descricao.erro);
     }
     saida.confirma(crc);
-}
-
-std::uint32_t ExtratorEntradas::copiaArmazenada(zip_file_t *entrada, Saida &saida) {
-    std::uint32_t crc = 0;
-    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size())) {
-        saida.grava(lidos.data(), std::size_t(n));
-        crc = crc32_gzip_refl(crc, lidos.data(), std::uint64_t(n));
-    }
-    return crc;
 }
 
 std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
@@ -147,10 +162,11 @@ std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
     }
 }
 
-// Other methods and encrypted entries: libzip decodes them and checks their CRC itself.
+// Stored entries, other methods and encrypted entries: libzip decodes them and checks their CRC
+// itself, as it reads them whole (a second CRC here would only repeat that work).
 void ExtratorEntradas::copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida) {
-    while (const zip_int64_t n = Le(saida.tarefa, entrada, inflados.data(), inflados.size()))
-        saida.grava(inflados.data(), std::size_t(n));
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size()))
+        saida.grava(lidos.data(), std::size_t(n));
 }
 
 } // namespace korva

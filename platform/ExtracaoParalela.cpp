@@ -23,7 +23,8 @@ constexpr unsigned kMaximoThreads = 4;
 // The entries shared out among the threads, and the first failure in archive order.
 class Fila {
 public:
-    explicit Fila(const std::vector<Tarefa> &tarefas) : tarefas(tarefas), ordem(tarefas.size()) {
+    Fila(const std::vector<Tarefa> &tarefas, ModoExtracao modo)
+        : tarefas(tarefas), modo(modo), ordem(tarefas.size()) {
         std::iota(ordem.begin(), ordem.end(), std::size_t(0));
         std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
             return tarefas[a].tamanho > tarefas[b].tamanho;
@@ -33,7 +34,7 @@ public:
     // Extracts entries until none is left. After a failure only the entries before it in
     // archive order are still worth extracting.
     void trabalha(zip_t *zip) {
-        ExtratorEntradas extrator(zip);
+        ExtratorEntradas extrator(zip, modo);
         for (std::size_t i = proxima++; i < ordem.size(); i = proxima++) {
             const Tarefa &t = tarefas[ordem[i]];
             if (t.indice >= limite)
@@ -61,6 +62,7 @@ private:
     }
 
     const std::vector<Tarefa> &tarefas;
+    ModoExtracao modo;
     std::vector<std::size_t> ordem; // largest first: the threads end together
     std::atomic<std::size_t> proxima{0};
     std::atomic<zip_uint64_t> limite{std::numeric_limits<zip_uint64_t>::max()};
@@ -80,8 +82,9 @@ unsigned Threads(const std::vector<Tarefa> &tarefas) {
 
 } // namespace
 
-void ExtraiTarefas(const QString &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas) {
-    Fila fila(tarefas);
+void ExtraiTarefas(const QString &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas,
+                   ModoExtracao modo) {
+    Fila fila(tarefas, modo);
     std::vector<std::jthread> ajudantes;
     for (unsigned i = 1; i < Threads(tarefas); ++i)
         ajudantes.emplace_back([&] {

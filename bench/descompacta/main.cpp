@@ -1,14 +1,17 @@
 // Extraction benchmark: our extraction against `unzip -o -q`, `bsdtar -xf` and `7z x -y`, on a
 // ~200 MB archive of a few thousand mixed files and on a ~1 GB archive of a few large ones.
 // Each tool runs in a child process of its own, into a fresh folder, round by round
-// (interleaved); every output is checked by content against the archive. Prints min / median
-// / max of time and of the per-round time ratios, the peak memory of each side and the
-// machine's load before and after.
+// (interleaved); every output is checked by content against the archive. A last side, the
+// inflate limit, reads and inflates the same entries on the same threads as ours and writes
+// nothing: how close our extraction comes to what this machine allows. Prints min / median /
+// max of time and of the per-round time ratios, the peak memory of each side and the machine's
+// load before and after.
 //
 //   bench_descompacta [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 //   KORVA_BENCH_ARQUIVOS=misto|grande           only one of the two archives
 
 #include "ArquivoDeTeste.h"
+#include "Compactador.h"
 #include "Conferencia.h"
 #include "Medicao.h"
 #include "Processo.h"
@@ -17,8 +20,6 @@
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
 #include "AplicacaoGravadora.h"
 #include "untLib_Arquivos.h"
-#else
-#include "Compactador.h"
 #endif
 
 #include <QDir>
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kRodadasMinimas = 5;
 // The goal: our median time at most this fraction of bsdtar's.
-constexpr double kMetaBsdtar = 0.6;
+constexpr double kMetaBsdtar = 0.4;
 // The goal for the extraction's own memory, start-up apart.
 constexpr double kMetaMemoriaMiB = 16.0;
 const QString kNomeNaPasta = QStringLiteral("bench.zip");
@@ -70,25 +71,41 @@ int ExtraiNoFilho(const QString &pasta) {
 }
 #endif
 
+// The inflate limit's child: our extraction with everything but the writing of the files.
+int ConfereNoFilho(const QString &pasta) {
+    try {
+        korva::Compactador compactador(pasta + '/' + kNomeNaPasta, pasta);
+        compactador.ConfereArquivos(QStringLiteral("*.*"));
+        return 0;
+    } catch (const korva::Erro &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
 // One extracting program: the command (the archive and the destination folder filled in by
-// `comando`) and the peak memory seen over its runs.
+// `comando`), whether it writes the files, and the peak memory seen over its runs.
 struct Extrator {
     QString nome;
     std::function<QStringList(const QString &arquivo, const QString &pasta)> comando;
+    bool grava = true;
     long picoKiB = 0;
 };
 
 // One run of one program into a fresh folder (holding a link to the archive, which our side
 // looks for there); its wall time, or a negative number when it failed or its output differs
-// from the archive.
+// from the archive (a program that writes nothing must leave the folder as it was).
 double Roda(Extrator &extrator, const QString &pasta, const QString &arquivo,
             const std::vector<ArquivoEsperado> &esperados) {
     QDir(pasta).removeRecursively();
     QDir().mkpath(pasta);
     QFile::link(arquivo, pasta + '/' + kNomeNaPasta);
     const Medida m = MedeProcesso(extrator.comando(arquivo, pasta));
-    const QString diferenca = m.sucesso ? ConferePasta(pasta, esperados, kNomeNaPasta)
-                                        : QStringLiteral("the program failed");
+    const QString diferenca =
+        !m.sucesso
+            ? QStringLiteral("the program failed")
+            : ConferePasta(pasta, extrator.grava ? esperados : std::vector<ArquivoEsperado>{},
+                           kNomeNaPasta);
     QDir(pasta).removeRecursively();
     sync(); // the next run does not pay for this one's write-back
     if (!diferenca.isEmpty()) {
@@ -132,6 +149,8 @@ bool Compara(const ArquivoDeTeste &arquivo, std::vector<Extrator> &extratores, i
                 double(partidaKiB) / 1024.0, extracaoMiB, kMetaMemoriaMiB,
                 extracaoMiB < kMetaMemoriaMiB ? "met" : "MISSED");
     const double contraBsdtar = medianas[0];
+    std::printf("  ratio ours / inflate limit: %.2f (median; 1.00 would be writing for free)\n",
+                medianas.back());
     std::printf("  goal: median ratio to bsdtar <= %.2f: %s\n", kMetaBsdtar,
                 contraBsdtar <= kMetaBsdtar ? "met" : "MISSED");
     return true;
@@ -152,6 +171,8 @@ QString Programa(const char *nome) {
 int main(int argc, char **argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--extrai")
         return ExtraiNoFilho(QFile::decodeName(argv[2]));
+    if (argc == 3 && std::string_view(argv[1]) == "--confere")
+        return ConfereNoFilho(QFile::decodeName(argv[2]));
     if (argc == 2 && std::string_view(argv[1]) == "--partida")
         return 0; // start-up only: what the process costs before it extracts anything
 
@@ -182,6 +203,11 @@ int main(int argc, char **argv) {
              return QStringList{p7z, QStringLiteral("x"), QStringLiteral("-y"), arquivo,
                                 "-o" + pasta};
          }},
+        {QStringLiteral("inflate limit"),
+         [&](const QString &, const QString &pasta) {
+             return QStringList{nosso, QStringLiteral("--confere"), pasta};
+         },
+         false},
     };
     std::printf("ours: %s\n", kNossoLado);
     const long partidaKiB = MedeProcesso({nosso, QStringLiteral("--partida")}).picoKiB;

@@ -132,6 +132,31 @@ TEST_F(CompactadorTest, SubstituiArquivoExistenteComDataEPermissoesDaEntrada) {
     EXPECT_EQ(Conteudo(base), QStringList({"EXECUTA", "LEIAME.TXT"}));
 }
 
+// The file is made with the entry's mode and set to it again only when the umask takes bits
+// away: whatever the umask, the mode is the entry's, without write permission for group and
+// others.
+class CompactadorUmaskTest : public CompactadorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CompactadorUmaskTest, ModoDaEntradaQualquerQueSejaAUmask) {
+    GravaZip(arquivo, {{"EXECUTA", "#!/bin/sh\n", Tipo::Arquivo, 0755},
+                       {"PRIVADO", "p", Tipo::Arquivo, 0640},
+                       {"COMUM", "c", Tipo::Arquivo, 0666},
+                       {"SO_LEITURA", "l", Tipo::Arquivo, 0444}});
+    struct RestauraUmask {
+        mode_t anterior;
+        ~RestauraUmask() { ::umask(anterior); }
+    } restaura{::umask(mode_t(GetParam()))};
+    Extrai(arquivo, base, "*.*");
+    for (const auto &[nome, esperado] : {std::pair{"EXECUTA", 0755}, std::pair{"PRIVADO", 0640},
+                                         std::pair{"COMUM", 0644}, std::pair{"SO_LEITURA", 0444}}) {
+        struct stat dados {};
+        ASSERT_EQ(::lstat(QFile::encodeName(base + '/' + nome).constData(), &dados), 0) << nome;
+        EXPECT_EQ(dados.st_mode & 07777, mode_t(esperado)) << nome;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mascaras, CompactadorUmaskTest, ::testing::Values(0, 022, 077, 0277));
+
 TEST_F(CompactadorTest, LinkExistenteESubstituidoSemSerSeguido) {
     GravaZip(arquivo, {{"LEIAME.TXT", "novo"}});
     const QString alvo = pasta.grava("alvo.txt", "fora da pasta base");
@@ -340,6 +365,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](quint32 v) { return v + 1; },
                                   "tamanho dos dados não confere"}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+// Checking reads and inflates every entry as extracting would, and writes nothing.
+TEST_F(CompactadorTest, ConfereArquivosAcusaODanoSemGravarNada) {
+    const QByteArray dados = DadosGrandes(100000) + QByteArray(200000, 'z');
+    GravaZip(arquivo, {{"dir/DADOS.TXT", dados}});
+    pasta.grava("base/DADOS.TXT", "versão boa");
+    Compactador inteiro(arquivo, base);
+    inteiro.ConfereArquivos("*.*");
+    QByteArray bytes = pasta.le("teste.zip");
+    AlteraCampo(bytes, CampoZip::Crc, LeCampo(bytes, CampoZip::Crc) ^ 1u);
+    pasta.grava("teste.zip", bytes);
+    Compactador danificado(arquivo, base);
+    try {
+        danificado.ConfereArquivos("*.*");
+        FAIL() << "o dano passou despercebido";
+    } catch (const ErroCompactacao &e) {
+        EXPECT_TRUE(e.mensagem().contains("dir/DADOS.TXT")) << e.what();
+        EXPECT_TRUE(e.mensagem().contains("CRC não confere")) << e.what();
+    }
+    EXPECT_EQ(pasta.le("base/DADOS.TXT"), "versão boa");
+    EXPECT_EQ(Conteudo(base), QStringList({"DADOS.TXT"}));
+}
 
 TEST_F(CompactadorTest, OutrosMetodosPassamPeloLeitorDaBiblioteca) {
     const QByteArray dados = DadosGrandes(200000) + QByteArray(100000, 'k');
