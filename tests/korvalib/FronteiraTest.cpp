@@ -11,7 +11,8 @@
 #include <thread>
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator interface (GCC's runtime exports it without shipping its header).
+extern "C" int __sanitizer_get_ownership(const volatile void *p);
 #else
 #include <sys/mman.h>
 #include <unistd.h>
