@@ -139,7 +139,9 @@ enum {
  *   KORVA_EAD_CHAVE_ILEGIVEL       the public key cannot be read or is not an RSA public key.
  * The reason, a Portuguese sentence naming the file, is stored in the text variable `motivo`
  * (the empty text when the file is valid; a null address discards it).
- * Shows nothing and never raises; failures nothing foresaw are logged in "korva.lib".
+ * Shows nothing and never raises. Every outcome above is a result, not a failure: the call
+ * empties the last error. A failure nothing foresaw answers KORVA_EAD_ILEGIVEL, is logged in
+ * "korva.lib" and kept for KorvaUltimoErro, whose text is then also the reason.
  */
 KORVALIB_EXPORTA uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica,
                                      char **motivo);
