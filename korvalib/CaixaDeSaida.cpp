@@ -76,8 +76,9 @@ void CaixaDeSaida::guarda(const korva::MensagemEmail &mensagem) {
 QStringList CaixaDeSaida::arquivos() const {
     QStringList nomes;
     const QDir dir(pasta);
-    for (const QString &nome :
-         dir.entryList({QStringLiteral("*") + kExtensao}, QDir::Files, QDir::Name))
+    // Only the box's own files: a link planted in it is neither read nor removed through.
+    for (const QString &nome : dir.entryList({QStringLiteral("*") + kExtensao},
+                                             QDir::Files | QDir::NoSymLinks, QDir::Name))
         nomes << dir.filePath(nome);
     return nomes;
 }

@@ -323,6 +323,24 @@ TEST_F(JanelaMostrarErro, CaixaDeSaidaLimitadaDescartaOsMaisAntigos) {
     EXPECT_EQ(assuntos(porTamanho), QStringList{QStringLiteral("Relatório 4")});
 }
 
+// A link planted in the outbox is never read (and so never sent) nor followed when the box
+// drops its oldest reports; the file it names stays as it was.
+TEST_F(JanelaMostrarErro, CaixaDeSaidaNaoSegueLinks) {
+    const QString segredo = pasta.grava("segredo.json", "{\"assunto\":\"segredo\"}");
+    const QString caixaPasta = pasta.arquivo("caixa");
+    CaixaDeSaida caixa(caixaPasta, {1, 1 << 20});
+    MensagemEmail m;
+    m.destinatarios = {QString::fromLatin1(Suporte)};
+    m.assunto = QStringLiteral("Relatório");
+    caixa.guarda(m);
+    ASSERT_TRUE(QFile::link(segredo, QDir(caixaPasta).filePath("000000000000-plantado.json")));
+
+    ASSERT_EQ(caixa.pendentes().size(), 1);
+    EXPECT_EQ(caixa.pendentes().constFirst().mensagem.assunto, QStringLiteral("Relatório"));
+    caixa.guarda(m);
+    EXPECT_TRUE(QFileInfo::exists(segredo));
+}
+
 // "&Imprimir" opens the preview; its export menu writes a PDF that reads back, and opens it.
 TEST_F(JanelaMostrarErro, ImprimirEExportarPdf) {
     const QString pdf = pasta.arquivo(QStringLiteral("erro.pdf"));
