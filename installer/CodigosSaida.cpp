@@ -12,6 +12,11 @@ const QList<DescricaoSaida> &CodigosDeSaida() {
         {csFalhaConexao, "falha ao gravar a configuração ou ao conectar ao banco de dados"},
         {csFalhaModulo, "módulo não encontrado ou falha ao extraí-lo"},
         {csCancelado, "instalação cancelada: a janela foi fechada antes do fim"},
+        {csEmExecucao, "outra execução do instalador está em andamento nesta pasta do sistema"},
+        {csSemRegistro, "a pasta do sistema não tem registro de instalação"},
+        {csVersaoAnterior, "atualização recusada: um módulo voltaria a uma versão anterior"},
+        {csArquivosMantidos, "arquivos alterados foram mantidos em vez de removidos ou "
+                             "substituídos"},
     };
     return codigos;
 }

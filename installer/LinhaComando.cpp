@@ -13,6 +13,14 @@ const QString kRespostas = "respostas";
 const QString kGravaRespostas = "grava-respostas";
 const QString kAjuda = "help";
 const QString kVersao = "version";
+const QString kVerifica = "verifica";
+const QString kAtualiza = "atualiza";
+const QString kRepara = "repara";
+const QString kDesinstala = "desinstala";
+const QString kResumoJson = "resumo-json";
+const QString kLog = "log";
+const QString kPermiteVersaoAnterior = "permite-versao-anterior";
+const QString kUsuarioAtalhos = "usuario-atalhos";
 
 struct Opcao {
     QStringList nomes;
@@ -65,6 +73,30 @@ const QList<GrupoOpcoes> &Grupos() {
               "tentados, também depois de uma falha."},
              {{TodosModulos}, "", "Extrai a versão mais recente de cada módulo do banco de dados."},
          }},
+        {"Manutenção de uma instalação (sem janela):",
+         {
+             {{kVerifica},
+              "",
+              "Verifica, sem gravar nada, se a instalação pedida seria concluída: unidades, "
+              "permissões, espaço livre, servidor, login, tabelas e módulos do banco de dados. "
+              "Sai com 0 se tudo passaria, senão com o código da etapa que falharia."},
+             {{kAtualiza},
+              "",
+              "Atualiza os módulos registrados na pasta do sistema para a versão mais recente "
+              "do banco de dados e regrava os arquivos do sistema que esta versão do "
+              "instalador traz diferentes."},
+             {{kPermiteVersaoAnterior},
+              "",
+              "Com --atualiza, permite que um módulo volte a uma versão anterior."},
+             {{kRepara},
+              "",
+              "Regrava os arquivos registrados que faltam ou foram alterados (um arquivo de "
+              "configuração INI só quando falta)."},
+             {{kDesinstala},
+              "",
+              "Remove os arquivos e atalhos registrados que não foram alterados; o banco de "
+              "dados não é tocado."},
+         }},
         {"Execução:",
          {
              {{kSilencioso},
@@ -80,6 +112,19 @@ const QList<GrupoOpcoes> &Grupos() {
               "ARQUIVO",
               "Grava as escolhas desta execução com janelas em ARQUIVO (INI; nunca uma "
               "senha), para repeti-las com --respostas."},
+             {{kResumoJson},
+              "ARQUIVO",
+              "Grava o resultado da execução como um objeto JSON em ARQUIVO (- para a saída "
+              "padrão): escolhas, cada operação com seu resultado e duração, arquivos gravados, "
+              "módulos com suas versões, se algo mudou (alterado), o código de saída e o "
+              "registro da instalação."},
+             {{kLog},
+              "ARQUIVO",
+              "Grava o registro da instalação em ARQUIVO em vez de <pasta do sistema>\\LOG."},
+             {{kUsuarioAtalhos},
+              "USUARIO",
+              "Cria os atalhos dos módulos na área de trabalho de USUARIO, que passa a ser o "
+              "dono deles. Padrão: o usuário que executa o instalador."},
              {{"h", kAjuda}, "", "Mostra esta ajuda."},
              {{"v", kVersao}, "", "Mostra a versão do instalador."},
          }},
@@ -152,6 +197,12 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos) {
                 throw ErroRespostas(QString("A opção --%1 foi dada mais de uma vez.").arg(nome));
             if (nome == kRespostas)
                 linha.arquivoRespostas = valores.first();
+            else if (nome == kResumoJson)
+                linha.resumoJson = valores.first();
+            else if (nome == kLog)
+                linha.arquivoLog = valores.first();
+            else if (nome == kUsuarioAtalhos)
+                linha.usuarioAtalhos = valores.first();
             else if (nome == kGravaRespostas)
                 linha.arquivoGravaRespostas = valores.first();
             else
@@ -163,6 +214,28 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos) {
     linha.silencioso = parser.isSet(kSilencioso);
     linha.ajuda = parser.isSet(kAjuda);
     linha.versao = parser.isSet(kVersao);
+    linha.permiteVersaoAnterior = parser.isSet(kPermiteVersaoAnterior);
+    const QList<std::pair<QString, LinhaComando::Modo>> modos{
+        {kVerifica, LinhaComando::Modo::Verifica},
+        {kAtualiza, LinhaComando::Modo::Atualiza},
+        {kRepara, LinhaComando::Modo::Repara},
+        {kDesinstala, LinhaComando::Modo::Desinstala},
+    };
+    QStringList modosDados;
+    for (const auto &[nome, modo] : modos)
+        if (parser.isSet(nome)) {
+            modosDados << "--" + nome;
+            linha.modo = modo;
+        }
+    if (modosDados.size() > 1)
+        throw ErroRespostas(
+            QString("As opções %1 não podem ser usadas juntas.").arg(modosDados.join(", ")));
+    if (linha.permiteVersaoAnterior && linha.modo != LinhaComando::Modo::Atualiza)
+        throw ErroRespostas("--permite-versao-anterior só vale com --atualiza.");
+    if (linha.modo != LinhaComando::Modo::Instala && !linha.arquivoGravaRespostas.isEmpty())
+        throw ErroRespostas(QString("--grava-respostas grava as escolhas de uma execução com "
+                                    "janelas; não combina com %1.")
+                                .arg(modosDados.first()));
 
     if (linha.silencioso && !linha.arquivoGravaRespostas.isEmpty())
         throw ErroRespostas("--grava-respostas grava as escolhas de uma execução com janelas; "
@@ -171,6 +244,11 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos) {
         throw ErroRespostas("--respostas: falta o nome do arquivo.");
     if (parser.isSet(kGravaRespostas) && linha.arquivoGravaRespostas.trimmed().isEmpty())
         throw ErroRespostas("--grava-respostas: falta o nome do arquivo.");
+    for (const auto &[opcao, valor] :
+         {std::pair{kResumoJson, linha.resumoJson}, std::pair{kLog, linha.arquivoLog},
+          std::pair{kUsuarioAtalhos, linha.usuarioAtalhos}})
+        if (parser.isSet(opcao) && valor.trimmed().isEmpty())
+            throw ErroRespostas(QString("--%1: falta o valor.").arg(opcao));
     return linha;
 }
 
@@ -203,13 +281,14 @@ bool PedeSemJanela(int argc, const char *const *argv) {
         argumentos << QString::fromLocal8Bit(argv[i]);
     try {
         const LinhaComando linha = InterpretaLinhaComando(argumentos);
-        return linha.silencioso || linha.ajuda || linha.versao;
+        return linha.SemJanela();
     } catch (const ErroRespostas &) {
         // Qt's own options (-platform, -style) are no error once the window's application has
         // taken them; a bad command line that asks for no window is reported without one.
         for (const QString &argumento : argumentos.mid(1))
-            if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v"}.contains(
-                    argumento))
+            if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v",
+                            "--" + kVerifica, "--" + kAtualiza, "--" + kRepara, "--" + kDesinstala}
+                    .contains(argumento))
                 return true;
         return false;
     }

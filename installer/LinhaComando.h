@@ -13,6 +13,18 @@ struct LinhaComando {
     QString arquivoGravaRespostas; // --grava-respostas: where to record this run's answers
     bool ajuda = false;
     bool versao = false;
+
+    // What the run does: an installation (with or without windows), or one of the modes that
+    // work on an installed system folder without any window.
+    enum class Modo { Instala, Verifica, Atualiza, Repara, Desinstala };
+    Modo modo = Modo::Instala;
+    QString resumoJson; // --resumo-json: where the run's JSON result goes ("-": stdout)
+    QString arquivoLog; // --log: the install log's path instead of <system>\LOG
+    bool permiteVersaoAnterior = false; // --permite-versao-anterior (with --atualiza)
+    QString usuarioAtalhos;             // --usuario-atalhos: whose desktop receives the launchers
+
+    // True for the modes that never open a window (--verifica, --atualiza, ...).
+    bool SemJanela() const { return silencioso || ajuda || versao || modo != Modo::Instala; }
 };
 
 // Reads the arguments (the program name first, as QCoreApplication::arguments() gives them).

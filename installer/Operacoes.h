@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegistroInstalacao.h"
+
 #include <QString>
 
 #include <memory>
@@ -26,6 +28,11 @@ public:
     // Whether a later failure of the run undoes this step. The steps of the system tree and of
     // the runtime files stay after a failure, as the wizard always left them.
     virtual bool DesfazNaFalha() const { return false; }
+    // The files executa wrote or replaced (Windows path texts), once it completed: what the
+    // installation's record lists.
+    virtual QStringList Gravados() const { return {}; }
+    // The module executa extracted, once it completed: what the record lists of it.
+    virtual std::optional<ModuloRegistrado> ModuloExtraido() const { return std::nullopt; }
 };
 
 using ListaOperacoes = std::vector<std::unique_ptr<Operacao>>;

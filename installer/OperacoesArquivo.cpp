@@ -127,3 +127,7 @@ std::optional<QString> OpGravaArquivo::verifica() const {
         return erro.mensagem();
     }
 }
+
+QStringList OpGravaArquivo::Gravados() const {
+    return executada ? QStringList{arquivo} : QStringList();
+}

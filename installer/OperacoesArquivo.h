@@ -32,6 +32,7 @@ public:
     void desfaz() override;
     std::optional<QString> verifica() const override;
     bool DesfazNaFalha() const override { return desfazNaFalha; }
+    QStringList Gravados() const override;
 
 private:
     QString arquivo;
