@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -131,8 +130,14 @@ protected:
         UnidadesDeTeste::TearDown();
     }
 
-    Execucao Executa(const QStringList &argumentos) const {
+    // semPrivilegios: a run as root goes as user nobody, so that folder modes hold for it.
+    Execucao Executa(const QStringList &argumentos, bool semPrivilegios = false) const {
         QProcess processo;
+        if (semPrivilegios && ::geteuid() == 0)
+            processo.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(127);
+            });
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert("KORVA_UNIDADES", unidades);
         ambiente.insert("HOME", raiz.arquivo("home"));
@@ -862,7 +867,7 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
          6,
          "o módulo NADA.EXE não está no banco de dados"},
         {"pasta somente leitura",
-         "--verifica --sistema Falcira --unidade C --servidor localhost "
+         "--verifica --sistema Falcira --unidade C --resumo-json - --servidor localhost "
          "--banco " +
              banco->caminho(),
          {},
@@ -871,14 +876,13 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
+        // A drive folder the user cannot write: as root, the program runs as nobody (the
+        // test's folder must then be open to it).
         const bool somenteLeitura = c.codigo == 3;
-        if (somenteLeitura && ::geteuid() == 0) {
-            // Root writes through any mode bits: the row needs an unprivileged run.
-            std::printf("[ SKIPPED ] %s: the tests run as root\n", c.caso);
-            continue;
+        if (somenteLeitura) {
+            QFile::setPermissions(raiz.caminho(), QFileDevice::Permissions(0x7711));
+            QFile::setPermissions(host('C'), QFileDevice::Permissions(0x5555));
         }
-        if (somenteLeitura)
-            QFile::setPermissions(host('C'), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QByteArray nome = c.ambiente.split('=').value(0);
         const std::optional<QByteArray> anterior =
             qEnvironmentVariableIsSet(nome.constData())
@@ -887,7 +891,7 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
         if (!c.ambiente.isEmpty())
             qputenv(nome.constData(), c.ambiente.mid(nome.size() + 1));
         const auto antesC = Listagem(host('C')), antesD = Listagem(host('D'));
-        const Execucao e = Executa(c.opcoes.split(' '));
+        const Execucao e = Executa(c.opcoes.split(' '), somenteLeitura);
         if (!c.ambiente.isEmpty() && anterior)
             qputenv(nome.constData(), *anterior);
         else if (!c.ambiente.isEmpty())
@@ -896,9 +900,10 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
         EXPECT_TRUE(e.erros.contains(QString::fromUtf8(c.motivo))) << e.erros.toStdString();
         EXPECT_EQ(Listagem(host('C')), antesC);
         EXPECT_EQ(Listagem(host('D')), antesD);
-        if (somenteLeitura)
-            QFile::setPermissions(host('C'), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+        if (somenteLeitura) {
+            QFile::setPermissions(raiz.caminho(), QFileDevice::Permissions(0x7700));
+            QFile::setPermissions(host('C'), QFileDevice::Permissions(0x7755));
+        }
         if (c.codigo == 2)
             continue; // the command line itself was refused
         const QJsonObject r = ObjetoJson(e.saida);
