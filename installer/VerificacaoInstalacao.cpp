@@ -1,6 +1,7 @@
 #include "VerificacaoInstalacao.h"
 
 #include "ArquivosSistema.h"
+#include "ConfiguracaoCliente.h"
 #include "EspacoLivre.h"
 #include "OperacoesArquivo.h"
 #include "Recursos.h"
@@ -21,8 +22,14 @@ struct Runtime {
     QString arquivo;
 };
 
-// The bytes the entries of an archive held in memory declare; nothing when it does not open.
-std::optional<qint64> TamanhoDeclarado(QByteArrayView zip) {
+// What an archive held in memory declares: its entries' names and the bytes they hold.
+struct ConteudoZip {
+    QStringList nomes;
+    qint64 tamanho = 0;
+};
+
+// Nothing when the archive does not open.
+std::optional<ConteudoZip> ConteudoDeclarado(QByteArrayView zip) {
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
@@ -33,16 +40,34 @@ std::optional<qint64> TamanhoDeclarado(QByteArrayView zip) {
             zip_source_free(fonte);
         return std::nullopt;
     }
-    qint64 total = 0;
+    ConteudoZip conteudo;
     const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
     for (zip_int64_t i = 0; i < entradas; ++i) {
         zip_stat_t dados;
-        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) == 0 &&
-            (dados.valid & ZIP_STAT_SIZE))
-            total += qint64(dados.size);
+        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) != 0)
+            continue;
+        if (dados.valid & ZIP_STAT_SIZE)
+            conteudo.tamanho += qint64(dados.size);
+        if (dados.valid & ZIP_STAT_NAME)
+            conteudo.nomes << QString::fromUtf8(dados.name);
     }
     zip_discard(arquivo);
-    return total;
+    return conteudo;
+}
+
+// Why a file of the folder could not be written (a folder in its place, no permission).
+std::optional<QString> FalhaAoGravar(const QString &arquivo) {
+    return OpGravaArquivo(arquivo, QByteArray(), false).verifica();
+}
+
+// The first entry of the archive that could not be unpacked into the folder (stored paths are
+// ignored, as the extraction does).
+std::optional<QString> FalhaAoDescompactar(const QString &pasta, const QStringList &nomes) {
+    for (const QString &nome : nomes)
+        if (!nome.endsWith('/'))
+            if (auto falha = FalhaAoGravar(pasta + '\\' + nome.section('/', -1)))
+                return falha;
+    return std::nullopt;
 }
 
 // The nearest folder of a host path that exists: where new files and folders would go.
@@ -97,7 +122,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
         const QByteArrayView bytes = korva::Recurso(r.recurso);
         const OpGravaArquivo operacao(pastaSistema + '\\' + r.arquivo,
                                       QByteArray::fromRawData(bytes.data(), bytes.size()), false);
-        const auto declarado = TamanhoDeclarado(bytes);
+        const auto declarado = ConteudoDeclarado(bytes);
         preflight.Registra(
             operacao.Descricao(),
             declarado ? operacao.verifica()
@@ -105,11 +130,18 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
                                                        "danificado")
                                                    .arg(r.arquivo)),
             csFalhaDescompactacao);
-        necessario += bytes.size() + declarado.value_or(0);
+        if (!declarado)
+            continue;
+        preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema),
+                           FalhaAoDescompactar(pastaSistema, declarado->nomes),
+                           csFalhaDescompactacao);
+        necessario += bytes.size() + declarado->tamanho;
     }
 
     qint64 modulos = 0;
     if (selecao.firebird == fb25) {
+        const QString cliente = ArquivoConfiguracaoCliente(pastaSistema);
+        preflight.Registra("Gravar o arquivo " + cliente, FalhaAoGravar(cliente), csFalhaConexao);
         const VerificacoesBanco banco = VerificaBanco(escolhas.servidor, escolhas.banco,
                                                       escolhas.modulos, escolhas.todosModulos);
         for (const Verificacao &v : banco.verificacoes)

@@ -826,6 +826,9 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
               0);
     const QString semTabelas = banco->semTabelas();
     const QString portaFechada = QString("localhost/%1").arg(korva::teste::PortaFechada());
+    // Folders where the runtime's and the connection's files would go.
+    QDir().mkpath(host('D', "KORVA/TONDERA/dbxconnections.ini"));
+    QDir().mkpath(host('D', "KORVA/FALCIRA/KORVA_CLIENTE.INI"));
     QDir().mkpath(raiz.arquivo("cripto"));
     raiz.grava("cripto/firebird.conf", "WireCrypt = Disabled\n");
     const QString base = "--verifica --sistema JOQ --unidade D --resumo-json - --servidor ";
@@ -856,6 +859,18 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
         {"criptografia incompatível", base + "localhost --banco " + banco->caminho(),
          "FIREBIRD=" + raiz.arquivo("cripto").toUtf8(), 5,
          "Falharia: Combinar os níveis de criptografia da conexão"},
+        {"pasta no lugar de um arquivo do sistema",
+         "--verifica --sistema Tondera --firebird 1.5 --unidade D --resumo-json -",
+         {},
+         4,
+         "Falharia: Descompactar antigo.zip em D:\\KORVA\\TONDERA - D:\\KORVA\\TONDERA\\"
+         "dbxconnections.ini é uma pasta"},
+        {"pasta no lugar do arquivo de conexão",
+         "--verifica --sistema Falcira --unidade D --resumo-json - --servidor localhost --banco " +
+             banco->caminho(),
+         {},
+         5,
+         "Falharia: Gravar o arquivo D:\\KORVA\\FALCIRA\\KORVA_CLIENTE.INI"},
         {"banco sem tabelas de módulos",
          base + "localhost --banco " + semTabelas + " --todos-modulos",
          {},
