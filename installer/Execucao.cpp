@@ -4,18 +4,49 @@
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
+#include "ResumoExecucao.h"
 #include "TSQLConnection.h"
 #include "Unidades.h"
+#include "VerificacaoInstalacao.h"
 #include "untDLL.h"
 #include "untLib_Mensagem.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <optional>
 
 using namespace resposta;
 
 namespace {
+
+QString gv_DestinoResultado; // --resumo-json of the run: where its result goes
+bool gv_Verificacao = false; // --verifica: the run only tells what an installation would do
+
+// The mode as the run's result names it.
+QString NomeDoModo(LinhaComando::Modo modo) {
+    switch (modo) {
+    case LinhaComando::Modo::Verifica:
+        return "verificacao";
+    case LinhaComando::Modo::Atualiza:
+        return "atualizacao";
+    case LinhaComando::Modo::Repara:
+        return "reparo";
+    case LinhaComando::Modo::Desinstala:
+        return "desinstalacao";
+    default:
+        return "instalacao";
+    }
+}
+
+// The answers with the selection as resolved: what the run's result and record name.
+RespostasInstalacao ComSelecao(RespostasInstalacao respostas, const SelecaoSistema &selecao) {
+    respostas.sistema = selecao.edicao;
+    respostas.firebird = selecao.firebird;
+    respostas.unidade = selecao.unidade;
+    respostas.dllsAntigas = selecao.dllsAntigas;
+    return respostas;
+}
 
 QString TextoResposta(const RespostasInstalacao &r) {
     QStringList partes;
@@ -51,13 +82,19 @@ void Escreve(std::FILE *saida, const QString &texto) {
     std::fputs(texto.toLocal8Bit().constData(), saida);
 }
 
-// The silent installation that the arguments ask for, from the command line to the last step.
-CodigoSaida InstalaPelosArgumentos(const QStringList &argumentos) {
+// The run without windows that the arguments ask for, from the command line to the last step:
+// the preflight check, else the silent installation.
+CodigoSaida ExecutaPelosArgumentos(const QStringList &argumentos) {
     try {
         const LinhaComando linha = InterpretaLinhaComando(argumentos);
         const RespostasInstalacao respostas = RespostasDaExecucao(linha);
-        RegistraInicio("instalação sem janela", respostas);
-        return InstalaSemJanela(ResolveEscolhas(respostas));
+        const bool verifica = linha.modo == LinhaComando::Modo::Verifica;
+        RegistraInicio(verifica ? "verificação sem gravar nada" : "instalação sem janela",
+                       respostas);
+        ResumoExecucao::DefineEscolhas(respostas);
+        const EscolhasInstalacao escolhas = ResolveEscolhas(respostas);
+        ResumoExecucao::DefineEscolhas(ComSelecao(respostas, escolhas.selecao));
+        return verifica ? VerificaInstalacao(escolhas) : InstalaSemJanela(escolhas);
     } catch (const ErroRespostas &erro) {
         qCCritical(korvaInstalador).noquote()
             << erro.mensagem() << "Use --help para ver as opções.";
@@ -82,6 +119,17 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
 void IniciaLog(bool ecoNaSaidaDeErros) {
     LogInstalacao::Inicia(ecoNaSaidaDeErros);
     LogInstalacao::RegistraSegredo(TSQLConnection::SenhaAdministrador());
+    ResumoExecucao::Inicia(NomeDoModo(LinhaComando::Modo::Instala));
+    gv_DestinoResultado.clear();
+    gv_Verificacao = false;
+}
+
+void DefineSaidas(const LinhaComando &linha) {
+    ResumoExecucao::Inicia(NomeDoModo(linha.modo));
+    gv_DestinoResultado = linha.resumoJson;
+    gv_Verificacao = linha.modo == LinhaComando::Modo::Verifica;
+    if (!linha.arquivoLog.isEmpty())
+        LogInstalacao::DefineArquivo(linha.arquivoLog);
 }
 
 void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas) {
@@ -92,28 +140,33 @@ void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas) {
 }
 
 CodigoSaida EncerraExecucao(CodigoSaida codigo) {
-    const QString local = LogInstalacao::Local();
+    const QString falha = gv_Verificacao
+                              ? "A instalação pedida não seria concluída (código %1: %2)."
+                              : "A instalação não foi concluída (código %1: %2).";
+    const QString sucesso = gv_Verificacao
+                                ? "Verificação concluída: a instalação pedida seria concluída."
+                                : "Instalação concluída.";
+    const QString mensagem =
+        codigo == csInstalado ? sucesso : falha.arg(int(codigo)).arg(DescricaoDoCodigo(codigo));
+    ResumoExecucao::Encerra(codigo, mensagem, LogInstalacao::Local(), gv_DestinoResultado);
+    const QString linha = mensagem + " Registro da instalação: " + LogInstalacao::Local();
     if (codigo == csInstalado)
-        qCInfo(korvaInstalador).noquote()
-            << QString("Instalação concluída. Registro da instalação: %1").arg(local);
+        qCInfo(korvaInstalador).noquote() << linha;
     else
-        qCCritical(korvaInstalador).noquote()
-            << QString("A instalação não foi concluída (código %1: %2). Registro da instalação: "
-                       "%3")
-                   .arg(int(codigo))
-                   .arg(DescricaoDoCodigo(codigo), local);
+        qCCritical(korvaInstalador).noquote() << linha;
     LogInstalacao::Encerra();
     return codigo;
 }
 
 int ExecutaSemJanela(const QStringList &argumentos) {
+    std::optional<LinhaComando> linha;
     try {
-        const LinhaComando linha = InterpretaLinhaComando(argumentos);
-        if (linha.ajuda) {
+        linha = InterpretaLinhaComando(argumentos);
+        if (linha->ajuda) {
             Escreve(stdout, TextoAjuda());
             return csInstalado;
         }
-        if (linha.versao) {
+        if (linha->versao) {
             Escreve(stdout,
                     ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD") + '\n');
             return csInstalado;
@@ -125,9 +178,11 @@ int ExecutaSemJanela(const QStringList &argumentos) {
         std::make_unique<AplicacaoRegistrada>(std::make_unique<AplicacaoSilenciosa>()));
     ExibeMensagensSemJanela(true);
     IniciaLog(true);
+    if (linha)
+        DefineSaidas(*linha);
     CodigoSaida codigo = csErroInesperado;
     try {
-        codigo = InstalaPelosArgumentos(argumentos);
+        codigo = ExecutaPelosArgumentos(argumentos);
     } catch (const std::exception &erro) {
         qCCritical(korvaInstalador).noquote()
             << "Erro inesperado:" << QString::fromUtf8(erro.what());

@@ -13,14 +13,21 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
 // administrator's password is registered as a text that never reaches it.
 void IniciaLog(bool ecoNaSaidaDeErros);
 
+// The run's own outputs from its command line: the mode its result names, where the result
+// goes (--resumo-json) and the log's file (--log).
+void DefineSaidas(const LinhaComando &linha);
+
 // The first log line of a run: the program, its version, the mode and the answers.
 void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas);
 
-// The last line of a run, logged: the installation complete, or the failure with its exit code
-// and meaning and where the install log is; then the log is closed. Answers the code.
+// The end of a run: the installation's record when the run changed something, the run's result
+// (--resumo-json), the last line logged (the installation complete, or the failure with its
+// exit code and meaning, and where the install log is); then the log is closed. Answers the
+// code.
 CodigoSaida EncerraExecucao(CodigoSaida codigo);
 
-// KORVA_INSTALL without any window (--help, --version, --silencioso): the silent application
-// object, the log echoed on standard error, the installation of the resolved choices. Answers
-// the exit code; help and version go to standard output.
+// KORVA_INSTALL without any window (--help, --version, --silencioso, --verifica): the silent
+// application object, the log echoed on standard error, the installation of the resolved
+// choices or their preflight check. Answers the exit code; help and version go to standard
+// output.
 int ExecutaSemJanela(const QStringList &argumentos);

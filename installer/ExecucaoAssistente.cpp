@@ -6,6 +6,7 @@
 #include "Informacao.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
+#include "ResumoExecucao.h"
 #include "VerificaUnidades.h"
 #include "ufrmPrincipal.h"
 
@@ -34,6 +35,7 @@ int ExecutaAssistente(const QStringList &argumentos) {
     RespostasInstalacao respostas;
     try {
         linha = InterpretaLinhaComando(argumentos);
+        DefineSaidas(linha);
         respostas = RespostasDaExecucao(linha);
         VerificaRegrasSelecao(respostas);
     } catch (const ErroRespostas &erro) {
@@ -50,6 +52,7 @@ int ExecutaAssistente(const QStringList &argumentos) {
             << "Com a janela, os módulos são escolhidos e extraídos na página de módulos.";
 
     TForm1 Form1;
+    QObject::connect(&Form1, &TForm1::Escolhas, &ResumoExecucao::DefineEscolhas);
     if (respostas != RespostasInstalacao())
         Form1.PreencheRespostas(respostas);
     if (!linha.arquivoGravaRespostas.isEmpty())

@@ -27,6 +27,7 @@ struct Estado {
     QStringList linhas; // every line of the run, in order
     QStringList segredos;
     QString pastaSistema; // Windows path text of the folder whose LOG holds the file
+    QString arquivoDado;  // the file the run named instead of <system folder>\LOG
     int descritor = -1;
 };
 
@@ -107,6 +108,30 @@ void Manipulador(QtMsgType tipo, const QMessageLogContext &contexto, const QStri
         std::fputs((linha + '\n').toLocal8Bit().constData(), stderr);
 }
 
+// Opens the file of a Windows path text or host path and writes every line so far into it;
+// answers false, said on standard error, when it cannot be opened.
+bool AbreArquivo(Estado &e, const QString &arquivo) {
+    int descritor = -1;
+    QString motivo;
+    try {
+        descritor = AbreParaAcrescentar(korva::CaminhoHost(arquivo));
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    } catch (const korva::Erro &erro) {
+        motivo = erro.mensagem();
+    }
+    if (descritor < 0) {
+        AvisaNaSaidaDeErros(QString("Não foi possível abrir o registro da instalação %1 (%2).")
+                                .arg(arquivo, motivo));
+        return false;
+    }
+    if (e.descritor >= 0)
+        ::close(e.descritor);
+    e.descritor = descritor;
+    for (const QString &linha : std::as_const(e.linhas))
+        GravaNoArquivo(e, linha);
+    return true;
+}
+
 } // namespace
 
 namespace LogInstalacao {
@@ -122,6 +147,7 @@ void Inicia(bool ecoNaSaidaDeErros) {
         e.linhas.clear();
         e.segredos.clear();
         e.pastaSistema.clear();
+        e.arquivoDado.clear();
         e.eco = ecoNaSaidaDeErros;
     }
     const QtMessageHandler anterior = qInstallMessageHandler(Manipulador);
@@ -132,28 +158,20 @@ void Inicia(bool ecoNaSaidaDeErros) {
 void DefinePastaSistema(const QString &pastaSistema) {
     Estado &e = estado();
     QMutexLocker trava(&e.mutex);
-    if (pastaSistema.compare(e.pastaSistema, Qt::CaseInsensitive) == 0 && e.descritor >= 0)
+    if (!e.arquivoDado.isEmpty() ||
+        (pastaSistema.compare(e.pastaSistema, Qt::CaseInsensitive) == 0 && e.descritor >= 0))
         return;
-    const QString arquivo = pastaSistema + "\\LOG\\" + kNomeArquivo;
-    int descritor = -1;
-    QString motivo;
-    try {
-        descritor = AbreParaAcrescentar(korva::CaminhoHost(arquivo));
-        motivo = QString::fromLocal8Bit(std::strerror(errno));
-    } catch (const korva::Erro &erro) {
-        motivo = erro.mensagem();
+    if (AbreArquivo(e, pastaSistema + "\\LOG\\" + kNomeArquivo))
+        e.pastaSistema = pastaSistema;
+}
+
+void DefineArquivo(const QString &arquivo) {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (AbreArquivo(e, arquivo)) {
+        e.arquivoDado = arquivo;
+        e.pastaSistema.clear();
     }
-    if (descritor < 0) {
-        AvisaNaSaidaDeErros(QString("Não foi possível abrir o registro da instalação %1 (%2).")
-                                .arg(arquivo, motivo));
-        return;
-    }
-    if (e.descritor >= 0)
-        ::close(e.descritor);
-    e.descritor = descritor;
-    e.pastaSistema = pastaSistema;
-    for (const QString &linha : std::as_const(e.linhas))
-        GravaNoArquivo(e, linha);
 }
 
 void RegistraSegredo(const QString &segredo) {
@@ -166,6 +184,8 @@ void RegistraSegredo(const QString &segredo) {
 QString Local() {
     Estado &e = estado();
     QMutexLocker trava(&e.mutex);
+    if (e.descritor >= 0 && !e.arquivoDado.isEmpty())
+        return e.arquivoDado;
     if (e.descritor >= 0)
         return e.pastaSistema + "\\LOG\\" + kNomeArquivo;
     return PastaReserva() + '/' + kNomeArquivo;
@@ -184,6 +204,7 @@ void Encerra() {
     e.descritor = -1;
     e.linhas.clear();
     e.pastaSistema.clear();
+    e.arquivoDado.clear();
     qInstallMessageHandler(e.anterior);
     e.anterior = nullptr;
 }

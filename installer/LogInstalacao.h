@@ -18,10 +18,15 @@ void Inicia(bool ecoNaSaidaDeErros);
 // "Voltar") gets the whole run too. A file that cannot be opened is reported on standard error
 // and the lines stay in memory.
 void DefinePastaSistema(const QString &pastaSistema);
+// The log goes to this file (--log: a Windows path text or a host path) from now on, with every
+// line of the run so far, and never to a system folder's LOG. A file that cannot be opened is
+// reported on standard error and the lines go where they would have gone.
+void DefineArquivo(const QString &arquivo);
 // A text that must never be written (a password): replaced by "********" in every line.
 void RegistraSegredo(const QString &segredo);
-// Where the lines are: the Windows path of the log file; when no system folder was reached,
-// the lines are written to a host file of the user's state folder, and that path is named.
+// Where the lines are: the file of DefineArquivo, else the Windows path of the log file; when no
+// system folder was reached, the lines are written to a host file of the user's state folder, and
+// that path is named.
 QString Local();
 // Writes what is still only in memory (see Local) and restores Qt's handler.
 void Encerra();

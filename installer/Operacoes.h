@@ -33,6 +33,9 @@ public:
     virtual QStringList Gravados() const { return {}; }
     // The module executa extracted, once it completed: what the record lists of it.
     virtual std::optional<ModuloRegistrado> ModuloExtraido() const { return std::nullopt; }
+    // Whether executa changed anything, once it completed: a folder that was already there or
+    // a file rewritten with the bytes it held is no change.
+    virtual bool Alterou() const { return true; }
 };
 
 using ListaOperacoes = std::vector<std::unique_ptr<Operacao>>;

@@ -15,6 +15,7 @@ public:
     void executa() override;
     void desfaz() override;
     std::optional<QString> verifica() const override;
+    bool Alterou() const override { return criada; }
     const QString &Pasta() const { return pasta; }
 
 private:
@@ -33,6 +34,7 @@ public:
     std::optional<QString> verifica() const override;
     bool DesfazNaFalha() const override { return desfazNaFalha; }
     QStringList Gravados() const override;
+    bool Alterou() const override { return !anterior || anterior->bytes != conteudo; }
 
 private:
     QString arquivo;

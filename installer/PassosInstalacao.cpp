@@ -6,6 +6,7 @@
 #include "Informacao.h"
 #include "InventarioPasta.h"
 #include "LogInstalacao.h"
+#include "ObservadorRegistro.h"
 #include "OperacoesArquivo.h"
 #include "Recursos.h"
 #include "RegistroInstalador.h"
@@ -108,7 +109,7 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
     for (const QString &pasta : pastas)
         operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
     ProgressoPastas progresso(pastas, acompanhamento, gv_PastaSistema);
-    if (ExecutaOperacoes(operacoes, progresso).completo)
+    if (ExecutaRegistrando(operacoes, progresso).completo)
         return true;
     korva::Application().MessageBox(QString("Não foi possível criar a pasta do sistema em %1\r\n"
                                             "Verifique suas permissões de usuário no Windows\r\n"

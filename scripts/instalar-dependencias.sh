@@ -12,7 +12,7 @@ PACOTES=(
   libzip-dev libisal-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  python3-aiosmtpd
+  python3-aiosmtpd python3-jsonschema
   qt6-svg-dev
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils

@@ -142,9 +142,9 @@ TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
                                  QString("version"),
                                  QString("verifica"),
                                  QString("atualiza"),
-                                 QString("permite-versao-anterior"),
                                  QString("repara"),
                                  QString("desinstala"),
+                                 QString("permite-versao-anterior"),
                                  QString("resumo-json"),
                                  QString("log"),
                                  QString("usuario-atalhos")})
@@ -156,6 +156,64 @@ TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
     EXPECT_EQ(CodigosDeSaida().size(), 12);
     for (const QString &linha : ajuda.split('\n'))
         EXPECT_LE(linha.size(), 80) << linha.toStdString();
+}
+
+// The modes and the options of a run's result: each mode alone, its own options only with it,
+// every value present.
+TEST_F(LinhaComandoTest, ModosEOpcoesDoResultado) {
+    const struct {
+        QStringList opcoes;
+        const char *mensagem;
+    } ruins[] = {
+        {{"--verifica", "--atualiza"},
+         "As opções --verifica, --atualiza não podem ser usadas juntas."},
+        {{"--desinstala", "--repara", "--verifica"},
+         "As opções --verifica, --repara, --desinstala não podem ser usadas juntas."},
+        {{"--permite-versao-anterior"}, "--permite-versao-anterior só vale com --atualiza."},
+        {{"--repara", "--permite-versao-anterior"},
+         "--permite-versao-anterior só vale com --atualiza."},
+        {{"--verifica", "--grava-respostas", "r.ini"},
+         "--grava-respostas grava as escolhas de uma execução com janelas; não combina com "
+         "--verifica."},
+        {{"--resumo-json"}, "Falta o valor da opção --resumo-json."},
+        {{"--log"}, "Falta o valor da opção --log."},
+        {{"--usuario-atalhos"}, "Falta o valor da opção --usuario-atalhos."},
+        {{"--resumo-json", " "}, "--resumo-json: falta o valor."},
+        {{"--log", ""}, "--log: falta o valor."},
+        {{"--usuario-atalhos", "\t"}, "--usuario-atalhos: falta o valor."},
+        {{"--log", "a.log", "--log", "b.log"}, "A opção --log foi dada mais de uma vez."},
+        {{"--verifica=sim"}, "A opção --verifica não leva valor."},
+    };
+    for (const auto &c : ruins)
+        EXPECT_EQ(ErroDe(c.opcoes), QString::fromUtf8(c.mensagem))
+            << c.opcoes.join(' ').toStdString();
+
+    const struct {
+        QString opcao;
+        LinhaComando::Modo modo;
+    } modos[] = {
+        {"--verifica", LinhaComando::Modo::Verifica},
+        {"--atualiza", LinhaComando::Modo::Atualiza},
+        {"--repara", LinhaComando::Modo::Repara},
+        {"--desinstala", LinhaComando::Modo::Desinstala},
+    };
+    for (const auto &m : modos) {
+        const LinhaComando linha = InterpretaLinhaComando({"KORVA_INSTALL", m.opcao});
+        EXPECT_EQ(linha.modo, m.modo) << m.opcao.toStdString();
+        EXPECT_TRUE(linha.SemJanela()) << m.opcao.toStdString();
+    }
+    const LinhaComando nenhum = InterpretaLinhaComando({"KORVA_INSTALL"});
+    EXPECT_EQ(nenhum.modo, LinhaComando::Modo::Instala);
+    EXPECT_FALSE(nenhum.SemJanela());
+
+    const LinhaComando linha = InterpretaLinhaComando(
+        {"KORVA_INSTALL", "--atualiza", "--permite-versao-anterior", "--resumo-json", "-", "--log",
+         "D:\\LOGS\\k.log", "--usuario-atalhos", "ana", "--servidor", "srv"});
+    EXPECT_TRUE(linha.permiteVersaoAnterior);
+    EXPECT_EQ(linha.resumoJson, "-");
+    EXPECT_EQ(linha.arquivoLog, "D:\\LOGS\\k.log");
+    EXPECT_EQ(linha.usuarioAtalhos, "ana");
+    EXPECT_EQ(linha.respostas.servidor, "srv") << "a maintenance mode takes the connection options";
 }
 
 TEST_F(LinhaComandoTest, PedeSemJanelaSoParaSilenciosoAjudaEVersao) {
@@ -170,6 +228,9 @@ TEST_F(LinhaComandoTest, PedeSemJanelaSoParaSilenciosoAjudaEVersao) {
         {{"KORVA_INSTALL", "--apelido", "--help"}, false}, // "--help" is the alias here
         {{"KORVA_INSTALL", "--xpto", "--silencioso"}, true},
         {{"KORVA_INSTALL", "-platform", "offscreen"}, false},
+        {{"KORVA_INSTALL", "--verifica", "--sistema", "JOQ"}, true},
+        {{"KORVA_INSTALL", "--desinstala", "--xpto"}, true},
+        {{"KORVA_INSTALL", "--resumo-json", "-"}, false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(PedeSemJanela(int(c.argumentos.size()), c.argumentos.data()), c.semJanela)

@@ -68,3 +68,29 @@ TEST_F(LogInstalacaoTest, LinkNoLugarDoLogNaoESeguido) {
     EXPECT_TRUE(raiz.le("estado/korva/KORVA_INSTALL.log").contains("[instalador] linha"));
     LogInstalacao::Inicia(false);
 }
+
+// --log: the named file gets every line of the run, also those before it was named, and keeps
+// them when the system folder's LOG appears; a name that cannot be opened leaves the lines where
+// they would have gone.
+TEST_F(LogInstalacaoTest, ArquivoDadoRecebeTudoEOLogDaPastaNao) {
+    qCInfo(korvaInstalador) << "antes";
+    QDir().mkpath(host('D', "LOGS"));
+    LogInstalacao::DefineArquivo("D:\\LOGS\\korva.log");
+    QDir().mkpath(host('C', "KORVA/JOQ/LOG"));
+    LogInstalacao::DefinePastaSistema("C:\\KORVA\\JOQ");
+    qCInfo(korvaInstalador) << "depois";
+    EXPECT_EQ(LogInstalacao::Local(), "D:\\LOGS\\korva.log");
+    const QByteArray log = raiz.le("d/LOGS/korva.log");
+    EXPECT_TRUE(log.contains("[instalador] antes\n") && log.contains("[instalador] depois\n"))
+        << log.toStdString();
+    EXPECT_FALSE(QFile::exists(host('C', "KORVA/JOQ/LOG/KORVA_INSTALL.log")));
+
+    LogInstalacao::Encerra();
+    LogInstalacao::Inicia(false);
+    qCInfo(korvaInstalador) << "sem destino";
+    LogInstalacao::DefineArquivo("D:\\NAO\\EXISTE\\korva.log");
+    EXPECT_EQ(LogInstalacao::Local(), raiz.arquivo("estado") + "/korva/KORVA_INSTALL.log");
+    LogInstalacao::Encerra();
+    EXPECT_TRUE(raiz.le("estado/korva/KORVA_INSTALL.log").contains("[instalador] sem destino"));
+    LogInstalacao::Inicia(false);
+}

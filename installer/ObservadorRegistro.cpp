@@ -1,0 +1,47 @@
+#include "ObservadorRegistro.h"
+
+#include "Erro.h"
+#include "RegistroInstalador.h"
+#include "ResumoExecucao.h"
+
+ObservadorRegistro::ObservadorRegistro(ObservadorOperacoes &seguinte) : seguinte(seguinte) {}
+
+void ObservadorRegistro::Inicia(std::size_t indice, const Operacao &operacao) {
+    relogio.start();
+    seguinte.Inicia(indice, operacao);
+}
+
+void ObservadorRegistro::Conclui(std::size_t indice, const Operacao &operacao) {
+    const int numero = ResumoExecucao::RegistraOperacao(
+        operacao.Descricao(), ResumoExecucao::kConcluida, relogio.elapsed());
+    registradas.insert(&operacao, numero);
+    QList<ArquivoRegistrado> arquivos;
+    for (const QString &caminho : operacao.Gravados())
+        try {
+            arquivos << ResumoArquivo(caminho, operacao.Descricao());
+        } catch (const korva::Erro &erro) {
+            // A file gone right after it was written is left out of the record, and said so.
+            qCWarning(korvaInstalador).noquote() << erro.mensagem();
+        }
+    ResumoExecucao::RegistraEfeito(numero, arquivos, operacao.ModuloExtraido(), operacao.Alterou());
+    seguinte.Conclui(indice, operacao);
+}
+
+void ObservadorRegistro::Falha(std::size_t indice, const Operacao &operacao,
+                               const QString &motivo) {
+    ResumoExecucao::RegistraOperacao(operacao.Descricao(), ResumoExecucao::kFalhou,
+                                     relogio.elapsed(), motivo);
+    seguinte.Falha(indice, operacao, motivo);
+}
+
+void ObservadorRegistro::Desfaz(const Operacao &operacao) {
+    if (const auto numero = registradas.find(&operacao); numero != registradas.end())
+        ResumoExecucao::Desfeita(*numero);
+    seguinte.Desfaz(operacao);
+}
+
+ResultadoOperacoes ExecutaRegistrando(const ListaOperacoes &operacoes,
+                                      ObservadorOperacoes &observador) {
+    ObservadorRegistro registro(observador);
+    return ExecutaOperacoes(operacoes, registro);
+}

@@ -1,0 +1,185 @@
+#include "VerificacaoInstalacao.h"
+
+#include "ArquivosSistema.h"
+#include "ConfiguracaoCliente.h"
+#include "EspacoLivre.h"
+#include "OperacoesArquivo.h"
+#include "Recursos.h"
+#include "RegistroInstalador.h"
+#include "ResumoExecucao.h"
+#include "Unidades.h"
+#include "VerificacaoBanco.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+namespace {
+
+struct Runtime {
+    QString recurso;
+    QString arquivo;
+};
+
+// What an archive held in memory declares: its entries' names and the bytes they hold.
+struct ConteudoZip {
+    QStringList nomes;
+    qint64 tamanho = 0;
+};
+
+// Nothing when the archive does not open.
+std::optional<ConteudoZip> ConteudoDeclarado(QByteArrayView zip) {
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
+    zip_t *arquivo = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
+    zip_error_fini(&erro);
+    if (!arquivo) {
+        if (fonte)
+            zip_source_free(fonte);
+        return std::nullopt;
+    }
+    ConteudoZip conteudo;
+    const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
+    for (zip_int64_t i = 0; i < entradas; ++i) {
+        zip_stat_t dados;
+        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) != 0)
+            continue;
+        if (dados.valid & ZIP_STAT_SIZE)
+            conteudo.tamanho += qint64(dados.size);
+        if (dados.valid & ZIP_STAT_NAME)
+            conteudo.nomes << QString::fromUtf8(dados.name);
+    }
+    zip_discard(arquivo);
+    return conteudo;
+}
+
+// Why a file of the folder could not be written (a folder in its place, no permission).
+std::optional<QString> FalhaAoGravar(const QString &arquivo) {
+    return OpGravaArquivo(arquivo, QByteArray(), false).verifica();
+}
+
+// The first entry of the archive that could not be unpacked into the folder (stored paths are
+// ignored, as the extraction does).
+std::optional<QString> FalhaAoDescompactar(const QString &pasta, const QStringList &nomes) {
+    for (const QString &nome : nomes)
+        if (!nome.endsWith('/'))
+            if (auto falha = FalhaAoGravar(pasta + '\\' + nome.section('/', -1)))
+                return falha;
+    return std::nullopt;
+}
+
+// The nearest folder of a host path that exists: where new files and folders would go.
+QString PastaExistente(const QString &host) {
+    QFileInfo info(host);
+    while (!info.exists() && !info.isRoot())
+        info = QFileInfo(info.absolutePath());
+    return info.absoluteFilePath();
+}
+
+class Preflight {
+public:
+    // Logs and reports one check; the code of the earliest failing step is kept.
+    bool Registra(const QString &descricao, const std::optional<QString> &falha,
+                  CodigoSaida codigoFalha) {
+        if (falha) {
+            qCCritical(korvaInstalador).noquote() << "Falharia:" << descricao << "-" << *falha;
+            if (codigo == csInstalado || codigoFalha < codigo)
+                codigo = codigoFalha;
+        } else {
+            qCInfo(korvaInstalador).noquote() << "Verificado:" << descricao;
+        }
+        ResumoExecucao::RegistraOperacao(
+            descricao, falha ? ResumoExecucao::kFalharia : ResumoExecucao::kVerificada, 0,
+            falha.value_or(QString()));
+        return !falha;
+    }
+
+    CodigoSaida codigo = csInstalado;
+};
+
+} // namespace
+
+CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
+    const SelecaoSistema &selecao = escolhas.selecao;
+    Preflight preflight;
+    const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
+    const QString pastaSistema = pastas.value(1);
+    for (const QString &pasta : pastas) {
+        const OpCriaPasta operacao(pasta);
+        preflight.Registra(operacao.Descricao(), operacao.verifica(), csPastaNaoCriada);
+    }
+
+    // The runtime archives are written into the system folder, unpacked there and deleted.
+    QList<Runtime> runtime;
+    if (selecao.dllsAntigas &&
+        !QFileInfo::exists(korva::CaminhoHost(pastaSistema + "\\antigo.zip")))
+        runtime << Runtime{"ARQ_ZIP_ANTIGO", "antigo.zip"};
+    runtime << Runtime{"ARQ_ZIP_NOVO", "novo.zip"};
+    qint64 necessario = 0;
+    for (const Runtime &r : std::as_const(runtime)) {
+        const QByteArrayView bytes = korva::Recurso(r.recurso);
+        const OpGravaArquivo operacao(pastaSistema + '\\' + r.arquivo,
+                                      QByteArray::fromRawData(bytes.data(), bytes.size()), false);
+        const auto declarado = ConteudoDeclarado(bytes);
+        preflight.Registra(
+            operacao.Descricao(),
+            declarado ? operacao.verifica()
+                      : std::optional<QString>(QString("o arquivo %1 que o instalador traz está "
+                                                       "danificado")
+                                                   .arg(r.arquivo)),
+            csFalhaDescompactacao);
+        if (!declarado)
+            continue;
+        preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema),
+                           FalhaAoDescompactar(pastaSistema, declarado->nomes),
+                           csFalhaDescompactacao);
+        necessario += bytes.size() + declarado->tamanho;
+    }
+
+    qint64 modulos = 0;
+    if (selecao.firebird == fb25) {
+        const QString cliente = ArquivoConfiguracaoCliente(pastaSistema);
+        preflight.Registra("Gravar o arquivo " + cliente, FalhaAoGravar(cliente), csFalhaConexao);
+        const VerificacoesBanco banco = VerificaBanco(escolhas.servidor, escolhas.banco,
+                                                      escolhas.modulos, escolhas.todosModulos);
+        for (const Verificacao &v : banco.verificacoes)
+            preflight.Registra(v.descricao, v.falha, v.codigo);
+        if (!banco.bibliotecaCliente.isEmpty())
+            qCInfo(korvaInstalador).noquote()
+                << "Biblioteca cliente do Firebird:" << banco.bibliotecaCliente;
+        for (const ModuloPrevisto &m : banco.modulos) {
+            ResumoExecucao::RegistraModuloPrevisto(m.programa, m.versao);
+            modulos += m.tamanhoArquivo;
+        }
+    }
+
+    // Free space of the file system that receives the system folder: the runtime files first,
+    // then the modules' archives (their contents are known only once downloaded).
+    try {
+        const QString host = PastaExistente(korva::CaminhoHost(pastaSistema));
+        const auto livre = korva::EspacoLivre(QFile::encodeName(host));
+        const auto falta = [&](qint64 bytes) -> std::optional<QString> {
+            if (!livre || *livre >= std::uint64_t(bytes))
+                return std::nullopt;
+            return QString("espaço livre insuficiente na unidade %1: %2 bytes livres, %3 "
+                           "necessários")
+                .arg(selecao.unidade)
+                .arg(*livre)
+                .arg(bytes);
+        };
+        const QString descricao = "Espaço livre na unidade %1: para %2 bytes %3";
+        preflight.Registra(
+            descricao.arg(selecao.unidade).arg(necessario).arg("dos arquivos do sistema"),
+            falta(necessario), csFalhaDescompactacao);
+        if (modulos > 0)
+            preflight.Registra(
+                descricao.arg(selecao.unidade).arg(necessario + modulos).arg("com os módulos"),
+                falta(necessario + modulos), csFalhaModulo);
+    } catch (const korva::Erro &erro) {
+        preflight.Registra(QString("Espaço livre na unidade %1:").arg(selecao.unidade),
+                           erro.mensagem(), csPastaNaoCriada);
+    }
+    return preflight.codigo;
+}
