@@ -3,6 +3,7 @@
 #include "AplicacaoSilenciosa.h"
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
+#include "Manutencao.h"
 #include "RegistroInstalador.h"
 #include "TSQLConnection.h"
 #include "Unidades.h"
@@ -56,6 +57,11 @@ CodigoSaida InstalaPelosArgumentos(const QStringList &argumentos) {
     try {
         const LinhaComando linha = InterpretaLinhaComando(argumentos);
         const RespostasInstalacao respostas = RespostasDaExecucao(linha);
+        if (linha.modo != LinhaComando::Modo::Instala &&
+            linha.modo != LinhaComando::Modo::Verifica) {
+            RegistraInicio("manutenção sem janela", respostas);
+            return ExecutaManutencao(respostas, linha).codigo;
+        }
         RegistraInicio("instalação sem janela", respostas);
         return InstalaSemJanela(ResolveEscolhas(respostas));
     } catch (const ErroRespostas &erro) {
