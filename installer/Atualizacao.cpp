@@ -1,6 +1,5 @@
 #include "Atualizacao.h"
 
-#include "GravaArquivo.h"
 #include "InstalacaoBanco.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
@@ -31,9 +30,7 @@ void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManut
                               "versão deste programa");
             continue;
         }
-        korva::CopiaArquivo(*origem, registrado.caminho);
-        instalacao.registro.RegistraArquivo(ResumoArquivo(registrado.caminho, kAtualizaPrograma));
-        resultado.Gravado(registrado.caminho);
+        programa.Grava(registrado.caminho, kAtualizaPrograma, instalacao, resultado);
     }
     if (resultado.alterado)
         instalacao.registro.versaoPrograma =

@@ -213,9 +213,11 @@ private:
         for (const QString &pasta : {sistema, areaTrabalho})
             if (host.startsWith(pasta + '/'))
                 raiz = pasta;
-        if (raiz.isEmpty()) {
-            resultado.Mantido(alvo.caminho, "fica fora da pasta do sistema e da pasta dos atalhos");
-            return false;
+        if (raiz.isEmpty()) { // not this installation's to remove (the program's own folder)
+            qCInfo(korvaInstalador).noquote()
+                << "Fora da pasta do sistema e da pasta dos atalhos, não é removido:"
+                << alvo.caminho;
+            return true;
         }
         if (alvo.arquivo && alvo.arquivo->sha256.isEmpty()) {
             resultado.Mantido(alvo.caminho, "o registro não guarda o SHA-256 do arquivo instalado");

@@ -7,6 +7,7 @@
 #include "ConfiguracaoCliente.h"
 #include "Desinstalacao.h"
 #include "EscolhasInstalacao.h"
+#include "GravaArquivo.h"
 #include "InstalacaoBanco.h"
 #include "InventarioPasta.h"
 #include "Recursos.h"
@@ -94,9 +95,11 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         const RegistroInstalacao antes = instalacao->registro;
         try {
             trabalho(*instalacao);
-        } catch (const korva::Erro &erro) {
+        } catch (const ErroRespostas &) {
+            throw;
+        } catch (const std::exception &erro) {
             resultado.Falha(csErroInesperado);
-            resultado.mensagem = erro.mensagem();
+            resultado.mensagem = QString::fromUtf8(erro.what());
         }
         if (!instalacao->registroRemovido && instalacao->registro != antes) {
             GravaRegistro(instalacao->pasta, instalacao->registro);
@@ -105,9 +108,9 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         }
     } catch (const ErroRespostas &) {
         throw;
-    } catch (const korva::Erro &erro) {
+    } catch (const std::exception &erro) {
         resultado.Falha(csErroInesperado);
-        resultado.mensagem = erro.mensagem();
+        resultado.mensagem = QString::fromUtf8(erro.what());
     }
 }
 
@@ -258,6 +261,15 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
     descompacta("ARQ_ZIP_NOVO");
     for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden))
         nomes.insert(nome.toLower(), nome);
+}
+
+void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
+                               InstalacaoRegistrada &instalacao,
+                               ResultadoManutencao &resultado) const {
+    korva::CopiaArquivo(*Origem(caminho), caminho);
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << caminho;
+    instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
+    resultado.Gravado(caminho);
 }
 
 std::optional<QString> ArquivosDoPrograma::Origem(const QString &caminho) const {

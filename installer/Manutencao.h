@@ -115,6 +115,10 @@ public:
     std::optional<QString> Origem(const QString &caminho) const;
     // The SHA-256 (lowercase hexadecimal) of the file at Origem(caminho).
     QString Sha256(const QString &caminho) const;
+    // Writes the file at Origem(caminho) to the path (through a fresh file renamed over the
+    // name), logged, recorded with the operation. Raises korva::Erro when it cannot.
+    void Grava(const QString &caminho, const QString &operacao, InstalacaoRegistrada &instalacao,
+               ResultadoManutencao &resultado) const;
 
 private:
     QString pastaSistema;

@@ -1,7 +1,6 @@
 #include "Reparo.h"
 
 #include "ConfiguracaoCliente.h"
-#include "GravaArquivo.h"
 #include "InstalacaoBanco.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
@@ -95,10 +94,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         if (const auto modulo = ModuloDoArquivo(instalacao, caminho)) {
             if (!modulos.contains(*modulo))
                 modulos << *modulo;
-        } else if (const auto origem = programa.Origem(caminho)) {
-            korva::CopiaArquivo(*origem, caminho);
-            instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, kRepara));
-            resultado.Gravado(caminho);
+        } else if (programa.Origem(caminho)) {
+            programa.Grava(caminho, kRepara, instalacao, resultado);
         } else {
             resultado.Mantido(caminho, "não há de onde restaurá-lo");
         }
