@@ -100,6 +100,11 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
             resultado.Mantido(caminho, "não há de onde restaurá-lo");
         }
     }
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        if (!m.atalho.isEmpty() && !QFileInfo::exists(m.atalho) && !modulos.contains(m)) {
+            qCInfo(korvaInstalador).noquote() << "Atalho ausente:" << m.atalho;
+            modulos << m;
+        }
     if (!modulos.isEmpty())
         ReparaModulos(respostas, modulos, instalacao, resultado);
 }

@@ -250,7 +250,8 @@ TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
 }
 
 // Missing and changed files come back as installed, from the program and from the module's
-// archive; an edited configuration file stays, a missing one comes back; a user's file stays.
+// archive (the launcher too); an edited configuration file stays, a missing one comes back; a
+// user's file stays.
 TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     const ModuloDeTeste modulo = NovoModulo();
     NovaVersao(modulo, "1.0.0.1");
@@ -288,6 +289,12 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     EXPECT_EQ(nada.codigo, csInstalado);
     EXPECT_FALSE(nada.alterado);
     EXPECT_EQ(semRegistro(), esperado);
+
+    const QByteArray atalho = Le(area->lancador(modulo.nome));
+    ASSERT_FALSE(atalho.isEmpty());
+    QFile::remove(area->lancador(modulo.nome));
+    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
+    EXPECT_EQ(Le(area->lancador(modulo.nome)), atalho);
 }
 
 // A missing KORVA_CLIENTE.INI has only the connection options to come back from.
