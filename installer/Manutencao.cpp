@@ -143,27 +143,25 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
     const QString arquivo = ArquivoConfiguracaoCliente(pasta);
     if (!mudou)
         return true;
-    {
-        if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
-            resultado.Falha(csFalhaConexao);
-            resultado.mensagem =
-                QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
-                        "--servidor e --banco.")
-                    .arg(arquivo, vazio->mensagem);
-            qCCritical(korvaInstalador).noquote() << resultado.mensagem;
-            return false;
-        }
-        try {
-            GravaArquivoConfiguracaoCliente(pasta, configuracao);
-        } catch (const korva::Erro &erro) {
-            resultado.Falha(csFalhaConexao);
-            resultado.mensagem = erro.mensagem();
-            qCCritical(korvaInstalador).noquote() << erro.mensagem();
-            return false;
-        }
-        instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
-        resultado.Gravado(arquivo);
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem =
+            QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
+                    "--servidor e --banco.")
+                .arg(arquivo, vazio->mensagem);
+        qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+        return false;
     }
+    try {
+        GravaArquivoConfiguracaoCliente(pasta, configuracao);
+    } catch (const korva::Erro &erro) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem = erro.mensagem();
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        return false;
+    }
+    instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
+    resultado.Gravado(arquivo);
     return true;
 }
 

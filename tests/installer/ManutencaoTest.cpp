@@ -216,6 +216,36 @@ TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
     }
 }
 
+// The connection options put over KORVA_CLIENTE.INI: the file pointing elsewhere fails the
+// update; the options given repair it, and it is written and recorded with them.
+TEST_F(ManutencaoTest, OpcoesDeConexaoSobrepoemOArquivo) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    GravaArquivoConfiguracaoCliente(kPasta, {"Falcira", "localhost", raiz.arquivo("nada.fdb")});
+    NovaVersao(modulo, "1.0.0.2");
+
+    const ResultadoManutencao errado = Executa(LinhaComando::Modo::Atualiza);
+    EXPECT_EQ(errado.codigo, csFalhaConexao);
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
+
+    RespostasInstalacao conexao;
+    conexao.banco = banco->arquivo();
+    const ResultadoManutencao certo = Executa(LinhaComando::Modo::Atualiza, false, conexao);
+    EXPECT_EQ(certo.codigo, csInstalado) << certo.mensagem.toStdString();
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.2"));
+    const auto configuracao = LeConfiguracaoCliente(kPasta);
+    ASSERT_TRUE(configuracao);
+    EXPECT_EQ(configuracao->banco, banco->arquivo());
+    EXPECT_EQ(configuracao->servidor, "localhost");
+    EXPECT_TRUE(certo.gravados.contains(ArquivoConfiguracaoCliente(kPasta)));
+    bool registrado = false;
+    for (const ArquivoRegistrado &a : Registro().arquivos)
+        registrado |= a.caminho == ArquivoConfiguracaoCliente(kPasta) &&
+                      a.sha256 == ResumoArquivo(a.caminho, QString()).sha256;
+    EXPECT_TRUE(registrado);
+}
+
 // A runtime file recorded with other content than this program carries is rewritten, unless
 // it was changed after it was written: then it is kept and reported.
 TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
