@@ -66,6 +66,10 @@ std::optional<InstalacaoRegistrada> AbreInstalacao(const RespostasInstalacao &re
         return std::nullopt;
     }
     instalacao.registro = *registro;
+    // The record is the run's own to write or remove, never one of the files it checks.
+    instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
+        return a.caminho.compare(CaminhoRegistro(instalacao.pasta), Qt::CaseInsensitive) == 0;
+    });
     instalacao.firebird = registro->cliente == "1.5" ? fb15 : fb25;
     qCInfo(korvaInstalador).noquote()
         << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
