@@ -205,9 +205,17 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     const InventarioPasta inventario(korva::CaminhoHost(pasta));
     const InventarioPasta inventarioAtalhos(areaTrabalho);
     TClientDataSet cdsArquivo;
+    // The downloaded archive is there while the module is unpacked: at each step the extraction
+    // reports, its hash is taken when it exists (the last one taken is of this download).
+    const QString zip = pasta + '\\' + NomeArquivoModulo(modulo.executavel);
+    QString sha256Arquivo;
+    const auto resumeArquivo = [&](const QString &) {
+        if (QFileInfo::exists(korva::CaminhoHost(zip)))
+            sha256Arquivo = ResumoArquivo(zip, QString()).sha256;
+    };
     FimExtracao fim;
     try {
-        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {});
+        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, resumeArquivo);
     } catch (const std::exception &erro) {
         fim.falha = QString::fromUtf8(erro.what());
         qCCritical(korvaInstalador).noquote()
@@ -239,6 +247,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     anotado.nome = modulo.nome;
     anotado.programa = modulo.executavel;
     anotado.versao = modulo.versao;
+    anotado.sha256Arquivo = sha256Arquivo;
     anotado.quando = QDateTime::currentDateTimeUtc();
     instalacao.registro.RegistraModulo(anotado);
     return true;

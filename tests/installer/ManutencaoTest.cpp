@@ -73,8 +73,9 @@ protected:
                         .arg(modulo.nome, modulo.programa));
         return modulo;
     }
-    // A version of the module in the database: its program and a note.
-    void NovaVersao(const ModuloDeTeste &modulo, const QString &versao) const {
+    // A version of the module in the database: its program and a note. Answers the SHA-256 of
+    // the archive stored.
+    QString NovaVersao(const ModuloDeTeste &modulo, const QString &versao) const {
         const QString zip = raiz.arquivo(QString("versao-%1.zip").arg(proximaVersao));
         GravaZip(zip, {{"bin/" + modulo.programa.toUtf8(), Conteudo(modulo, versao)},
                        {"LEIAME.TXT", "notas da versão " + versao.toUtf8()}});
@@ -84,6 +85,7 @@ protected:
                         .arg(proximaVersao++)
                         .arg(modulo.id)
                         .arg(versao, QString::fromLatin1(arquivo.readAll().toHex())));
+        return ResumoArquivo(zip, QString()).sha256;
     }
     static QByteArray Conteudo(const ModuloDeTeste &modulo, const QString &versao) {
         return (modulo.programa + " versão " + versao).toUtf8();
@@ -166,7 +168,7 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
     NovaVersao(modulo, "1.0.0.9");
     InstalaComRegistro({{modulo, "1.0.0.9"}});
     ASSERT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.9"));
-    NovaVersao(modulo, "1.0.0.10");
+    const QString sha256Arquivo = NovaVersao(modulo, "1.0.0.10");
     NovaVersao(modulo, "1.0.0.2");
 
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
@@ -178,6 +180,7 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
     const RegistroInstalacao registro = Registro();
     ASSERT_EQ(registro.modulos.size(), 1);
     EXPECT_EQ(registro.modulos[0].versao, "1.0.0.10");
+    EXPECT_EQ(registro.modulos[0].sha256Arquivo, sha256Arquivo);
     for (const ArquivoRegistrado &a : registro.arquivos)
         EXPECT_EQ(a.sha256, ResumoArquivo(a.caminho, QString()).sha256) << a.caminho.toStdString();
     EXPECT_TRUE(QFileInfo(area->lancador(modulo.nome)).isFile());
