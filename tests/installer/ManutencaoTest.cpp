@@ -414,7 +414,8 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
 }
 
 // Each mode on a folder without a record: csSemRegistro, the folder named as Windows shows it,
-// nothing written; the program itself ends with that code and says so.
+// nothing written; the program itself ends with that code and says so. A damaged record is no
+// record to act on either.
 TEST_F(ManutencaoTest, PastaSemRegistro) {
     const struct {
         LinhaComando::Modo modo;
@@ -444,6 +445,14 @@ TEST_F(ManutencaoTest, PastaSemRegistro) {
         EXPECT_TRUE(QString::fromLocal8Bit(programa.readAllStandardError())
                         .contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json"));
     }
+
+    raiz.grava("c/KORVA/FALCIRA/KORVA_INSTALACAO.json", "{\"versao_esquema\": 1,");
+    const ResultadoManutencao danificado = Executa(LinhaComando::Modo::Desinstala);
+    EXPECT_EQ(danificado.codigo, csErroInesperado);
+    EXPECT_TRUE(danificado.mensagem.contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json está "
+                                             "danificado"))
+        << danificado.mensagem.toStdString();
+    EXPECT_EQ(Arvore(host('C')).keys(), QStringList({"KORVA/FALCIRA/KORVA_INSTALACAO.json"}));
 }
 
 // The module page shows, after the list's columns, the version the record lists as installed.
