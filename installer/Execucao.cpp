@@ -3,6 +3,7 @@
 #include "AplicacaoSilenciosa.h"
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
+#include "Manutencao.h"
 #include "RegistroInstalador.h"
 #include "ResumoExecucao.h"
 #include "TSQLConnection.h"
@@ -88,6 +89,15 @@ CodigoSaida ExecutaPelosArgumentos(const QStringList &argumentos) {
     try {
         const LinhaComando linha = InterpretaLinhaComando(argumentos);
         const RespostasInstalacao respostas = RespostasDaExecucao(linha);
+        if (linha.modo != LinhaComando::Modo::Instala &&
+            linha.modo != LinhaComando::Modo::Verifica) {
+            RegistraInicio("manutenção sem janela", respostas);
+            ResumoExecucao::DefineEscolhas(respostas);
+            const ResultadoManutencao resultado = ExecutaManutencao(respostas, linha);
+            ResumoExecucao::RegistraManutencao(resultado.alterado, resultado.gravados,
+                                               resultado.modulos);
+            return resultado.codigo;
+        }
         const bool verifica = linha.modo == LinhaComando::Modo::Verifica;
         RegistraInicio(verifica ? "verificação sem gravar nada" : "instalação sem janela",
                        respostas);

@@ -31,6 +31,7 @@ struct OperacaoFeita {
 struct Previsto {
     QString programa;
     QString versao;
+    std::optional<QString> versaoAnterior; // known: a maintenance run changed it
 };
 
 struct Estado {
@@ -39,6 +40,7 @@ struct Estado {
     QList<OperacaoFeita> operacoes;
     QList<Previsto> previstos;
     bool alterado = false;
+    bool registroProprio = false; // a maintenance run wrote the record itself
 };
 
 Estado &estado() {
@@ -124,7 +126,7 @@ std::optional<RegistroInstalacao> RegistroAnteriorOuNada() {
 void GravaRegistroDaExecucao() {
     const Estado &e = estado();
     const auto pasta = PastaSistema(e.escolhas);
-    if (!pasta || !e.alterado)
+    if (!pasta || !e.alterado || e.registroProprio)
         return;
     try {
         if (!QFileInfo(korva::CaminhoHost(*pasta)).isDir())
@@ -202,6 +204,24 @@ void Desfeita(int operacao) {
     o.modulo.reset();
 }
 
+void RegistraManutencao(bool alterado, const QStringList &gravados,
+                        const QList<ModuloAlterado> &modulos) {
+    Estado &e = estado();
+    e.registroProprio = true;
+    e.alterado = e.alterado || alterado;
+    OperacaoFeita feita{e.modo, kConcluida, QString(), 0, {}, {}};
+    for (const QString &caminho : gravados) {
+        try {
+            feita.arquivos << ResumoArquivo(caminho, e.modo);
+        } catch (const korva::Erro &erro) {
+            qCWarning(korvaInstalador).noquote() << erro.mensagem();
+        }
+    }
+    e.operacoes << feita;
+    for (const ModuloAlterado &m : modulos)
+        e.previstos << Previsto{m.programa, m.versao, m.versaoAnterior};
+}
+
 bool Alterado() {
     return estado().alterado;
 }
@@ -227,7 +247,9 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
     for (const Previsto &p : lista)
         modulos << QJsonObject{{"programa", p.programa},
                                {"versao", p.versao},
-                               {"versao_anterior", VersaoAnterior(anterior, p.programa)}};
+                               {"versao_anterior", p.versaoAnterior
+                                                       ? QJsonValue(*p.versaoAnterior)
+                                                       : VersaoAnterior(anterior, p.programa)}};
     const QJsonObject o{{"versao_esquema", 1},
                         {"modo", e.modo},
                         {"escolhas", EscolhasJson(e.escolhas)},

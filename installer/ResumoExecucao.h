@@ -9,6 +9,14 @@
 
 #include <optional>
 
+// A module whose installed version a maintenance run changed.
+struct ModuloAlterado {
+    QString programa;
+    QString versao;
+    QString versaoAnterior;
+    bool operator==(const ModuloAlterado &) const = default;
+};
+
 // What a run of KORVA_INSTALL did, gathered as it goes, for the two things written at its end:
 // the installation's record (<system folder>\KORVA_INSTALACAO.json, merged into the one already
 // there, only when something changed) and the run's result for scripts (--resumo-json, one JSON
@@ -44,6 +52,12 @@ void RegistraModuloPrevisto(const QString &programa, const QString &versao);
 
 // The operation was undone: its files and module leave what the run reports as written.
 void Desfeita(int operacao);
+
+// The outcome of a maintenance run (--atualiza, --repara, --desinstala), which keeps the record
+// itself: the result lists the files it wrote and the modules it changed, and nothing of the
+// run is merged into the record at the end.
+void RegistraManutencao(bool alterado, const QStringList &gravados,
+                        const QList<ModuloAlterado> &modulos);
 
 // Whether anything of the run changed the workstation so far.
 bool Alterado();

@@ -4,6 +4,7 @@
 #include "Cores.h"
 #include "ExtracaoModulo.h"
 #include "InstalacaoBanco.h"
+#include "Manutencao.h"
 #include "Fontes.h"
 #include "GradeDados.h"
 #include "Informacao.h"
@@ -59,6 +60,50 @@ QIcon GlifoExtrair() {
     return QIcon(glifo);
 }
 
+// The list's columns, then "INSTALADA": the version of the row's program that the record of the
+// extraction folder lists as installed.
+class ModeloModulos : public ModeloGrade {
+public:
+    using ModeloGrade::ModeloGrade;
+
+    void DefineInstaladas(const QHash<QString, QString> &versoes) {
+        instaladas = versoes;
+        if (rowCount() > 0)
+            emit dataChanged(index(0, columnCount() - 1), index(rowCount() - 1, columnCount() - 1));
+    }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override {
+        const int colunas = ModeloGrade::columnCount(pai);
+        return colunas == 0 ? 0 : colunas + 1;
+    }
+    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override {
+        const int coluna = ModeloGrade::columnCount();
+        if (indice.column() < coluna)
+            return ModeloGrade::data(indice, papel);
+        if (papel != Qt::DisplayRole)
+            return QVariant();
+        for (int c = 0; c < coluna; ++c)
+            if (ModeloGrade::headerData(c, Qt::Horizontal).toString() == "EXECUTAVEL")
+                return instaladas.value(
+                    ModeloGrade::data(index(indice.row(), c)).toString().toUpper());
+        return QVariant();
+    }
+    QVariant headerData(int secao, Qt::Orientation orientacao,
+                        int papel = Qt::DisplayRole) const override {
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole &&
+            secao == ModeloGrade::columnCount())
+            return QStringLiteral("INSTALADA");
+        return ModeloGrade::headerData(secao, orientacao, papel);
+    }
+
+private:
+    QHash<QString, QString> instaladas; // program in upper case -> version
+};
+
+void MostraInstaladas(ModeloGrade *modelo, const QString &pastaExtracao) {
+    static_cast<ModeloModulos *>(modelo)->DefineInstaladas(
+        VersoesInstaladas(pastaExtracao.chopped(1)));
+}
+
 } // namespace
 
 TFrmConfigModulos::TFrmConfigModulos(QWidget *dono) : QWidget(dono) {
@@ -103,7 +148,7 @@ void TFrmConfigModulos::CriaComponentes() {
     CDSModulos->setObjectName("CDSModulos");
     CDSArquivo = new TClientDataSet(this);
     CDSArquivo->setObjectName("CDSArquivo");
-    DSModulos = new ModeloGrade(*CDSModulos, this);
+    DSModulos = new ModeloModulos(*CDSModulos, this);
     DSModulos->setObjectName("DSModulos");
 
     DbGrdModulos = new GradeDados(this);
@@ -136,6 +181,7 @@ void TFrmConfigModulos::showEvent(QShowEvent *evento) {
 
 void TFrmConfigModulos::FormShow() {
     modulos.clear();
+    MostraInstaladas(DSModulos, gv_PastaExtracao);
     const bool lida = AbreListaModulos(*DMServer, *CDSModulos);
     if (lida) {
         modulos = ModulosDaLista(*CDSModulos);
@@ -174,6 +220,7 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
         throw; // the standard error box shows it; the downloaded archive stays
     }
     termina();
+    MostraInstaladas(DSModulos, gv_PastaExtracao);
     emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
     InformaFimExtracao(fim, gv_PastaExtracao);
 }

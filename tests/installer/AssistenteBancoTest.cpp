@@ -322,13 +322,14 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     }
     linhas.sort();
     EXPECT_EQ(linhas,
-              (QStringList{"1;Painel de Vendas;PAINEL.EXE;1.0.0.1",
-                           "1;Painel de Vendas;PAINEL.EXE;1.0.0.2",
-                           "2;Relatórios;RELATORIO.EXE;2.0.0.0", "3;Vazio;VAZIO.EXE;0.0.0.1"}));
+              (QStringList{"1;Painel de Vendas;PAINEL.EXE;1.0.0.1;",
+                           "1;Painel de Vendas;PAINEL.EXE;1.0.0.2;",
+                           "2;Relatórios;RELATORIO.EXE;2.0.0.0;", "3;Vazio;VAZIO.EXE;0.0.0.1;"}));
+    // After the query's columns, the installed version: none yet.
     QStringList titulos;
     for (int c = 0; c < grade->model()->columnCount(); ++c)
         titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titulos, (QStringList{"ID", "MODULO", "EXECUTAVEL", "VERSAO"}));
+    EXPECT_EQ(titulos, (QStringList{"ID", "MODULO", "EXECUTAVEL", "VERSAO", "INSTALADA"}));
 
     // The rows of module 1 by version.
     const auto linhaDaVersao = [grade](const char *versao) {

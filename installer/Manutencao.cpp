@@ -1,0 +1,327 @@
+#include "Manutencao.h"
+
+#include "AreaTrabalho.h"
+#include "ArquivosSistema.h"
+#include "Atualizacao.h"
+#include "Compactador.h"
+#include "ConfiguracaoCliente.h"
+#include "Desinstalacao.h"
+#include "EscolhasInstalacao.h"
+#include "GravaArquivo.h"
+#include "InstalacaoBanco.h"
+#include "InventarioPasta.h"
+#include "Recursos.h"
+#include "RegistroInstalador.h"
+#include "Reparo.h"
+#include "TClientDataSet.h"
+#include "Unidades.h"
+#include "database/ufrmDMServer.h"
+#include "database/untFirebird.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void ResultadoManutencao::Falha(CodigoSaida falha) {
+    if (falha != csInstalado && (codigo == csInstalado || falha < codigo))
+        codigo = falha;
+}
+
+void ResultadoManutencao::Gravado(const QString &caminho) {
+    alterado = true;
+    if (!gravados.contains(caminho, Qt::CaseInsensitive))
+        gravados << caminho;
+}
+
+void ResultadoManutencao::Mantido(const QString &caminho, const QString &motivo) {
+    mantidos << caminho + ": " + motivo;
+    qCWarning(korvaInstalador).noquote() << "Arquivo mantido:" << caminho + ':' << motivo;
+    Falha(csArquivosMantidos);
+}
+
+void ResultadoManutencao::Conclui(const QString &texto) {
+    if (!mensagem.isEmpty())
+        return;
+    mensagem = texto;
+    if (!mantidos.isEmpty())
+        mensagem += QString(" Arquivos mantidos: %1.").arg(mantidos.join("; "));
+}
+
+namespace {
+
+std::optional<InstalacaoRegistrada> AbreInstalacao(const RespostasInstalacao &respostas,
+                                                   const QString &opcao,
+                                                   ResultadoManutencao &resultado) {
+    const SelecaoSistema selecao = ResolveSelecao(respostas);
+    InstalacaoRegistrada instalacao;
+    instalacao.pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+    instalacao.edicao = selecao.edicao;
+    const auto registro = LeRegistro(instalacao.pasta);
+    if (!registro) {
+        resultado.codigo = csSemRegistro;
+        resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo "
+                                     "%2 não existe): instale o sistema nessa pasta antes de "
+                                     "usar --%3.")
+                                 .arg(instalacao.pasta, CaminhoRegistro(instalacao.pasta), opcao);
+        return std::nullopt;
+    }
+    instalacao.registro = *registro;
+    // The record is the run's own to write or remove, never one of the files it checks.
+    instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
+        return a.caminho.compare(CaminhoRegistro(instalacao.pasta), Qt::CaseInsensitive) == 0;
+    });
+    instalacao.firebird = registro->cliente == "1.5" ? fb15 : fb25;
+    qCInfo(korvaInstalador).noquote()
+        << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
+               .arg(CaminhoRegistro(instalacao.pasta))
+               .arg(registro->arquivos.size())
+               .arg(registro->modulos.size());
+    return instalacao;
+}
+
+// The folder for ArquivosDoPrograma's private folder, made when missing.
+QString ModeloPastaPrograma(const QString &pastaSistema) {
+    const QString temp = korva::CaminhoHost(pastaSistema + "\\TEMP");
+    QDir().mkpath(temp);
+    return QDir(temp).filePath("programa-XXXXXX");
+}
+
+} // namespace
+
+void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
+                         ResultadoManutencao &resultado,
+                         const std::function<void(InstalacaoRegistrada &)> &trabalho) {
+    std::optional<InstalacaoRegistrada> instalacao;
+    try {
+        instalacao = AbreInstalacao(respostas, opcao, resultado);
+        if (!instalacao)
+            return;
+        const RegistroInstalacao antes = instalacao->registro;
+        try {
+            trabalho(*instalacao);
+        } catch (const ErroRespostas &) {
+            throw;
+        } catch (const std::exception &erro) {
+            resultado.Falha(csErroInesperado);
+            resultado.mensagem = QString::fromUtf8(erro.what());
+        }
+        if (!instalacao->registroRemovido && instalacao->registro != antes) {
+            GravaRegistro(instalacao->pasta, instalacao->registro);
+            qCInfo(korvaInstalador).noquote()
+                << "Registro da instalação gravado:" << CaminhoRegistro(instalacao->pasta);
+        }
+    } catch (const ErroRespostas &) {
+        throw;
+    } catch (const std::exception &erro) {
+        resultado.Falha(csErroInesperado);
+        resultado.mensagem = QString::fromUtf8(erro.what());
+    }
+}
+
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
+    if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
+        return arquivo;
+    return pastaSistema + '\\' + arquivo;
+}
+
+bool ArquivoConfiguracao(const QString &caminho) {
+    return caminho.endsWith(".ini", Qt::CaseInsensitive);
+}
+
+bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
+                      ResultadoManutencao &resultado) {
+    const QString &pasta = instalacao.pasta;
+    const auto existente = LeConfiguracaoCliente(pasta);
+    ConfiguracaoCliente configuracao = existente.value_or(ConfiguracaoCliente{});
+    if (respostas.apelido)
+        configuracao.apelido = *respostas.apelido;
+    if (respostas.servidor)
+        configuracao.servidor = *respostas.servidor;
+    if (respostas.banco)
+        configuracao.banco = *respostas.banco;
+    if (!existente && configuracao.apelido.trimmed().isEmpty())
+        configuracao.apelido = DadosDaEdicao(instalacao.edicao).legenda;
+    const bool mudou = !existente || existente->apelido != configuracao.apelido ||
+                       existente->servidor != configuracao.servidor ||
+                       existente->banco != configuracao.banco;
+    const QString arquivo = ArquivoConfiguracaoCliente(pasta);
+    if (!mudou)
+        return true;
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem =
+            QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
+                    "--servidor e --banco.")
+                .arg(arquivo, vazio->mensagem);
+        qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+        return false;
+    }
+    try {
+        GravaArquivoConfiguracaoCliente(pasta, configuracao);
+    } catch (const korva::Erro &erro) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem = erro.mensagem();
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        return false;
+    }
+    instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
+    resultado.Gravado(arquivo);
+    return true;
+}
+
+bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas,
+                       InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    if (!GravaConexaoDada(respostas, instalacao, resultado))
+        return false;
+    const QString arquivo = ArquivoConfiguracaoCliente(instalacao.pasta);
+    gv_Database.clear();
+    if (ConectaBancoCliente(servidor, instalacao.pasta))
+        return true;
+    resultado.Falha(csFalhaConexao);
+    resultado.mensagem =
+        QString("Não foi possível conectar ao banco de dados indicado em %1.").arg(arquivo);
+    return false;
+}
+
+std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
+                                            const RespostasInstalacao &respostas,
+                                            InstalacaoRegistrada &instalacao,
+                                            ResultadoManutencao &resultado) {
+    if (!ConectaManutencao(servidor, respostas, instalacao, resultado))
+        return std::nullopt;
+    bool lida = false;
+    QList<Modulo> lista = ListaModulos(servidor, &lida);
+    if (lida)
+        return lista;
+    resultado.Falha(csFalhaModulo);
+    resultado.mensagem = "A lista de módulos não pôde ser lida do banco de dados.";
+    return std::nullopt;
+}
+
+bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
+                        InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    const QString &pasta = instalacao.pasta;
+    const QString areaTrabalho = korva::PastaAreaTrabalho();
+    const InventarioPasta inventario(korva::CaminhoHost(pasta));
+    const InventarioPasta inventarioAtalhos(areaTrabalho);
+    TClientDataSet cdsArquivo;
+    // The downloaded archive is there while the module is unpacked: at each step the extraction
+    // reports, its hash is taken when it exists (the last one taken is of this download).
+    const QString zip = pasta + '\\' + NomeArquivoModulo(modulo.executavel);
+    QString sha256Arquivo;
+    const auto resumeArquivo = [&](const QString &) {
+        if (QFileInfo::exists(korva::CaminhoHost(zip)))
+            sha256Arquivo = ResumoArquivo(zip, QString()).sha256;
+    };
+    FimExtracao fim;
+    try {
+        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, resumeArquivo);
+    } catch (const std::exception &erro) {
+        fim.falha = QString::fromUtf8(erro.what());
+        qCCritical(korvaInstalador).noquote()
+            << QString("Falha ao extrair o módulo %1: %2").arg(modulo.executavel, fim.falha);
+    }
+
+    ModuloRegistrado anotado;
+    for (const ModuloRegistrado &m : std::as_const(instalacao.registro.modulos))
+        if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
+            anotado = m;
+    for (const QString &nome : inventario.Gravados()) {
+        if (nome.compare(NomeArquivoModulo(modulo.executavel), Qt::CaseInsensitive) == 0)
+            continue; // the archive a failed unpacking left: not a file of the module
+        const QString caminho = pasta + '\\' + nome;
+        instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
+        resultado.Gravado(caminho);
+        if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
+            anotado.arquivos << caminho;
+    }
+    for (const QString &nome : inventarioAtalhos.Gravados())
+        anotado.atalho = areaTrabalho + '/' + nome;
+    if (!fim.completa()) {
+        resultado.Falha(csFalhaModulo);
+        resultado.mensagem = QString("O módulo %1 versão %2 não foi extraído: %3")
+                                 .arg(modulo.executavel, modulo.versao, fim.falha);
+        return false;
+    }
+    anotado.numero = modulo.id;
+    anotado.nome = modulo.nome;
+    anotado.programa = modulo.executavel;
+    anotado.versao = modulo.versao;
+    anotado.sha256Arquivo = sha256Arquivo;
+    anotado.quando = QDateTime::currentDateTimeUtc();
+    instalacao.registro.RegistraModulo(anotado);
+    return true;
+}
+
+ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
+    : pastaSistema(instalacao.pasta), pasta(ModeloPastaPrograma(instalacao.pasta)) {
+    if (!pasta.isValid())
+        throw korva::Erro(QString("Não foi possível criar uma pasta temporária em %1\\TEMP: %2")
+                              .arg(instalacao.pasta, pasta.errorString()));
+    const auto descompacta = [this](const QString &recurso) {
+        const QString zip = pasta.filePath(recurso + ".zip");
+        korva::GravaRecurso(recurso, zip);
+        korva::Compactador compactador(zip, pasta.path());
+        compactador.ExtraiArquivos("*.*");
+        compactador.Fecha();
+        QFile::remove(zip);
+    };
+    descompacta("ARQ_ZIP_ANTIGO");
+    AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),
+                         QString());
+    descompacta("ARQ_ZIP_NOVO");
+    for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden))
+        nomes.insert(nome.toLower(), nome);
+}
+
+void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
+                               InstalacaoRegistrada &instalacao,
+                               ResultadoManutencao &resultado) const {
+    korva::CopiaArquivo(*Origem(caminho), caminho);
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << caminho;
+    instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
+    resultado.Gravado(caminho);
+}
+
+std::optional<QString> ArquivosDoPrograma::Origem(const QString &caminho) const {
+    const QString prefixo = pastaSistema + '\\';
+    if (!caminho.startsWith(prefixo, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString nome = caminho.mid(prefixo.size());
+    const auto achado = nomes.constFind(nome.toLower());
+    if (nome.contains('\\') || nome.contains('/') || achado == nomes.cend())
+        return std::nullopt;
+    return pasta.filePath(*achado);
+}
+
+QString ArquivosDoPrograma::Sha256(const QString &caminho) const {
+    return ResumoArquivo(*Origem(caminho), QString()).sha256;
+}
+
+QHash<QString, QString> VersoesInstaladas(const QString &pastaSistema) {
+    QHash<QString, QString> versoes;
+    try {
+        if (const auto registro = LeRegistro(pastaSistema))
+            for (const ModuloRegistrado &m : registro->modulos)
+                versoes.insert(m.programa.toUpper(), m.versao);
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
+    }
+    return versoes;
+}
+
+ResultadoManutencao ExecutaManutencao(const RespostasInstalacao &respostas,
+                                      const LinhaComando &linha) {
+    ResultadoManutencao resultado;
+    if (linha.modo == LinhaComando::Modo::Atualiza)
+        Atualiza(respostas, linha, resultado);
+    else if (linha.modo == LinhaComando::Modo::Repara)
+        Repara(respostas, linha, resultado);
+    else
+        Desinstala(respostas, linha, resultado);
+    if (resultado.codigo == csInstalado)
+        qCInfo(korvaInstalador).noquote() << resultado.mensagem;
+    else
+        qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+    return resultado;
+}

@@ -1,0 +1,124 @@
+#include "Reparo.h"
+
+#include "ConfiguracaoCliente.h"
+#include "InstalacaoBanco.h"
+#include "RegistroInstalador.h"
+#include "Unidades.h"
+#include "database/ufrmDMServer.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kRepara = "Reparar a instalação";
+
+// Every recorded file: those of the record's list with their hash, then the modules' files
+// that the list lacks (without one).
+QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instalacao) {
+    QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
+    QSet<QString> conhecidos;
+    for (const ArquivoRegistrado &a : arquivos)
+        conhecidos.insert(a.caminho.toLower());
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        for (const QString &arquivo : m.arquivos) {
+            const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
+            if (!conhecidos.contains(caminho.toLower())) {
+                conhecidos.insert(caminho.toLower());
+                arquivos << ArquivoRegistrado{caminho, 0, QString(), QString()};
+            }
+        }
+    return arquivos;
+}
+
+// The recorded module the file belongs to; nothing for a file of no module.
+std::optional<ModuloRegistrado> ModuloDoArquivo(const InstalacaoRegistrada &instalacao,
+                                                const QString &caminho) {
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        for (const QString &arquivo : m.arquivos)
+            if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
+                0)
+                return m;
+    return std::nullopt;
+}
+
+// The module's recorded version, extracted again from the database.
+void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegistrado> &modulos,
+                   InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    TDMServer servidor;
+    const auto lista = ModulosDoBanco(servidor, respostas, instalacao, resultado);
+    if (!lista)
+        return;
+    for (const ModuloRegistrado &modulo : modulos) {
+        std::optional<Modulo> linha;
+        for (const Modulo &m : *lista)
+            if (m.executavel.compare(modulo.programa, Qt::CaseInsensitive) == 0 &&
+                m.versao == modulo.versao)
+                linha = m;
+        if (!linha) {
+            resultado.Falha(csFalhaModulo);
+            resultado.mensagem = QString("O módulo %1 versão %2 não está no banco de dados: seus "
+                                         "arquivos não foram reparados.")
+                                     .arg(modulo.programa, modulo.versao);
+            qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+            continue;
+        }
+        ExtraiEAnotaModulo(
+            servidor, *linha,
+            QString("Reparar o módulo %1 versão %2").arg(modulo.programa, modulo.versao),
+            instalacao, resultado);
+    }
+}
+
+void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
+                      ResultadoManutencao &resultado) {
+    const QString conexao = ArquivoConfiguracaoCliente(instalacao.pasta);
+    GravaConexaoDada(respostas, instalacao, resultado);
+    const ArquivosDoPrograma programa(instalacao);
+    QList<ModuloRegistrado> modulos;
+    for (const ArquivoRegistrado &registrado : ArquivosRegistrados(instalacao)) {
+        const QString &caminho = registrado.caminho;
+        if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
+            continue; // GravaConexaoDada wrote it when missing, or said why not
+        const bool falta = !QFileInfo::exists(korva::CaminhoHost(caminho));
+        if (!falta && (registrado.sha256.isEmpty() ||
+                       ResumoArquivo(caminho, QString()).sha256 == registrado.sha256))
+            continue;
+        if (!falta && ArquivoConfiguracao(caminho)) {
+            qCInfo(korvaInstalador).noquote()
+                << "Arquivo de configuração alterado, mantido como está:" << caminho;
+            continue;
+        }
+        qCInfo(korvaInstalador).noquote()
+            << (falta ? "Arquivo ausente:" : "Arquivo alterado:") << caminho;
+        if (const auto modulo = ModuloDoArquivo(instalacao, caminho)) {
+            if (!modulos.contains(*modulo))
+                modulos << *modulo;
+        } else if (programa.Origem(caminho)) {
+            programa.Grava(caminho, kRepara, instalacao, resultado);
+        } else {
+            resultado.Mantido(caminho, "não há de onde restaurá-lo");
+        }
+    }
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        if (!m.atalho.isEmpty() && !QFileInfo::exists(m.atalho) && !modulos.contains(m)) {
+            qCInfo(korvaInstalador).noquote() << "Atalho ausente:" << m.atalho;
+            modulos << m;
+        }
+    if (!modulos.isEmpty())
+        ReparaModulos(respostas, modulos, instalacao, resultado);
+}
+
+} // namespace
+
+void Repara(const RespostasInstalacao &respostas, const LinhaComando &,
+            ResultadoManutencao &resultado) {
+    ExecutaNaInstalacao(respostas, "repara", resultado, [&](InstalacaoRegistrada &instalacao) {
+        ReparaInstalacao(respostas, instalacao, resultado);
+    });
+    resultado.Conclui(resultado.alterado
+                          ? QString("Reparo concluído: %1 arquivo(s) gravado(s): %2.")
+                                .arg(resultado.gravados.size())
+                                .arg(resultado.gravados.join(", "))
+                          : QString("Nada a reparar: os arquivos registrados estão íntegros."));
+}

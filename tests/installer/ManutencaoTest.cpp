@@ -1,0 +1,484 @@
+// Update, repair and uninstall of an installed system folder, against the real Firebird server:
+// each test installs for real (without windows, in this process) on a database made from
+// database/ with modules of its own, writes the installation's record, then changes the
+// database or the files and runs the mode.
+
+#include "AreaTrabalhoDeTeste.h"
+#include "BancoTeste.h"
+#include "ConfiguracaoCliente.h"
+#include "EscolhasInstalacao.h"
+#include "InstalacaoSemJanela.h"
+#include "Manutencao.h"
+#include "RegistroInstalacao.h"
+#include "UnidadesDeTeste.h"
+#include "ZipTeste.h"
+#include "database/ufrmDMServer.h"
+#include "ufrmConfigModulos.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableView>
+
+#include <memory>
+
+using korva::teste::GravaZip;
+
+namespace {
+
+const QString kPasta = "C:\\KORVA\\FALCIRA";
+const BancoTeste *banco = nullptr;
+int proximoModulo = 100; // each test's modules have numbers and programs of their own
+int proximaVersao = 1000;
+
+struct ModuloDeTeste {
+    int id = 0;
+    QString nome, programa;
+};
+
+// Relative path -> bytes of every file under a host folder.
+QMap<QString, QByteArray> Arvore(const QString &pasta) {
+    QMap<QString, QByteArray> arquivos;
+    QDirIterator i(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (i.hasNext()) {
+        const QString caminho = i.next();
+        QFile f(caminho);
+        arquivos.insert(caminho.mid(pasta.size() + 1),
+                        f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return arquivos;
+}
+
+class ManutencaoTest : public UnidadesDeTeste {
+protected:
+    static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
+
+    void SetUp() override {
+        UnidadesDeTeste::SetUp();
+        area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
+    }
+    void TearDown() override {
+        area.reset();
+        UnidadesDeTeste::TearDown();
+    }
+
+    static ModuloDeTeste NovoModulo() {
+        const int id = proximoModulo++;
+        const ModuloDeTeste modulo{id, QString("Módulo %1").arg(id), QString("MOD%1.EXE").arg(id)};
+        banco->isql(QString("INSERT INTO UC_MODULOS VALUES (%1, '%2', '%3');\n")
+                        .arg(id)
+                        .arg(modulo.nome, modulo.programa));
+        return modulo;
+    }
+    // A version of the module in the database: its program and a note. Answers the SHA-256 of
+    // the archive stored.
+    QString NovaVersao(const ModuloDeTeste &modulo, const QString &versao) const {
+        const QString zip = raiz.arquivo(QString("versao-%1.zip").arg(proximaVersao));
+        GravaZip(zip, {{"bin/" + modulo.programa.toUtf8(), Conteudo(modulo, versao)},
+                       {"LEIAME.TXT", "notas da versão " + versao.toUtf8()}});
+        QFile arquivo(zip);
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        banco->isql(QString("INSERT INTO UC_VERSAO VALUES (%1, %2, '%3', x'%4');\n")
+                        .arg(proximaVersao++)
+                        .arg(modulo.id)
+                        .arg(versao, QString::fromLatin1(arquivo.readAll().toHex())));
+        return ResumoArquivo(zip, QString()).sha256;
+    }
+    static QByteArray Conteudo(const ModuloDeTeste &modulo, const QString &versao) {
+        return (modulo.programa + " versão " + versao).toUtf8();
+    }
+
+    // A silent installation of Falcira on drive C with the modules' newest versions, and the
+    // record it leaves: every file of the system folder, each module with its files and
+    // launcher.
+    void InstalaComRegistro(const QList<QPair<ModuloDeTeste, QString>> &modulos = {}) {
+        EscolhasInstalacao escolhas;
+        escolhas.selecao = {edFalcira, fb25, 'C', true};
+        escolhas.servidor = "localhost";
+        escolhas.banco = banco->arquivo();
+        for (const auto &[modulo, versao] : modulos)
+            escolhas.modulos << modulo.programa;
+        ASSERT_EQ(InstalaSemJanela(escolhas), csInstalado);
+        RegistroInstalacao registro;
+        registro.edicao = "Falcira";
+        registro.cliente = "2.5";
+        registro.unidade = "C";
+        registro.versaoPrograma = "1.0.0.8";
+        for (const QString &nome : QDir(Sistema()).entryList(QDir::Files, QDir::Name))
+            registro.RegistraArquivo(ResumoArquivo(kPasta + '\\' + nome, "instalação"));
+        for (const auto &[modulo, versao] : modulos)
+            registro.RegistraModulo({modulo.id,
+                                     modulo.nome,
+                                     modulo.programa,
+                                     versao,
+                                     QString(),
+                                     {kPasta + '\\' + modulo.programa, kPasta + "\\LEIAME.TXT"},
+                                     area->lancador(modulo.nome),
+                                     QDateTime::currentDateTimeUtc()});
+        GravaRegistro(kPasta, registro);
+    }
+
+    QString Sistema(const QString &nome = QString()) const {
+        return host('C', nome.isEmpty() ? "KORVA/FALCIRA" : "KORVA/FALCIRA/" + nome);
+    }
+    RegistroInstalacao Registro() const {
+        const auto registro = LeRegistro(kPasta);
+        EXPECT_TRUE(registro);
+        return registro.value_or(RegistroInstalacao());
+    }
+    // A runtime file of the installation that is no configuration file.
+    QString ArquivoDoPrograma(int indice = 0) const {
+        const QStringList nomes = QDir(Sistema()).entryList({"*.so*"}, QDir::Files, QDir::Name);
+        return nomes.value(indice);
+    }
+    static void Grava(const QString &caminho, const QByteArray &conteudo) {
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            << caminho.toStdString();
+        arquivo.write(conteudo);
+    }
+    static QByteArray Le(const QString &caminho) {
+        QFile arquivo(caminho);
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    }
+
+    static ResultadoManutencao Executa(LinhaComando::Modo modo, bool permite = false,
+                                       const RespostasInstalacao &conexao = {}) {
+        LinhaComando linha;
+        linha.modo = modo;
+        linha.permiteVersaoAnterior = permite;
+        RespostasInstalacao respostas = conexao;
+        respostas.sistema = edFalcira;
+        respostas.unidade = 'C';
+        return ExecutaManutencao(respostas, linha);
+    }
+
+    std::unique_ptr<AreaTrabalhoDeTeste> area;
+};
+
+} // namespace
+
+// A newer version in the database (in numeric order: 1.0.0.10 after 1.0.0.9, and 1.0.0.2
+// before both) is extracted and recorded; a second run finds nothing to do and writes nothing.
+TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.9");
+    InstalaComRegistro({{modulo, "1.0.0.9"}});
+    ASSERT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.9"));
+    const QString sha256Arquivo = NovaVersao(modulo, "1.0.0.10");
+    NovaVersao(modulo, "1.0.0.2");
+
+    const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
+    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+    EXPECT_TRUE(resultado.alterado);
+    EXPECT_EQ(resultado.modulos, QList<ModuloAlterado>({{modulo.programa, "1.0.0.10", "1.0.0.9"}}));
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.10"));
+    EXPECT_EQ(Le(Sistema("LEIAME.TXT")), "notas da versão 1.0.0.10");
+    const RegistroInstalacao registro = Registro();
+    ASSERT_EQ(registro.modulos.size(), 1);
+    EXPECT_EQ(registro.modulos[0].versao, "1.0.0.10");
+    EXPECT_EQ(registro.modulos[0].sha256Arquivo, sha256Arquivo);
+    for (const ArquivoRegistrado &a : registro.arquivos)
+        EXPECT_EQ(a.sha256, ResumoArquivo(a.caminho, QString()).sha256) << a.caminho.toStdString();
+    EXPECT_TRUE(QFileInfo(area->lancador(modulo.nome)).isFile());
+
+    const QMap<QString, QByteArray> antes = Arvore(host('C'));
+    const ResultadoManutencao nada = Executa(LinhaComando::Modo::Atualiza);
+    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_FALSE(nada.alterado);
+    EXPECT_TRUE(nada.gravados.isEmpty());
+    EXPECT_TRUE(nada.mensagem.startsWith("Nada a atualizar")) << nada.mensagem.toStdString();
+    EXPECT_EQ(Arvore(host('C')), antes);
+}
+
+// A record newer than the database's newest version: refused without the option, the files and
+// the record as they were; with it, the database's version is installed.
+TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    const struct {
+        bool permite;
+        CodigoSaida codigo;
+        QString versao;
+    } casos[] = {{false, csVersaoAnterior, "9.0"}, {true, csInstalado, "1.0.0.1"}};
+    for (const auto &c : casos) {
+        InstalaComRegistro({{modulo, "9.0"}});
+        Grava(Sistema(modulo.programa), Conteudo(modulo, "9.0"));
+        RegistroInstalacao registro = Registro();
+        registro.RegistraArquivo(ResumoArquivo(kPasta + '\\' + modulo.programa, "instalação"));
+        GravaRegistro(kPasta, registro);
+
+        const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza, c.permite);
+        EXPECT_EQ(resultado.codigo, c.codigo) << c.permite;
+        EXPECT_EQ(Registro().modulos.value(0).versao, c.versao);
+        EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, c.versao));
+        EXPECT_EQ(resultado.mensagem.contains("--permite-versao-anterior"), !c.permite);
+    }
+}
+
+// The connection options put over KORVA_CLIENTE.INI: the file pointing elsewhere fails the
+// update; the options given repair it, and it is written and recorded with them.
+TEST_F(ManutencaoTest, OpcoesDeConexaoSobrepoemOArquivo) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    GravaArquivoConfiguracaoCliente(kPasta, {"Falcira", "localhost", raiz.arquivo("nada.fdb")});
+    NovaVersao(modulo, "1.0.0.2");
+
+    const ResultadoManutencao errado = Executa(LinhaComando::Modo::Atualiza);
+    EXPECT_EQ(errado.codigo, csFalhaConexao);
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
+
+    RespostasInstalacao conexao;
+    conexao.banco = banco->arquivo();
+    const ResultadoManutencao certo = Executa(LinhaComando::Modo::Atualiza, false, conexao);
+    EXPECT_EQ(certo.codigo, csInstalado) << certo.mensagem.toStdString();
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.2"));
+    const auto configuracao = LeConfiguracaoCliente(kPasta);
+    ASSERT_TRUE(configuracao);
+    EXPECT_EQ(configuracao->banco, banco->arquivo());
+    EXPECT_EQ(configuracao->servidor, "localhost");
+    EXPECT_TRUE(certo.gravados.contains(ArquivoConfiguracaoCliente(kPasta)));
+    bool registrado = false;
+    for (const ArquivoRegistrado &a : Registro().arquivos)
+        registrado |= a.caminho == ArquivoConfiguracaoCliente(kPasta) &&
+                      a.sha256 == ResumoArquivo(a.caminho, QString()).sha256;
+    EXPECT_TRUE(registrado);
+}
+
+// A runtime file recorded with other content than this program carries is rewritten, unless
+// it was changed after it was written: then it is kept and reported.
+TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
+    InstalaComRegistro();
+    const QString nome = ArquivoDoPrograma();
+    ASSERT_FALSE(nome.isEmpty());
+    const QString caminho = kPasta + '\\' + nome;
+    const QByteArray carregado = Le(Sistema(nome));
+
+    const struct {
+        const char *caso;
+        QByteArray noDisco;
+        CodigoSaida codigo;
+        QByteArray depois;
+    } casos[] = {
+        {"versão anterior do programa", "versão anterior", csInstalado, carregado},
+        {"alterado depois da instalação", "alterado à mão", csArquivosMantidos, "alterado à mão"},
+    };
+    for (const auto &c : casos) {
+        Grava(Sistema(nome), "versão anterior");
+        RegistroInstalacao registro = Registro();
+        registro.RegistraArquivo(ResumoArquivo(caminho, "instalação"));
+        GravaRegistro(kPasta, registro);
+        Grava(Sistema(nome), c.noDisco);
+
+        const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
+        EXPECT_EQ(resultado.codigo, c.codigo) << c.caso;
+        EXPECT_EQ(Le(Sistema(nome)), c.depois) << c.caso;
+        EXPECT_EQ(resultado.gravados.contains(caminho), c.codigo == csInstalado) << c.caso;
+        EXPECT_EQ(resultado.mantidos.size(), c.codigo == csInstalado ? 0 : 1) << c.caso;
+    }
+}
+
+// Missing and changed files come back as installed, from the program and from the module's
+// archive (the launcher too); an edited configuration file stays, a missing one comes back; a
+// user's file stays.
+TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    QMap<QString, QByteArray> instalado = Arvore(Sistema());
+    instalado.remove("KORVA_INSTALACAO.json"); // rewritten with the files repaired
+    NovaVersao(modulo, "1.0.0.2"); // a repair puts back what is installed, not the newest
+
+    const QString ausente = ArquivoDoPrograma(0), estragado = ArquivoDoPrograma(1);
+    QFile::remove(Sistema(ausente));
+    Grava(Sistema(estragado), "estragado");
+    QFile::remove(Sistema("LEIAME.TXT"));
+    Grava(Sistema(modulo.programa), "estragado");
+    QFile::remove(Sistema("CONEXOES.INI"));
+    Grava(Sistema("dbxconnections.ini"), "[editado pelo administrador]\r\n");
+    Grava(Sistema("NOTAS.TXT"), "do usuário");
+
+    const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+    EXPECT_TRUE(resultado.alterado);
+    for (const QString &nome :
+         {ausente, estragado, QString("LEIAME.TXT"), modulo.programa, QString("CONEXOES.INI")})
+        EXPECT_TRUE(resultado.gravados.contains(kPasta + '\\' + nome)) << nome.toStdString();
+    QMap<QString, QByteArray> esperado = instalado;
+    esperado["dbxconnections.ini"] = "[editado pelo administrador]\r\n";
+    esperado["NOTAS.TXT"] = "do usuário";
+    const auto semRegistro = [this] {
+        QMap<QString, QByteArray> arvore = Arvore(Sistema());
+        arvore.remove("KORVA_INSTALACAO.json");
+        return arvore;
+    };
+    EXPECT_EQ(semRegistro(), esperado);
+
+    const ResultadoManutencao nada = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_FALSE(nada.alterado);
+    EXPECT_EQ(semRegistro(), esperado);
+
+    const QByteArray atalho = Le(area->lancador(modulo.nome));
+    ASSERT_FALSE(atalho.isEmpty());
+    QFile::remove(area->lancador(modulo.nome));
+    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
+    EXPECT_EQ(Le(area->lancador(modulo.nome)), atalho);
+}
+
+// A missing KORVA_CLIENTE.INI has only the connection options to come back from.
+TEST_F(ManutencaoTest, ReparaConexaoAusenteComAsOpcoesDadas) {
+    InstalaComRegistro();
+    const QByteArray original = Le(Sistema("KORVA_CLIENTE.INI"));
+    QFile::remove(Sistema("KORVA_CLIENTE.INI"));
+
+    const ResultadoManutencao sem = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(sem.codigo, csFalhaConexao);
+    EXPECT_TRUE(sem.mensagem.contains("--servidor")) << sem.mensagem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Sistema("KORVA_CLIENTE.INI")));
+
+    RespostasInstalacao conexao;
+    conexao.servidor = "localhost";
+    conexao.banco = banco->arquivo();
+    const ResultadoManutencao com = Executa(LinhaComando::Modo::Repara, false, conexao);
+    EXPECT_EQ(com.codigo, csInstalado) << com.mensagem.toStdString();
+    EXPECT_EQ(Le(Sistema("KORVA_CLIENTE.INI")), original);
+}
+
+// Only what the record lists goes, and only as it was installed: a user's file, a changed file
+// and a link planted at a recorded name stay, reported, and the record lists what stayed. Once
+// they are dealt with, a second run removes the rest, the empty folders and the record.
+TEST_F(ManutencaoTest, DesinstalaSoOQueFoiInstaladoComoFoi) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    Grava(Sistema("NOTAS.TXT"), "do usuário");
+    Grava(Sistema("LEIAME.TXT"), "alterado");
+    const QString link = ArquivoDoPrograma();
+    const QString fora = raiz.grava("fora/alvo.so", "de outro programa");
+    QFile::remove(Sistema(link));
+    ASSERT_TRUE(QFile::link(fora, Sistema(link)));
+
+    const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Desinstala);
+    EXPECT_EQ(resultado.codigo, csArquivosMantidos);
+    ASSERT_EQ(resultado.mantidos.size(), 2) << resultado.mantidos.join('\n').toStdString();
+    EXPECT_TRUE(resultado.mantidos.filter(kPasta + "\\LEIAME.TXT: ").size() == 1);
+    EXPECT_TRUE(resultado.mantidos.filter(kPasta + '\\' + link + ": ").size() == 1);
+    QStringList ficaram = QDir(Sistema()).entryList(QDir::Files | QDir::System);
+    QStringList esperados{"KORVA_INSTALACAO.json", "LEIAME.TXT", "NOTAS.TXT", link};
+    ficaram.sort();
+    esperados.sort();
+    EXPECT_EQ(ficaram, esperados);
+    EXPECT_TRUE(QFileInfo(Sistema(link)).isSymLink());
+    EXPECT_EQ(Le(fora), "de outro programa");
+    EXPECT_FALSE(QFileInfo::exists(area->lancador(modulo.nome)));
+    QStringList listados;
+    for (const ArquivoRegistrado &a : Registro().arquivos)
+        listados << a.caminho;
+    QStringList mantidos{kPasta + '\\' + link, kPasta + "\\LEIAME.TXT"};
+    listados.sort();
+    mantidos.sort();
+    EXPECT_EQ(listados, mantidos);
+
+    QFile::remove(Sistema("LEIAME.TXT"));
+    QFile::remove(Sistema(link));
+    const ResultadoManutencao fim = Executa(LinhaComando::Modo::Desinstala);
+    EXPECT_EQ(fim.codigo, csInstalado) << fim.mensagem.toStdString();
+    EXPECT_EQ(Arvore(host('C')),
+              (QMap<QString, QByteArray>{{"KORVA/FALCIRA/NOTAS.TXT", "do usuário"}}));
+    EXPECT_EQ(QDir(Sistema()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"NOTAS.TXT"}));
+    EXPECT_EQ(Executa(LinhaComando::Modo::Desinstala).codigo, csSemRegistro);
+}
+
+// A link in place of a folder on the way to a recorded file is never followed.
+TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
+    InstalaComRegistro();
+    const QString fora = raiz.grava("fora/LIB.SO", "de outro programa");
+    QDir().mkpath(Sistema("SUB"));
+    Grava(Sistema("SUB/LIB.SO"), "de outro programa");
+    RegistroInstalacao registro = Registro();
+    registro.RegistraArquivo(ResumoArquivo(kPasta + "\\SUB\\LIB.SO", "instalação"));
+    GravaRegistro(kPasta, registro);
+    QDir(Sistema("SUB")).removeRecursively();
+    ASSERT_TRUE(QFile::link(QFileInfo(fora).path(), Sistema("SUB")));
+
+    const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Desinstala);
+    EXPECT_EQ(resultado.codigo, csArquivosMantidos);
+    EXPECT_EQ(resultado.mantidos.filter(kPasta + "\\SUB\\LIB.SO: ").size(), 1);
+    EXPECT_EQ(Le(fora), "de outro programa");
+}
+
+// Each mode on a folder without a record: csSemRegistro, the folder named as Windows shows it,
+// nothing written; the program itself ends with that code and says so. A damaged record is no
+// record to act on either.
+TEST_F(ManutencaoTest, PastaSemRegistro) {
+    const struct {
+        LinhaComando::Modo modo;
+        const char *opcao;
+    } casos[] = {{LinhaComando::Modo::Atualiza, "--atualiza"},
+                 {LinhaComando::Modo::Repara, "--repara"},
+                 {LinhaComando::Modo::Desinstala, "--desinstala"}};
+    QDir().mkpath(Sistema());
+    for (const auto &c : casos) {
+        const ResultadoManutencao resultado = Executa(c.modo);
+        EXPECT_EQ(resultado.codigo, csSemRegistro) << c.opcao;
+        EXPECT_FALSE(resultado.alterado);
+        EXPECT_TRUE(resultado.mensagem.contains("em C:\\KORVA\\FALCIRA (o arquivo "
+                                                "C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json"))
+            << resultado.mensagem.toStdString();
+        EXPECT_TRUE(resultado.mensagem.contains(c.opcao));
+        EXPECT_TRUE(Arvore(host('C')).isEmpty());
+
+        QProcess programa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("XDG_STATE_HOME", raiz.arquivo("estado"));
+        programa.setProcessEnvironment(ambiente);
+        programa.start(QStringLiteral(KORVA_INSTALL_PROGRAMA),
+                       {c.opcao, "--sistema", "falcira", "--unidade", "C"});
+        ASSERT_TRUE(programa.waitForFinished(120000));
+        EXPECT_EQ(programa.exitCode(), csSemRegistro) << c.opcao;
+        EXPECT_TRUE(QString::fromLocal8Bit(programa.readAllStandardError())
+                        .contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json"));
+    }
+
+    raiz.grava("c/KORVA/FALCIRA/KORVA_INSTALACAO.json", "{\"versao_esquema\": 1,");
+    const ResultadoManutencao danificado = Executa(LinhaComando::Modo::Desinstala);
+    EXPECT_EQ(danificado.codigo, csErroInesperado);
+    EXPECT_TRUE(danificado.mensagem.contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json está "
+                                             "danificado"))
+        << danificado.mensagem.toStdString();
+    EXPECT_EQ(Arvore(host('C')).keys(), QStringList({"KORVA/FALCIRA/KORVA_INSTALACAO.json"}));
+}
+
+// The module page shows, after the list's columns, the version the record lists as installed.
+TEST_F(ManutencaoTest, PaginaDeModulosMostraAVersaoInstalada) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    NovaVersao(modulo, "1.0.0.2");
+    TDMServer servidor;
+    ASSERT_TRUE(ConectaBancoCliente(servidor, kPasta));
+    DMServer = &servidor;
+    {
+        TFrmConfigModulos pagina;
+        pagina.gv_PastaExtracao = kPasta + '\\';
+        pagina.show();
+        const QAbstractItemModel *lista = pagina.findChild<QTableView *>("DbGrdModulos")->model();
+        const int instalada = lista->columnCount() - 1;
+        EXPECT_EQ(lista->headerData(instalada, Qt::Horizontal).toString(), "INSTALADA");
+        EXPECT_EQ(lista->headerData(instalada - 1, Qt::Horizontal).toString(), "VERSAO");
+        int linhas = 0;
+        for (int linha = 0; linha < lista->rowCount(); ++linha) {
+            const bool doModulo = lista->index(linha, 2).data().toString() == modulo.programa;
+            linhas += doModulo;
+            EXPECT_EQ(lista->index(linha, instalada).data().toString(), doModulo ? "1.0.0.1" : "");
+        }
+        EXPECT_EQ(linhas, 2);
+    }
+    DMServer = nullptr;
+}
