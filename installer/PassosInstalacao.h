@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ConfiguracaoCliente.h"
 #include "SelecaoSistema.h"
 
 #include <QString>
 
+#include <memory>
+
+class Diario;
 class InventarioPasta;
+class ObservadorOperacoes;
+class TDMServer;
 
 // What the folder and archive steps show as they go: the wizard's two labels of its folders
 // page, or the lines of an installation without windows.
@@ -34,6 +40,19 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
                                   const QString &servidor, const QString &caminhoBanco,
                                   AcompanhamentoPassos &acompanhamento);
 
+// Takes the journal of the system folder for the rest of the run (see Diario), undoing what a
+// killed run left first. When another run holds it, shows (and logs) that the installer is
+// already running on the folder and answers nothing: the run ends with csEmExecucao.
+std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema);
+
+// The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then
+// the server module connected to the database it names, each an operation reported to the
+// observer. Raises the error of a file that cannot be written; false when the connection
+// failed (the connection factory has shown why).
+bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
+                    const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador);
+
 // Logs every file that the folder (a Windows path text) gained or had rewritten since the
-// inventory, by its Windows path.
-void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);
+// inventory, by its Windows path, and answers those paths; the previous copies that operations
+// keep beside the files they replace are not among them.
+QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);

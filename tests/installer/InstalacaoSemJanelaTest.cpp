@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractItemModel>
@@ -23,6 +24,8 @@
 #include <QWidget>
 
 #include <functional>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -120,17 +123,22 @@ protected:
         UnidadesDeTeste::TearDown();
     }
 
-    Execucao Executa(const QStringList &argumentos) const {
-        QProcess processo;
+    // The program's environment: the test's drives and home, no display at all (a window's
+    // application would end at its start).
+    QProcessEnvironment Ambiente() const {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert("KORVA_UNIDADES", unidades);
         ambiente.insert("HOME", raiz.arquivo("home"));
         ambiente.insert("XDG_CONFIG_HOME", raiz.arquivo("home/.config"));
         ambiente.insert("XDG_STATE_HOME", raiz.arquivo("home/.state"));
-        // No display at all: a window's application would end at its start.
         ambiente.insert("QT_QPA_PLATFORM", "sem-tela");
         ambiente.remove("DISPLAY");
-        processo.setProcessEnvironment(ambiente);
+        return ambiente;
+    }
+
+    Execucao Executa(const QStringList &argumentos) const {
+        QProcess processo;
+        processo.setProcessEnvironment(Ambiente());
         processo.start(programa, argumentos);
         processo.waitForFinished(120000);
         return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
@@ -678,4 +686,63 @@ TEST_F(InstalacaoSemJanelaTest, RespostasPreenchemOsCamposUmaVez) {
     EXPECT_EQ(ExecutaAssistente({"KORVA_INSTALL", "--respostas", raiz.arquivo("r.ini")}), 7);
     EXPECT_EQ(servidor, "localhost");
     EXPECT_EQ(caminho, banco->caminho());
+}
+
+// Runs killed at moments spread over a whole run: each time, the next run undoes what the killed
+// one left (an old runtime archive half unpacked included) and ends as an uninterrupted run,
+// file for file. A second run while one holds the system folder waits, then exits 8.
+TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
+    const QStringList argumentos{
+        "--silencioso", "--sistema", "Falcira", "--unidade",      "D",
+        "--servidor",   "localhost", "--banco", banco->caminho(), "--todos-modulos"};
+    const QString sistema = host('D', "KORVA");
+    const QString areaTrabalho = raiz.arquivo("home/Desktop");
+    const auto limpa = [&] {
+        QDir(sistema).removeRecursively();
+        QDir(areaTrabalho).removeRecursively();
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    const Execucao inteira = Executa(argumentos);
+    const qint64 duracao = relogio.elapsed();
+    ASSERT_EQ(inteira.codigo, 0) << inteira.erros.toStdString();
+    const QMap<QString, QByteArray> esperado = Arvore(sistema);
+    const QMap<QString, QByteArray> atalhos = Arvore(areaTrabalho);
+
+    constexpr int kMomentos = 12;
+    int desfeitas = 0;
+    for (int momento = 1; momento <= kMomentos; ++momento) {
+        SCOPED_TRACE(momento);
+        limpa();
+        QProcess morta;
+        morta.setProcessEnvironment(Ambiente());
+        morta.start(programa, argumentos);
+        ASSERT_TRUE(morta.waitForStarted());
+        if (!morta.waitForFinished(int(duracao * momento / (kMomentos + 1)))) {
+            morta.kill();
+            morta.waitForFinished();
+        }
+        const Execucao seguinte = Executa(argumentos);
+        EXPECT_EQ(seguinte.codigo, 0) << seguinte.erros.toStdString();
+        if (seguinte.erros.contains("Desfazendo a execução interrompida"))
+            ++desfeitas;
+        const QMap<QString, QByteArray> arvore = Arvore(sistema);
+        EXPECT_EQ(arvore.keys(), esperado.keys());
+        EXPECT_TRUE(arvore == esperado);
+        EXPECT_TRUE(Arvore(areaTrabalho) == atalhos);
+    }
+    EXPECT_GT(desfeitas, 0) << "some run was killed in the middle of its work";
+
+    // Another run holds the journal: this one waits, then gives up with its own code.
+    QFile diario(sistema + "/FALCIRA/KORVA_INSTALACAO.diario");
+    ASSERT_TRUE(diario.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+    const Execucao segunda = Executa(argumentos);
+    EXPECT_EQ(segunda.codigo, 8);
+    EXPECT_TRUE(segunda.erros.contains(
+        "Outra execução do instalador está em andamento na pasta D:\\KORVA\\FALCIRA"))
+        << segunda.erros.toStdString();
+    diario.close();
+    EXPECT_EQ(Executa(argumentos).codigo, 0);
+    EXPECT_TRUE(Arvore(sistema) == esperado);
 }

@@ -201,9 +201,9 @@ TEST_F(AssistenteTest, TonderaComFirebird15NaUnidadeDTerminaComSucesso) {
     EXPECT_EQ(raiz.le("d/KORVA/TONDERA/CONEXOES.INI"), Conexoes("C:\\KORVA\\TONDERA"));
     const QStringList arquivos =
         QDir(host('D', "KORVA/TONDERA")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    EXPECT_EQ(arquivos,
-              (QStringList{"CONEXOES.INI", "dbxconnections.ini", "KorvaLib-EAD-publica.pem",
-                           kDriver, "libKorvaLib.so", "libKorvaMM.so"}));
+    EXPECT_EQ(arquivos, (QStringList{"CONEXOES.INI", "dbxconnections.ini",
+                                     "KORVA_INSTALACAO.diario", "KorvaLib-EAD-publica.pem", kDriver,
+                                     "libKorvaLib.so", "libKorvaMM.so"}));
     EXPECT_TRUE(QFileInfo::exists(driverNaPastaPrograma));
 
     EXPECT_EQ(pausas(), (QList<int>{500, 500, 500, 500, 500, 1000, 1000}));
@@ -255,7 +255,9 @@ TEST_F(AssistenteTest, JoqNaoExtraiOsArquivosAntigos) {
     clica("RdGrpSelecaoSistema", 2);
     avanca();
     EXPECT_EQ(paginaAtual(), "TbShtConexao");
-    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{kDriver});
+    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files),
+              (QStringList{"KORVA_INSTALACAO.diario", kDriver}))
+        << "the journal while the window is open";
     EXPECT_EQ(texto("ZK_TextEdit_CaminhoBD"), "C:\\KORVAGDB\\JOQ\\JOQ.FDB");
 }
 
