@@ -91,6 +91,29 @@ QStringList NomesDasEntradas(const QString &arquivoHost) {
     return nomes;
 }
 
+std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
+    zip_t *arquivo = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
+    zip_error_fini(&erro);
+    if (!arquivo) {
+        if (fonte)
+            zip_source_free(fonte);
+        return 0;
+    }
+    std::uint64_t total = 0;
+    const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
+    for (zip_int64_t i = 0; i < entradas; ++i) {
+        zip_stat_t dados;
+        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) == 0 &&
+            (dados.valid & ZIP_STAT_SIZE))
+            total += dados.size;
+    }
+    zip_discard(arquivo);
+    return total;
+}
+
 std::optional<QString>
 MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao) {
     try {
@@ -216,8 +239,8 @@ std::optional<QString> OpApagaArquivo::verifica() const {
         [&] { return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo); });
 }
 
-OpDescompacta::OpDescompacta(QString pasta, QString arquivoZip)
-    : pasta(std::move(pasta)), arquivoZip(std::move(arquivoZip)) {}
+OpDescompacta::OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho)
+    : pasta(std::move(pasta)), arquivoZip(std::move(arquivoZip)), tamanho(tamanho) {}
 
 QString OpDescompacta::Descricao() const {
     return QString("Descompactar o arquivo %1\\%2 na pasta %1").arg(pasta, arquivoZip);
@@ -237,6 +260,7 @@ void OpDescompacta::executa() {
 }
 
 std::optional<QString> OpDescompacta::verifica() const {
-    return MotivoDaVerificacao(
-        [&] { return MotivoSemGravacao(korva::CaminhoHost(pasta + '\\' + arquivoZip), pasta); });
+    return MotivoDaVerificacao([&] {
+        return MotivoSemGravacao(korva::CaminhoHost(pasta + '\\' + arquivoZip), pasta, tamanho);
+    });
 }

@@ -100,7 +100,9 @@ private:
 // files back and removes the new ones.
 class OpDescompacta : public OperacaoArquivos {
 public:
-    OpDescompacta(QString pasta, QString arquivoZip);
+    // tamanho: what the entries will take, when known before the archive is written (its
+    // check compares it with the free space).
+    OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho = 0);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
@@ -108,11 +110,15 @@ public:
 private:
     QString pasta;
     QString arquivoZip;
+    std::uint64_t tamanho;
 };
 
 // The last names of a ZIP archive's entries (host path): the names its files get in the folder
 // it is unpacked into. Nothing when it cannot be read (the unpacking then reports it).
 QStringList NomesDasEntradas(const QString &arquivoHost);
+// The sum of the sizes a ZIP archive held in memory declares for its entries; 0 when it cannot
+// be read.
+std::uint64_t TamanhoDeclarado(QByteArrayView zip);
 
 // What a check found: the reason it gives, or the detail of the error it raised.
 std::optional<QString>

@@ -29,20 +29,6 @@ void MostraDescompactado(AcompanhamentoPassos &acompanhamento) {
     korva::Application().ProcessMessages();
 }
 
-// The runtime archive resource written into the system folder, unpacked there and deleted; a
-// failure to unpack undoes the writing, so the archive goes also then.
-ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
-                                const QString &arquivoZip) {
-    const QString zip = pastaSistema + '\\' + arquivoZip;
-    const QByteArrayView bytes = korva::Recurso(recurso);
-    ListaOperacoes operacoes;
-    operacoes.push_back(std::make_unique<OpGravaArquivo>(
-        zip, QByteArray::fromRawData(bytes.data(), bytes.size()), true));
-    operacoes.push_back(std::make_unique<OpDescompacta>(pastaSistema, arquivoZip));
-    operacoes.push_back(std::make_unique<OpApagaArquivo>(zip));
-    return operacoes;
-}
-
 // Runs one list of the install; true when it completed. A failure of an operation before
 // `toleradaDesde` is raised again, a later one has been reported by its operation.
 bool ExecutaLista(const ListaOperacoes &operacoes, ObservadorOperacoes &observador,
@@ -84,14 +70,40 @@ private:
 
 AcompanhamentoPassos::~AcompanhamentoPassos() = default;
 
+ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao) {
+    ListaOperacoes operacoes;
+    for (const QString &pasta : PastasDoSistema(selecao.unidade, selecao.edicao))
+        operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
+    return operacoes;
+}
+
+ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+                                const QString &arquivoZip) {
+    const QString zip = pastaSistema + '\\' + arquivoZip;
+    const QByteArrayView bytes = korva::Recurso(recurso);
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(
+        zip, QByteArray::fromRawData(bytes.data(), bytes.size()), true));
+    operacoes.push_back(
+        std::make_unique<OpDescompacta>(pastaSistema, arquivoZip, TamanhoDeclarado(bytes)));
+    operacoes.push_back(std::make_unique<OpApagaArquivo>(zip));
+    return operacoes;
+}
+
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+                                const ConfiguracaoCliente &configuracao) {
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpGravaConfiguracaoCliente>(pastaSistema, configuracao));
+    operacoes.push_back(std::make_unique<OpConecta>(servidor, pastaSistema));
+    return operacoes;
+}
+
 bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &acompanhamento,
                          QString &gv_PastaSistema) {
     acompanhamento.MostraPasta(QString());
     gv_PastaSistema = DadosDaEdicao(selecao.edicao).palavraPasta;
     const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
-    ListaOperacoes operacoes;
-    for (const QString &pasta : pastas)
-        operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
+    const ListaOperacoes operacoes = OperacoesPastas(selecao);
     ProgressoPastas progresso(pastas, acompanhamento, gv_PastaSistema);
     if (ExecutaOperacoes(operacoes, progresso).completo)
         return true;
@@ -149,10 +161,7 @@ std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema) {
 
 bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
                     const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador) {
-    ListaOperacoes operacoes;
-    operacoes.push_back(std::make_unique<OpGravaConfiguracaoCliente>(pastaSistema, configuracao));
-    operacoes.push_back(std::make_unique<OpConecta>(servidor, pastaSistema));
-    return ExecutaLista(operacoes, observador, 1);
+    return ExecutaLista(OperacoesConexao(servidor, pastaSistema, configuracao), observador, 1);
 }
 
 QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfiguracaoCliente.h"
+#include "Operacoes.h"
 #include "SelecaoSistema.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 
 class Diario;
 class InventarioPasta;
-class ObservadorOperacoes;
 class TDMServer;
 
 // What the folder and archive steps show as they go: the wizard's two labels of its folders
@@ -20,6 +20,17 @@ public:
     virtual void MostraAcao(const QString &texto) = 0;
     virtual void MostraPasta(const QString &texto) = 0;
 };
+
+// The lists of operations an installation runs, the same for both modes (and for a check of
+// what a run would do): the folder tree of the edition on the drive (PastasDoSistema), one
+// folder each; a runtime archive resource written into the system folder (a Windows path text),
+// unpacked there and deleted, its writing undone when the unpacking fails, so that the archive
+// goes also then; the connection: KORVA_CLIENTE.INI written, then the server module connected.
+ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao);
+ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+                                const QString &arquivoZip);
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+                                const ConfiguracaoCliente &configuracao);
 
 // The folder tree of the edition on the drive, one folder at a time: its path shown, one pass
 // of the message pump, CriaPasta, a 500 ms pause. gv_PastaSistema holds the folder word at

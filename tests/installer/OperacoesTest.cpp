@@ -7,6 +7,7 @@
 #include "Erro.h"
 #include "GravaArquivo.h"
 #include "OperacoesSistema.h"
+#include "PassosInstalacao.h"
 
 #include "RegistroCapturado.h"
 #include "SemPrivilegios.h"
@@ -235,6 +236,28 @@ TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
         }
         EXPECT_EQ(Estado(pasta), antes);
     }
+}
+
+// The runtime list checks before anything is written: the folder it would write and the room
+// the archive's entries declare.
+TEST_F(OperacoesTest, ListaDoRuntimeVerificadaSemGravar) {
+    korva::teste::GravaZip(host('C', "R.ZIP"), {{"A.DLL", "quatro"}, {"x/B.DLL", "b"}});
+    QFile zip(host('C', "R.ZIP"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(TamanhoDeclarado(zip.readAll()), 7u);
+    EXPECT_EQ(TamanhoDeclarado("não é um arquivo compactado"), 0u);
+
+    QDir().mkpath(host('C', "S"));
+    const ListaOperacoes runtime = OperacoesRuntime("C:\\S", "ARQ_ZIP_NOVO", "novo.zip");
+    EXPECT_EQ(VerificaOperacoes(runtime), QStringList());
+    EXPECT_TRUE(QDir(host('C', "S")).isEmpty()) << "a check writes nothing";
+    ASSERT_TRUE(QFile::setPermissions(host('C', "S"), QFileDevice::Permissions(0x5555)));
+    {
+        SemPrivilegios semPrivilegios;
+        const QStringList falhas = VerificaOperacoes(runtime);
+        EXPECT_EQ(falhas.size(), 3) << falhas.join('\n').toStdString();
+    }
+    QFile::setPermissions(host('C', "S"), QFileDevice::Permissions(0x7700));
 }
 
 // A run killed in the middle of an operation: the next run to open the journal undoes that
