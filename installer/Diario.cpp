@@ -204,8 +204,8 @@ Diario::~Diario() {
     ::close(descritor);
 }
 
-void Diario::Anota(const QString &linha) {
-    const QByteArray bytes = linha.toUtf8() + '\n';
+void Diario::Anota(const QStringList &linhas) {
+    const QByteArray bytes = linhas.join('\n').toUtf8() + '\n';
     if (::lseek(descritor, 0, SEEK_END) < 0 ||
         ::write(descritor, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
         ::fdatasync(descritor) != 0)
@@ -214,24 +214,24 @@ void Diario::Anota(const QString &linha) {
 }
 
 void Diario::IniciaOperacao(const Operacao &operacao) {
-    Anota(QString("O\t%1\t%2")
-              .arg(operacao.DesfazNaFalha() ? '1' : '0')
-              .arg(QString::fromLatin1(Codifica(operacao.Descricao()))));
+    Anota({QString("O\t%1\t%2")
+               .arg(operacao.DesfazNaFalha() ? '1' : '0')
+               .arg(QString::fromLatin1(Codifica(operacao.Descricao())))});
 }
 
 void Diario::ConcluiOperacao() {
-    Anota("F");
+    Anota({"F"});
 }
 
 void Diario::EncerraLista() {
-    Anota("U");
+    Anota({"U"});
 }
 
-void Diario::ArquivoNovo(const QString &host) {
-    Anota("N\t" + QString::fromLatin1(Codifica(host)));
-}
-
-void Diario::ArquivoSubstituido(const QString &host, const QString &copia) {
-    Anota("B\t" + QString::fromLatin1(Codifica(host)) + '\t' +
-          QString::fromLatin1(Codifica(copia)));
+void Diario::Arquivos(const QList<QPair<QString, QString>> &arquivos) {
+    QStringList linhas;
+    for (const auto &[host, copia] : arquivos)
+        linhas << (copia.isEmpty() ? "N\t" + QString::fromLatin1(Codifica(host))
+                                   : "B\t" + QString::fromLatin1(Codifica(host)) + '\t' +
+                                         QString::fromLatin1(Codifica(copia)));
+    Anota(linhas);
 }

@@ -2,7 +2,10 @@
 
 #include "Erro.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,14 +49,14 @@ public:
     void IniciaOperacao(const Operacao &operacao);
     void ConcluiOperacao();
     void EncerraLista();
-    // An operation is about to write a file that does not exist (host path).
-    void ArquivoNovo(const QString &host);
-    // An operation is about to replace or delete a file whose previous copy is kept at copia.
-    void ArquivoSubstituido(const QString &host, const QString &copia);
+    // An operation is about to write, replace or delete files (host paths), each with the path
+    // its previous copy will be kept at, or nothing when it does not exist yet: one flush for
+    // all of them.
+    void Arquivos(const QList<QPair<QString, QString>> &arquivos);
 
 private:
     Diario(QString pastaSistema, QString host, int descritor);
-    void Anota(const QString &linha);
+    void Anota(const QStringList &linhas);
 
     QString pastaSistema;
     QString host;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <zip.h>
 #include <fcntl.h>
@@ -70,12 +71,14 @@ std::optional<QString> OpCriaPasta::verifica() const {
     });
 }
 
-QStringList NomesDasEntradas(const QString &arquivoHost) {
+QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
+                                                   const QString &pasta) {
     int erro = 0;
     zip_t *zip = zip_open(Nome(arquivoHost).constData(), ZIP_RDONLY, &erro);
     if (!zip)
         return {};
-    QStringList nomes;
+    const QString pastaHost = korva::CaminhoHost(pasta);
+    QList<QPair<QString, QString>> arquivos;
     const zip_int64_t total = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
         const char *nome = zip_get_name(zip, zip_uint64_t(i), 0);
@@ -84,11 +87,11 @@ QStringList NomesDasEntradas(const QString &arquivoHost) {
         const QString guardado = QString::fromUtf8(nome);
         const QString ultimo =
             guardado.mid(std::max(guardado.lastIndexOf(u'/'), guardado.lastIndexOf(u'\\')) + 1);
-        if (!ultimo.isEmpty() && ultimo != u"." && ultimo != u".." && !nomes.contains(ultimo))
-            nomes << ultimo;
+        if (!ultimo.isEmpty() && ultimo != u"." && ultimo != u"..")
+            arquivos.append({pastaHost + '/' + ultimo, pasta + '\\' + ultimo});
     }
     zip_discard(zip);
-    return nomes;
+    return arquivos;
 }
 
 std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
@@ -147,32 +150,44 @@ CopiasAnteriores::~CopiasAnteriores() {
             ::unlink(Nome(c.copia).constData());
 }
 
-void CopiasAnteriores::Guarda(const QString &host, const QString &caminho) {
-    for (const Copia &c : copias)
-        if (c.host == host)
-            return;
-    Diario *diario = Diario::Atual();
-    struct stat dados {};
-    if (::lstat(Nome(host).constData(), &dados) != 0) {
-        if (diario)
-            diario->ArquivoNovo(host);
-        copias.push_back({host, QString(), caminho});
-        return;
+void CopiasAnteriores::Guarda(const QList<QPair<QString, QString>> &arquivos) {
+    const auto guardado = [this](const QString &host) {
+        return std::any_of(copias.begin(), copias.end(),
+                           [&](const Copia &c) { return c.host == host; });
+    };
+    std::vector<std::pair<Copia, struct stat>> novas;
+    QList<QPair<QString, QString>> notas;
+    for (const auto &[host, caminho] : arquivos) {
+        if (guardado(host) || std::any_of(novas.begin(), novas.end(),
+                                          [&](const auto &n) { return n.first.host == host; }))
+            continue;
+        struct stat dados {};
+        QString copia;
+        if (::lstat(Nome(host).constData(), &dados) == 0) {
+            if (S_ISDIR(dados.st_mode))
+                continue; // a folder is never written over: the write itself fails
+            copia = host + kSufixoCopia;
+            // A copy a killed run left is never taken for this one's.
+            ::unlink(Nome(copia).constData());
+        }
+        novas.push_back({{host, copia, caminho}, dados});
+        notas.append({host, copia});
     }
-    if (S_ISDIR(dados.st_mode))
-        return; // a folder is never written over: the write itself fails
-    const QString copia = host + kSufixoCopia;
-    ::unlink(Nome(copia).constData());
-    if (diario)
-        diario->ArquivoSubstituido(host, copia);
-    // A second name where the file system allows one; otherwise a copy with the same mode and,
-    // as far as this run may give it, the same owner.
-    if (::link(Nome(host).constData(), Nome(copia).constData()) != 0 &&
-        !(S_ISREG(dados.st_mode) && QFile::copy(host, copia) &&
-          ::chmod(Nome(copia).constData(), dados.st_mode & 07777) == 0 &&
-          (::chown(Nome(copia).constData(), dados.st_uid, dados.st_gid) == 0 || errno == EPERM)))
-        korva::LevantaErroSistema("guardar a cópia anterior do arquivo", caminho, errno);
-    copias.push_back({host, copia, caminho});
+    // The journal knows every file before any copy exists or any file changes.
+    if (Diario *diario = Diario::Atual(); diario && !notas.isEmpty())
+        diario->Arquivos(notas);
+    for (const auto &[nova, dados] : novas) {
+        const QByteArray origem = Nome(nova.host);
+        const QByteArray destino = Nome(nova.copia);
+        // A second name where the file system allows one; otherwise a copy with the same mode
+        // and, as far as this run may give it, the same owner.
+        if (!nova.copia.isEmpty() && ::link(origem.constData(), destino.constData()) != 0 &&
+            !(S_ISREG(dados.st_mode) && QFile::copy(nova.host, nova.copia) &&
+              ::chmod(destino.constData(), dados.st_mode & 07777) == 0 &&
+              (::chown(destino.constData(), dados.st_uid, dados.st_gid) == 0 || errno == EPERM)))
+            korva::LevantaErroSistema("guardar a cópia anterior do arquivo", nova.caminho, errno);
+        copias.push_back(nova);
+    }
 }
 
 bool CopiasAnteriores::EhCopia(const QString &nome) {
@@ -248,8 +263,7 @@ QString OpDescompacta::Descricao() const {
 
 void OpDescompacta::executa() {
     const QString pastaHost = korva::CaminhoHost(pasta);
-    for (const QString &nome : NomesDasEntradas(pastaHost + '/' + arquivoZip))
-        copias.Guarda(pastaHost + '/' + nome, pasta + '\\' + nome);
+    copias.Guarda(ArquivosDasEntradas(pastaHost + '/' + arquivoZip, pasta));
     const InventarioPasta inventario(pastaHost);
     const bool descompactado = DescompactaArquivo(pasta, "*.*", arquivoZip);
     gravados = RegistraArquivosGravados(inventario, pasta);

@@ -37,9 +37,11 @@ public:
     CopiasAnteriores(const CopiasAnteriores &) = delete;
     CopiasAnteriores &operator=(const CopiasAnteriores &) = delete;
 
-    // Before the file is written, replaced or deleted; a file kept already is not kept again.
-    // Raises korva::Erro (naming the Windows path text) when the copy cannot be made.
-    void Guarda(const QString &host, const QString &caminho);
+    // Before the files (host path, Windows path text) are written, replaced or deleted; a file
+    // kept already is not kept again. Raises korva::Erro (naming the Windows path text) when a
+    // copy cannot be made.
+    void Guarda(const QList<QPair<QString, QString>> &arquivos);
+    void Guarda(const QString &host, const QString &caminho) { Guarda({{host, caminho}}); }
     // Gives every file noted its previous state back, newest first (a new one is removed).
     void Restaura();
     // Whether a file name is the name of a kept copy.
@@ -113,9 +115,11 @@ private:
     std::uint64_t tamanho;
 };
 
-// The last names of a ZIP archive's entries (host path): the names its files get in the folder
-// it is unpacked into. Nothing when it cannot be read (the unpacking then reports it).
-QStringList NomesDasEntradas(const QString &arquivoHost);
+// The files the entries of a ZIP archive (host path) become in the folder it is unpacked into
+// (a Windows path text), stored paths ignored: host path and Windows path of each. Nothing when
+// it cannot be read (the unpacking then reports it).
+QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
+                                                   const QString &pasta);
 // The sum of the sizes a ZIP archive held in memory declares for its entries; 0 when it cannot
 // be read.
 std::uint64_t TamanhoDeclarado(QByteArrayView zip);

@@ -91,8 +91,7 @@ public:
         const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
         extracao.Abre();
         estado->status("Descompactando arquivo...");
-        for (const QString &nome : NomesDasEntradas(korva::CaminhoHost(zip)))
-            copias.Guarda(pastaHost + '/' + nome, pasta + '\\' + nome);
+        copias.Guarda(ArquivosDasEntradas(korva::CaminhoHost(zip), pasta));
         const InventarioPasta inventario(pastaHost);
         const auto registra =
             qScopeGuard([&] { gravados = RegistraArquivosGravados(inventario, pasta); });
