@@ -3,6 +3,7 @@
 #include "AplicacaoSilenciosa.h"
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
+#include "ObservadorRegistro.h"
 #include "Manutencao.h"
 #include "RegistroInstalador.h"
 #include "ResumoExecucao.h"
@@ -130,6 +131,7 @@ void IniciaLog(bool ecoNaSaidaDeErros) {
     LogInstalacao::Inicia(ecoNaSaidaDeErros);
     LogInstalacao::RegistraSegredo(TSQLConnection::SenhaAdministrador());
     ResumoExecucao::Inicia(NomeDoModo(LinhaComando::Modo::Instala));
+    RegistraExecucoes();
     gv_DestinoResultado.clear();
     gv_Verificacao = false;
 }

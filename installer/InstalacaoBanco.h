@@ -31,13 +31,13 @@ struct FimExtracao {
 };
 
 // Extracts the chosen row (module number and version) into the folder (a Windows path text
-// with its trailing separator), the same in both modes: the stored archive streamed to
-// <program name>.ZIP, unpacked, the desktop launcher made. Once unpacked the module stays and
-// the archive is deleted, also when the launcher fails; an unpacking failure leaves the
-// archive. status receives the progress texts. Logs every file and launcher written and one
-// line with the module's name, program and version, or the failure with its reason. The
-// archive dataset is closed at the end. Raises korva::Erro when the archive cannot be written
-// or opened (the downloaded file stays).
+// with its trailing separator), the same in both modes: the operations of OperacoesModulo run
+// by ExecutaOperacoesModulo. Once unpacked the module stays and the archive is deleted, also
+// when the launcher fails; an unpacking failure leaves the archive. status receives the
+// progress texts. Logs every file and launcher written and one line with the module's name,
+// program and version, or the failure with its reason. The archive dataset is closed once the
+// archive is written. Raises korva::Erro when the archive cannot be written or opened (the
+// downloaded file stays).
 FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
                          const QString &pastaExtracao, const Modulo &modulo,
                          const std::function<void(const QString &)> &status);

@@ -3,7 +3,9 @@
 #include "Aplicacao.h"
 #include "Informacao.h"
 #include "ConfiguracaoCliente.h"
+#include "Diario.h"
 #include "InstalacaoBanco.h"
+#include "Operacoes.h"
 #include "PassosInstalacao.h"
 #include "TClientDataSet.h"
 #include "RegistroInstalador.h"
@@ -86,18 +88,19 @@ QList<Modulo> ModulosEscolhidos(const EscolhasInstalacao &escolhas, const QList<
 // The connection page (KORVA_CLIENTE.INI written, the connection made) and the module page
 // (every module asked for tried, each with the page's messages).
 CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QString &pasta) {
+    gv_Database.clear();
+    TDMServer servidor;
+    DMServer = &servidor;
     try {
-        GravaArquivoConfiguracaoCliente(
-            pasta, {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco});
+        ObservadorOperacoes semRotulos; // the operations' own log lines tell the progress
+        if (!ConectaSistema(servidor, pasta,
+                            {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco},
+                            semRotulos))
+            return csFalhaConexao;
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
         return csFalhaConexao;
     }
-    gv_Database.clear();
-    TDMServer servidor;
-    DMServer = &servidor;
-    if (!ConectaBancoCliente(servidor, pasta))
-        return csFalhaConexao;
     if (escolhas.modulos.isEmpty() && !escolhas.todosModulos)
         return csInstalado;
 
@@ -132,6 +135,9 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
     QString pastaSistema;
     if (!CriaPastasDoSistema(selecao, rotulos, pastaSistema))
         return csPastaNaoCriada;
+    const std::unique_ptr<Diario> diario = TravaPastaDoSistema(pastaSistema);
+    if (!diario)
+        return csEmExecucao;
     try {
         // As on the wizard's first pass, the connection page's fields are still empty here.
         if (!DescompactaArquivosDoSistema(pastaSistema, selecao, QString(), QString(), rotulos))

@@ -4,14 +4,11 @@
 #include "RegistroInstalador.h"
 #include "ResumoExecucao.h"
 
-ObservadorRegistro::ObservadorRegistro(ObservadorOperacoes &seguinte) : seguinte(seguinte) {}
-
-void ObservadorRegistro::Inicia(std::size_t indice, const Operacao &operacao) {
+void ObservadorRegistro::Inicia(std::size_t, const Operacao &) {
     relogio.start();
-    seguinte.Inicia(indice, operacao);
 }
 
-void ObservadorRegistro::Conclui(std::size_t indice, const Operacao &operacao) {
+void ObservadorRegistro::Conclui(std::size_t, const Operacao &operacao) {
     const int numero = ResumoExecucao::RegistraOperacao(
         operacao.Descricao(), ResumoExecucao::kConcluida, relogio.elapsed());
     registradas.insert(&operacao, numero);
@@ -24,24 +21,20 @@ void ObservadorRegistro::Conclui(std::size_t indice, const Operacao &operacao) {
             qCWarning(korvaInstalador).noquote() << erro.mensagem();
         }
     ResumoExecucao::RegistraEfeito(numero, arquivos, operacao.ModuloExtraido(), operacao.Alterou());
-    seguinte.Conclui(indice, operacao);
 }
 
-void ObservadorRegistro::Falha(std::size_t indice, const Operacao &operacao,
-                               const QString &motivo) {
+void ObservadorRegistro::Falha(std::size_t, const Operacao &operacao, const QString &motivo) {
     ResumoExecucao::RegistraOperacao(operacao.Descricao(), ResumoExecucao::kFalhou,
                                      relogio.elapsed(), motivo);
-    seguinte.Falha(indice, operacao, motivo);
 }
 
 void ObservadorRegistro::Desfaz(const Operacao &operacao) {
     if (const auto numero = registradas.find(&operacao); numero != registradas.end())
         ResumoExecucao::Desfeita(*numero);
-    seguinte.Desfaz(operacao);
 }
 
-ResultadoOperacoes ExecutaRegistrando(const ListaOperacoes &operacoes,
-                                      ObservadorOperacoes &observador) {
-    ObservadorRegistro registro(observador);
-    return ExecutaOperacoes(operacoes, registro);
+void RegistraExecucoes() {
+    static std::unique_ptr<ObservadorRegistro> observador;
+    observador = std::make_unique<ObservadorRegistro>();
+    DefineObservadorExecucao(observador.get());
 }

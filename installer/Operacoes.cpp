@@ -1,5 +1,6 @@
 #include "Operacoes.h"
 
+#include "Diario.h"
 #include "Erro.h"
 #include "RegistroInstalador.h"
 
@@ -13,7 +14,33 @@ void ObservadorOperacoes::Conclui(std::size_t, const Operacao &) {}
 void ObservadorOperacoes::Falha(std::size_t, const Operacao &, const QString &) {}
 void ObservadorOperacoes::Desfaz(const Operacao &) {}
 
+ObservadoresOperacoes::ObservadoresOperacoes(std::vector<ObservadorOperacoes *> observadores)
+    : observadores(std::move(observadores)) {}
+
+void ObservadoresOperacoes::Inicia(std::size_t indice, const Operacao &operacao) {
+    for (ObservadorOperacoes *o : observadores)
+        o->Inicia(indice, operacao);
+}
+
+void ObservadoresOperacoes::Conclui(std::size_t indice, const Operacao &operacao) {
+    for (ObservadorOperacoes *o : observadores)
+        o->Conclui(indice, operacao);
+}
+
+void ObservadoresOperacoes::Falha(std::size_t indice, const Operacao &operacao,
+                                  const QString &motivo) {
+    for (ObservadorOperacoes *o : observadores)
+        o->Falha(indice, operacao, motivo);
+}
+
+void ObservadoresOperacoes::Desfaz(const Operacao &operacao) {
+    for (ObservadorOperacoes *o : observadores)
+        o->Desfaz(operacao);
+}
+
 namespace {
+
+ObservadorOperacoes *observadorExecucao = nullptr;
 
 QString Motivo(const std::exception &erro) {
     if (const auto *nosso = dynamic_cast<const korva::Erro *>(&erro))
@@ -40,26 +67,41 @@ void DesfazExecutadas(const ListaOperacoes &operacoes, std::size_t executadas,
 
 } // namespace
 
+void DefineObservadorExecucao(ObservadorOperacoes *observador) {
+    observadorExecucao = observador;
+}
+
 ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
-                                    ObservadorOperacoes &observador) {
+                                    ObservadorOperacoes &observadorDado) {
+    ObservadoresOperacoes observador(observadorExecucao
+                                         ? std::vector{&observadorDado, observadorExecucao}
+                                         : std::vector{&observadorDado});
     ResultadoOperacoes resultado;
+    Diario *diario = Diario::Atual();
     for (std::size_t i = 0; i < operacoes.size(); ++i) {
         Operacao &operacao = *operacoes[i];
         observador.Inicia(i, operacao);
         try {
+            if (diario)
+                diario->IniciaOperacao(operacao);
             operacao.executa();
+            if (diario)
+                diario->ConcluiOperacao();
         } catch (const std::exception &erro) {
             resultado.completo = false;
             resultado.falha = Motivo(erro);
+            resultado.erro = std::current_exception();
             qCCritical(korvaInstalador).noquote()
                 << "Falhou:" << operacao.Descricao() << "-" << resultado.falha;
             observador.Falha(i, operacao, resultado.falha);
             DesfazExecutadas(operacoes, resultado.executadas, observador);
-            return resultado;
+            break;
         }
         ++resultado.executadas;
         observador.Conclui(i, operacao);
     }
+    if (diario)
+        diario->EncerraLista();
     return resultado;
 }
 

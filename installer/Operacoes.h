@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,9 +34,9 @@ public:
     virtual QStringList Gravados() const { return {}; }
     // The module executa extracted, once it completed: what the record lists of it.
     virtual std::optional<ModuloRegistrado> ModuloExtraido() const { return std::nullopt; }
-    // Whether executa changed anything, once it completed: a folder that was already there or
-    // a file rewritten with the bytes it held is no change.
-    virtual bool Alterou() const { return true; }
+    // Whether executa changed anything besides the files it lists in Gravados() (whose change
+    // the run judges by comparing them with the record), once it completed: a folder made.
+    virtual bool Alterou() const { return false; }
 };
 
 using ListaOperacoes = std::vector<std::unique_ptr<Operacao>>;
@@ -54,11 +55,31 @@ struct ResultadoOperacoes {
     bool completo = true;
     std::size_t executadas = 0; // operations performed before the failure (all, when complete)
     QString falha;              // the failure's detail
+    std::exception_ptr erro;    // the failure itself, for a caller that passes it on
 };
+
+// Passes every report on to each of several observers, in their order.
+class ObservadoresOperacoes : public ObservadorOperacoes {
+public:
+    explicit ObservadoresOperacoes(std::vector<ObservadorOperacoes *> observadores);
+    void Inicia(std::size_t indice, const Operacao &operacao) override;
+    void Conclui(std::size_t indice, const Operacao &operacao) override;
+    void Falha(std::size_t indice, const Operacao &operacao, const QString &motivo) override;
+    void Desfaz(const Operacao &operacao) override;
+
+private:
+    std::vector<ObservadorOperacoes *> observadores;
+};
+
+// The observer that every run of operations reports to besides its own (the run's record, its
+// result for scripts); none unless set. Cleared with nullptr.
+void DefineObservadorExecucao(ObservadorOperacoes *observador);
 
 // Performs the list in order. On the first failure the performed operations whose rule says
 // so are undone, newest first (a failure to undo is logged and the others still run), and the
-// run stops. Every step, failure and undo is logged with its description.
+// run stops. Every step, failure and undo is logged with its description. With the run's
+// journal open (Diario), each operation is noted there before it performs and once it
+// completed, and the list's end is noted last.
 ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
                                     ObservadorOperacoes &observador);
 

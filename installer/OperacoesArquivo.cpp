@@ -1,9 +1,13 @@
 #include "OperacoesArquivo.h"
 
+#include "Diario.h"
 #include "Erro.h"
 #include "ErroSistema.h"
 #include "EspacoLivre.h"
 #include "GravaArquivo.h"
+#include "InventarioPasta.h"
+#include "PassosInstalacao.h"
+#include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "untLib_Arquivos.h"
 
@@ -11,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <zip.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,13 +33,10 @@ QString PastaExistente(const QString &host) {
     return info.absoluteFilePath();
 }
 
-std::optional<QString> SemEscrita(const QString &pastaHost, const QString &caminho) {
-    // With the effective user: the one that would write.
-    if (::faccessat(AT_FDCWD, QFile::encodeName(pastaHost).constData(), W_OK | X_OK, AT_EACCESS) !=
-        0)
-        return QString("sem permissão de escrita na pasta que receberia %1 (%2)")
-            .arg(caminho, korva::MotivoErroSistema(errno));
-    return std::nullopt;
+const char kSufixoCopia[] = ".korva-anterior";
+
+QByteArray Nome(const QString &host) {
+    return QFile::encodeName(host);
 }
 
 } // namespace
@@ -57,17 +60,156 @@ void OpCriaPasta::desfaz() {
 }
 
 std::optional<QString> OpCriaPasta::verifica() const {
-    try {
+    return MotivoDaVerificacao([&]() -> std::optional<QString> {
         const QString host = korva::CaminhoHost(pasta);
         const QFileInfo info(host);
         if (info.isDir())
             return std::nullopt;
         if (info.exists())
             return QString("%1 existe e não é uma pasta").arg(pasta);
-        return SemEscrita(PastaExistente(host), pasta);
+        return MotivoSemGravacao(host, pasta);
+    });
+}
+
+QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
+                                                   const QString &pasta) {
+    int erro = 0;
+    zip_t *zip = zip_open(Nome(arquivoHost).constData(), ZIP_RDONLY, &erro);
+    if (!zip)
+        return {};
+    const QString pastaHost = korva::CaminhoHost(pasta);
+    QList<QPair<QString, QString>> arquivos;
+    const zip_int64_t total = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < total; ++i) {
+        const char *nome = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (!nome)
+            continue;
+        const QString guardado = QString::fromUtf8(nome);
+        const QString ultimo =
+            guardado.mid(std::max(guardado.lastIndexOf(u'/'), guardado.lastIndexOf(u'\\')) + 1);
+        if (!ultimo.isEmpty() && ultimo != u"." && ultimo != u"..")
+            arquivos.append({pastaHost + '/' + ultimo, pasta + '\\' + ultimo});
+    }
+    zip_discard(zip);
+    return arquivos;
+}
+
+std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
+    zip_t *arquivo = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
+    zip_error_fini(&erro);
+    if (!arquivo) {
+        if (fonte)
+            zip_source_free(fonte);
+        return 0;
+    }
+    std::uint64_t total = 0;
+    const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
+    for (zip_int64_t i = 0; i < entradas; ++i) {
+        zip_stat_t dados;
+        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) == 0 &&
+            (dados.valid & ZIP_STAT_SIZE))
+            total += dados.size;
+    }
+    zip_discard(arquivo);
+    return total;
+}
+
+std::optional<QString>
+MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao) {
+    try {
+        return verificacao();
     } catch (const korva::Erro &erro) {
         return erro.mensagem();
     }
+}
+
+std::optional<QString> MotivoSemGravacao(const QString &host, const QString &caminho,
+                                         std::uint64_t tamanho) {
+    if (QFileInfo(host).isDir())
+        return QString("%1 é uma pasta").arg(caminho);
+    const QString pasta = PastaExistente(host);
+    // With the effective user: the one that would write.
+    if (::faccessat(AT_FDCWD, Nome(pasta).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QString("sem permissão de escrita na pasta que receberia %1 (%2)")
+            .arg(caminho, korva::MotivoErroSistema(errno));
+    const auto livre = korva::EspacoLivre(Nome(pasta));
+    if (livre && *livre < tamanho)
+        return QString("espaço livre insuficiente para %1 (%2 bytes livres, %3 necessários)")
+            .arg(caminho)
+            .arg(*livre)
+            .arg(tamanho);
+    return std::nullopt;
+}
+
+CopiasAnteriores::~CopiasAnteriores() {
+    for (const Copia &c : copias)
+        if (!c.copia.isEmpty())
+            ::unlink(Nome(c.copia).constData());
+}
+
+void CopiasAnteriores::Guarda(const QList<QPair<QString, QString>> &arquivos) {
+    const auto guardado = [this](const QString &host) {
+        return std::any_of(copias.begin(), copias.end(),
+                           [&](const Copia &c) { return c.host == host; });
+    };
+    std::vector<std::pair<Copia, struct stat>> novas;
+    QList<QPair<QString, QString>> notas;
+    for (const auto &[host, caminho] : arquivos) {
+        if (guardado(host) || std::any_of(novas.begin(), novas.end(),
+                                          [&](const auto &n) { return n.first.host == host; }))
+            continue;
+        struct stat dados {};
+        QString copia;
+        if (::lstat(Nome(host).constData(), &dados) == 0) {
+            if (S_ISDIR(dados.st_mode))
+                continue; // a folder is never written over: the write itself fails
+            copia = host + kSufixoCopia;
+            // A copy a killed run left is never taken for this one's.
+            ::unlink(Nome(copia).constData());
+        }
+        novas.push_back({{host, copia, caminho}, dados});
+        notas.append({host, copia});
+    }
+    // The journal knows every file before any copy exists or any file changes.
+    if (Diario *diario = Diario::Atual(); diario && !notas.isEmpty())
+        diario->Arquivos(notas);
+    for (const auto &[nova, dados] : novas) {
+        const QByteArray origem = Nome(nova.host);
+        const QByteArray destino = Nome(nova.copia);
+        // A second name where the file system allows one; otherwise a copy with the same mode
+        // and, as far as this run may give it, the same owner.
+        if (!nova.copia.isEmpty() && ::link(origem.constData(), destino.constData()) != 0 &&
+            !(S_ISREG(dados.st_mode) && QFile::copy(nova.host, nova.copia) &&
+              ::chmod(destino.constData(), dados.st_mode & 07777) == 0 &&
+              (::chown(destino.constData(), dados.st_uid, dados.st_gid) == 0 || errno == EPERM)))
+            korva::LevantaErroSistema("guardar a cópia anterior do arquivo", nova.caminho, errno);
+        copias.push_back(nova);
+    }
+}
+
+bool CopiasAnteriores::EhCopia(const QString &nome) {
+    return nome.endsWith(QLatin1String(kSufixoCopia));
+}
+
+void CopiasAnteriores::Restaura() {
+    while (!copias.empty()) {
+        const Copia c = copias.back();
+        if (c.copia.isEmpty()) {
+            if (::unlink(Nome(c.host).constData()) != 0 && errno != ENOENT)
+                korva::LevantaErroSistema("apagar o arquivo", c.caminho, errno);
+        } else if (::rename(Nome(c.copia).constData(), Nome(c.host).constData()) != 0) {
+            korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, errno);
+        }
+        copias.pop_back();
+    }
+}
+
+void OperacaoArquivos::desfaz() {
+    copias.Restaura();
+    gravados.clear();
 }
 
 OpGravaArquivo::OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha)
@@ -78,56 +220,61 @@ QString OpGravaArquivo::Descricao() const {
 }
 
 void OpGravaArquivo::executa() {
-    const QString host = korva::CaminhoHost(arquivo);
-    anterior.reset();
-    struct stat dados {};
-    if (::lstat(QFile::encodeName(host).constData(), &dados) == 0 && S_ISREG(dados.st_mode)) {
-        QFile atual(host);
-        if (!atual.open(QIODevice::ReadOnly))
-            korva::LevantaErroSistema("ler o arquivo", arquivo, EACCES);
-        anterior = Anterior{atual.readAll(), dados.st_mode & 07777, dados.st_uid, dados.st_gid};
-    }
+    copias.Guarda(korva::CaminhoHost(arquivo), arquivo);
     korva::GravaArquivo(arquivo, conteudo);
-    executada = true;
-}
-
-void OpGravaArquivo::desfaz() {
-    if (!executada)
-        return;
-    const QString host = korva::CaminhoHost(arquivo);
-    if (!anterior) {
-        if (!QFile::remove(host) && QFileInfo::exists(host))
-            korva::LevantaErroSistema("apagar o arquivo", arquivo, errno ? errno : EACCES);
-    } else {
-        korva::GravaArquivo(arquivo, anterior->bytes, int(anterior->modo));
-        // Only a privileged run can give the file back to another owner; otherwise it is ours.
-        if (::chown(QFile::encodeName(host).constData(), anterior->dono, anterior->grupo) != 0 &&
-            errno != EPERM)
-            korva::LevantaErroSistema("devolver o dono do arquivo", arquivo, errno);
-    }
-    executada = false;
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
+    gravados = {arquivo};
 }
 
 std::optional<QString> OpGravaArquivo::verifica() const {
-    try {
-        const QString host = korva::CaminhoHost(arquivo);
-        if (QFileInfo(host).isDir())
-            return QString("%1 é uma pasta").arg(arquivo);
-        const QString pasta = PastaExistente(host);
-        if (const auto motivo = SemEscrita(pasta, arquivo))
-            return motivo;
-        const auto livre = korva::EspacoLivre(QFile::encodeName(pasta));
-        if (livre && *livre < std::uint64_t(conteudo.size()))
-            return QString("espaço livre insuficiente para %1 (%2 bytes livres, %3 necessários)")
-                .arg(arquivo)
-                .arg(*livre)
-                .arg(conteudo.size());
-        return std::nullopt;
-    } catch (const korva::Erro &erro) {
-        return erro.mensagem();
-    }
+    return MotivoDaVerificacao([&] {
+        return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo,
+                                 std::uint64_t(conteudo.size()));
+    });
 }
 
-QStringList OpGravaArquivo::Gravados() const {
-    return executada ? QStringList{arquivo} : QStringList();
+OpApagaArquivo::OpApagaArquivo(QString arquivo) : arquivo(std::move(arquivo)) {}
+
+QString OpApagaArquivo::Descricao() const {
+    return "Apagar o arquivo " + arquivo;
+}
+
+void OpApagaArquivo::executa() {
+    const QString host = korva::CaminhoHost(arquivo);
+    if (!QFileInfo(host).isFile())
+        return;
+    copias.Guarda(host, arquivo);
+    if (::unlink(Nome(host).constData()) != 0)
+        qCWarning(korvaInstalador).noquote()
+            << "Não foi possível apagar" << arquivo << ":" << korva::MotivoErroSistema(errno);
+}
+
+std::optional<QString> OpApagaArquivo::verifica() const {
+    return MotivoDaVerificacao(
+        [&] { return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo); });
+}
+
+OpDescompacta::OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho)
+    : pasta(std::move(pasta)), arquivoZip(std::move(arquivoZip)), tamanho(tamanho) {}
+
+QString OpDescompacta::Descricao() const {
+    return QString("Descompactar o arquivo %1\\%2 na pasta %1").arg(pasta, arquivoZip);
+}
+
+void OpDescompacta::executa() {
+    const QString pastaHost = korva::CaminhoHost(pasta);
+    copias.Guarda(ArquivosDasEntradas(pastaHost + '/' + arquivoZip, pasta));
+    const InventarioPasta inventario(pastaHost);
+    const bool descompactado = DescompactaArquivo(pasta, "*.*", arquivoZip);
+    gravados = RegistraArquivosGravados(inventario, pasta);
+    const QString zip = pasta + '\\' + arquivoZip;
+    if (!descompactado)
+        throw korva::Erro("Falha ao descompactar " + zip);
+    qCInfo(korvaInstalador).noquote() << "Descompactado:" << zip;
+}
+
+std::optional<QString> OpDescompacta::verifica() const {
+    return MotivoDaVerificacao([&] {
+        return MotivoSemGravacao(korva::CaminhoHost(pasta + '\\' + arquivoZip), pasta, tamanho);
+    });
 }

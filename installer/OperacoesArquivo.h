@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 
-#include <sys/types.h>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 // Makes one folder (its parent must exist), as CriaPasta does. Undo removes it again when this
 // operation made it and it is empty.
@@ -23,29 +25,111 @@ private:
     bool criada = false;
 };
 
+// The previous state of the files an operation writes or deletes, kept so that the operation
+// can be undone, also by the next run after a kill. A replaced or deleted file keeps a second
+// name beside it (<file>.korva-anterior): every writer of the system replaces a file through a
+// fresh one renamed over the name, so that name keeps the previous bytes, mode and owner. A file
+// that did not exist is noted as new. Each is noted in the run's journal before the file changes.
+// The kept copies go when the object does. Host paths.
+class CopiasAnteriores {
+public:
+    CopiasAnteriores() = default;
+    ~CopiasAnteriores();
+    CopiasAnteriores(const CopiasAnteriores &) = delete;
+    CopiasAnteriores &operator=(const CopiasAnteriores &) = delete;
+
+    // Before the files (host path, Windows path text) are written, replaced or deleted; a file
+    // kept already is not kept again. Raises korva::Erro (naming the Windows path text) when a
+    // copy cannot be made.
+    void Guarda(const QList<QPair<QString, QString>> &arquivos);
+    void Guarda(const QString &host, const QString &caminho) { Guarda({{host, caminho}}); }
+    // Gives every file noted its previous state back, newest first (a new one is removed).
+    void Restaura();
+    // Whether a file name is the name of a kept copy.
+    static bool EhCopia(const QString &nome);
+
+private:
+    struct Copia {
+        QString host;
+        QString copia; // empty: the file did not exist
+        QString caminho;
+    };
+    std::vector<Copia> copias;
+};
+
+// An operation on files whose undo gives every file it noted its previous state back.
+class OperacaoArquivos : public Operacao {
+public:
+    void desfaz() override;
+    QStringList Gravados() const override { return gravados; }
+
+protected:
+    CopiasAnteriores copias;
+    QStringList gravados; // Windows paths (host paths outside the drive table), once performed
+};
+
 // Writes a whole file through a fresh file renamed over the name (never through a link). Undo
 // gives a replaced file its previous bytes, mode and owner back, and removes a new one.
-class OpGravaArquivo : public Operacao {
+class OpGravaArquivo : public OperacaoArquivos {
 public:
     OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha);
     QString Descricao() const override;
     void executa() override;
-    void desfaz() override;
     std::optional<QString> verifica() const override;
     bool DesfazNaFalha() const override { return desfazNaFalha; }
-    QStringList Gravados() const override;
-    bool Alterou() const override { return !anterior || anterior->bytes != conteudo; }
 
 private:
     QString arquivo;
     QByteArray conteudo;
     bool desfazNaFalha;
-    struct Anterior {
-        QByteArray bytes;
-        mode_t modo;
-        uid_t dono;
-        gid_t grupo;
-    };
-    std::optional<Anterior> anterior; // the file replaced, once executa ran
-    bool executada = false;
 };
+
+// Deletes a file; one that is not there is no failure, one that cannot be deleted is logged.
+// Undo gives it back.
+class OpApagaArquivo : public OperacaoArquivos {
+public:
+    explicit OpApagaArquivo(QString arquivo);
+    QString Descricao() const override;
+    void executa() override;
+    std::optional<QString> verifica() const override;
+
+private:
+    QString arquivo;
+};
+
+// Unpacks every entry of <pasta>\<arquivoZip> into the folder (a Windows path text), stored
+// paths ignored and existing files replaced, as DescompactaArquivo does (with its messages).
+// Every file written is logged; the files unpacked are what it wrote. Undo gives the replaced
+// files back and removes the new ones.
+class OpDescompacta : public OperacaoArquivos {
+public:
+    // tamanho: what the entries will take, when known before the archive is written (its
+    // check compares it with the free space).
+    OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho = 0);
+    QString Descricao() const override;
+    void executa() override;
+    std::optional<QString> verifica() const override;
+
+private:
+    QString pasta;
+    QString arquivoZip;
+    std::uint64_t tamanho;
+};
+
+// The files the entries of a ZIP archive (host path) become in the folder it is unpacked into
+// (a Windows path text), stored paths ignored: host path and Windows path of each. Nothing when
+// it cannot be read (the unpacking then reports it).
+QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
+                                                   const QString &pasta);
+// The sum of the sizes a ZIP archive held in memory declares for its entries; 0 when it cannot
+// be read.
+std::uint64_t TamanhoDeclarado(QByteArrayView zip);
+
+// What a check found: the reason it gives, or the detail of the error it raised.
+std::optional<QString>
+MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao);
+
+// Why a file could not be written into the folder (host path) that holds or will hold it:
+// no write permission, or, with a size, too little free space. Nothing when it can.
+std::optional<QString> MotivoSemGravacao(const QString &host, const QString &caminho,
+                                         std::uint64_t tamanho = 0);

@@ -1,13 +1,14 @@
 #include "PassosInstalacao.h"
 
 #include "Aplicacao.h"
+#include "Diario.h"
 #include "GravaArquivo.h"
 #include "ArquivosSistema.h"
 #include "Informacao.h"
 #include "InventarioPasta.h"
 #include "LogInstalacao.h"
-#include "ObservadorRegistro.h"
 #include "OperacoesArquivo.h"
+#include "OperacoesSistema.h"
 #include "Recursos.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString kDriverBanco = "libdbxfb.so";
 const QString kDescompactando = "Descompactando arquivos";
 
 void MostraDescompactado(AcompanhamentoPassos &acompanhamento) {
@@ -29,44 +29,14 @@ void MostraDescompactado(AcompanhamentoPassos &acompanhamento) {
     korva::Application().ProcessMessages();
 }
 
-// Writes a runtime archive resource into the system folder, unpacks it there and deletes it,
-// also when writing or unpacking fails. A failure is reported by the step that failed.
-bool DescompactaRuntime(const QString &pastaSistema, const QString &recurso,
-                        const QString &arquivoZip) {
-    const QString zipWindows = pastaSistema + '\\' + arquivoZip;
-    const QString zip = korva::CaminhoHost(zipWindows);
-    const struct Apaga {
-        QString arquivo;
-        ~Apaga() { QFile::remove(arquivo); }
-    } apagaAoSair{zip};
-    korva::GravaRecurso(recurso, zipWindows);
-    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zipWindows;
-    const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
-    const bool descompactado = DescompactaArquivo(pastaSistema, "*.*", arquivoZip);
-    RegistraArquivosGravados(inventario, pastaSistema);
-    if (descompactado)
-        qCInfo(korvaInstalador).noquote() << "Descompactado:" << zipWindows;
-    else
-        qCWarning(korvaInstalador).noquote() << "Falha ao descompactar" << zipWindows;
-    return descompactado;
-}
-
-void CopiaDriverParaPastaPrograma(const QString &pastaSistema) {
-    // An installed program finds the driver in the library folder installed with it (its
-    // run-time search path): nothing is written beside it.
-    const QString programa = QCoreApplication::applicationDirPath() + '/';
-    const QString destino = programa + kDriverBanco;
-    if (QFileInfo::exists(destino) ||
-        QFileInfo::exists(programa + KORVA_BIN_PARA_LIB + '/' + kDriverBanco))
-        return;
-    // The program folder may be one the operator cannot write (an installed program): the
-    // driver then stays in the system folder, and the log says why.
-    try {
-        korva::CopiaArquivo(pastaSistema + '\\' + kDriverBanco, destino);
-        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << destino;
-    } catch (const korva::Erro &erro) {
-        qCWarning(korvaInstalador).noquote() << erro.mensagem();
-    }
+// Runs one list of the install; true when it completed. A failure of an operation before
+// `toleradaDesde` is raised again, a later one has been reported by its operation.
+bool ExecutaLista(const ListaOperacoes &operacoes, ObservadorOperacoes &observador,
+                  std::size_t toleradaDesde) {
+    const ResultadoOperacoes resultado = ExecutaOperacoes(operacoes, observador);
+    if (!resultado.completo && resultado.executadas < toleradaDesde)
+        std::rethrow_exception(resultado.erro);
+    return resultado.completo;
 }
 
 // The folders page while the folder operations run: each path shown with a pass of the message
@@ -100,16 +70,42 @@ private:
 
 AcompanhamentoPassos::~AcompanhamentoPassos() = default;
 
+ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao) {
+    ListaOperacoes operacoes;
+    for (const QString &pasta : PastasDoSistema(selecao.unidade, selecao.edicao))
+        operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
+    return operacoes;
+}
+
+ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+                                const QString &arquivoZip) {
+    const QString zip = pastaSistema + '\\' + arquivoZip;
+    const QByteArrayView bytes = korva::Recurso(recurso);
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(
+        zip, QByteArray::fromRawData(bytes.data(), bytes.size()), true));
+    operacoes.push_back(
+        std::make_unique<OpDescompacta>(pastaSistema, arquivoZip, TamanhoDeclarado(bytes)));
+    operacoes.push_back(std::make_unique<OpApagaArquivo>(zip));
+    return operacoes;
+}
+
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+                                const ConfiguracaoCliente &configuracao) {
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpGravaConfiguracaoCliente>(pastaSistema, configuracao));
+    operacoes.push_back(std::make_unique<OpConecta>(servidor, pastaSistema));
+    return operacoes;
+}
+
 bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &acompanhamento,
                          QString &gv_PastaSistema) {
     acompanhamento.MostraPasta(QString());
     gv_PastaSistema = DadosDaEdicao(selecao.edicao).palavraPasta;
     const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
-    ListaOperacoes operacoes;
-    for (const QString &pasta : pastas)
-        operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
+    const ListaOperacoes operacoes = OperacoesPastas(selecao);
     ProgressoPastas progresso(pastas, acompanhamento, gv_PastaSistema);
-    if (ExecutaRegistrando(operacoes, progresso).completo)
+    if (ExecutaOperacoes(operacoes, progresso).completo)
         return true;
     korva::Application().MessageBox(QString("Não foi possível criar a pasta do sistema em %1\r\n"
                                             "Verifique suas permissões de usuário no Windows\r\n"
@@ -126,28 +122,55 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
     acompanhamento.MostraPasta("Arquivos.zip");
     korva::Application().ProcessMessages();
 
+    ObservadorOperacoes semProgresso; // the labels follow whole archives
     bool completo = true;
     const QString antigo = pastaSistema + "\\antigo.zip";
     if (selecao.dllsAntigas && QFileInfo::exists(korva::CaminhoHost(antigo))) {
         qCInfo(korvaInstalador).noquote()
             << antigo << "já existe: os arquivos do sistema antigo não são extraídos";
     } else if (selecao.dllsAntigas) {
-        completo = DescompactaRuntime(pastaSistema, "ARQ_ZIP_ANTIGO", "antigo.zip");
+        completo = ExecutaLista(OperacoesRuntime(pastaSistema, "ARQ_ZIP_ANTIGO", "antigo.zip"),
+                                semProgresso, 1);
         if (completo)
             MostraDescompactado(acompanhamento);
-        const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
-        AjustaConexoesEdicao(pastaSistema, selecao.edicao, selecao.firebird, servidor,
-                             caminhoBanco);
-        RegistraArquivosGravados(inventario, pastaSistema);
+        ListaOperacoes conexoes;
+        conexoes.push_back(std::make_unique<OpAjustaConexoes>(
+            pastaSistema, selecao.edicao, selecao.firebird, servidor, caminhoBanco));
+        ExecutaLista(conexoes, semProgresso, 1);
     }
-    const bool novo = DescompactaRuntime(pastaSistema, "ARQ_ZIP_NOVO", "novo.zip");
-    CopiaDriverParaPastaPrograma(pastaSistema);
+    const bool novo =
+        ExecutaLista(OperacoesRuntime(pastaSistema, "ARQ_ZIP_NOVO", "novo.zip"), semProgresso, 1);
+    ListaOperacoes driver;
+    driver.push_back(std::make_unique<OpCopiaDriver>(pastaSistema));
+    ExecutaLista(driver, semProgresso, 0);
     if (novo)
         MostraDescompactado(acompanhamento);
     return completo && novo;
 }
 
-void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta) {
-    for (const QString &nome : inventario.Gravados())
-        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << pasta + '\\' + nome;
+std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema) {
+    try {
+        return Diario::Abre(pastaSistema);
+    } catch (const ErroEmExecucao &erro) {
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        korva::Application().MessageBox(erro.mensagem(), korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONWARNING);
+        return nullptr;
+    }
+}
+
+bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
+                    const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador) {
+    return ExecutaLista(OperacoesConexao(servidor, pastaSistema, configuracao), observador, 1);
+}
+
+QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta) {
+    QStringList gravados;
+    for (const QString &nome : inventario.Gravados()) {
+        if (CopiasAnteriores::EhCopia(nome))
+            continue;
+        gravados << pasta + '\\' + nome;
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << gravados.last();
+    }
+    return gravados;
 }

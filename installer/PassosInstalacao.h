@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ConfiguracaoCliente.h"
+#include "Operacoes.h"
 #include "SelecaoSistema.h"
 
 #include <QString>
 
+#include <memory>
+
+class Diario;
 class InventarioPasta;
+class TDMServer;
 
 // What the folder and archive steps show as they go: the wizard's two labels of its folders
 // page, or the lines of an installation without windows.
@@ -14,6 +20,17 @@ public:
     virtual void MostraAcao(const QString &texto) = 0;
     virtual void MostraPasta(const QString &texto) = 0;
 };
+
+// The lists of operations an installation runs, the same for both modes (and for a check of
+// what a run would do): the folder tree of the edition on the drive (PastasDoSistema), one
+// folder each; a runtime archive resource written into the system folder (a Windows path text),
+// unpacked there and deleted, its writing undone when the unpacking fails, so that the archive
+// goes also then; the connection: KORVA_CLIENTE.INI written, then the server module connected.
+ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao);
+ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+                                const QString &arquivoZip);
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+                                const ConfiguracaoCliente &configuracao);
 
 // The folder tree of the edition on the drive, one folder at a time: its path shown, one pass
 // of the message pump, CriaPasta, a 500 ms pause. gv_PastaSistema holds the folder word at
@@ -34,6 +51,19 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
                                   const QString &servidor, const QString &caminhoBanco,
                                   AcompanhamentoPassos &acompanhamento);
 
+// Takes the journal of the system folder for the rest of the run (see Diario), undoing what a
+// killed run left first. When another run holds it, shows (and logs) that the installer is
+// already running on the folder and answers nothing: the run ends with csEmExecucao.
+std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema);
+
+// The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then
+// the server module connected to the database it names, each an operation reported to the
+// observer. Raises the error of a file that cannot be written; false when the connection
+// failed (the connection factory has shown why).
+bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
+                    const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador);
+
 // Logs every file that the folder (a Windows path text) gained or had rewritten since the
-// inventory, by its Windows path.
-void RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);
+// inventory, by its Windows path, and answers those paths; the previous copies that operations
+// keep beside the files they replace are not among them.
+QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace resposta;
@@ -82,11 +83,14 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
     return o;
 }
 
-// The files and modules the run left (an undone operation's are not).
+// The files and modules the run left: not an undone operation's, nor a file the run wrote and
+// then deleted (a runtime archive once unpacked).
 QList<ArquivoRegistrado> ArquivosGravados() {
     QList<ArquivoRegistrado> arquivos;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
-        arquivos << o.arquivos;
+        for (const ArquivoRegistrado &a : o.arquivos)
+            if (QFileInfo::exists(korva::CaminhoHost(a.caminho)))
+                arquivos << a;
     return arquivos;
 }
 
@@ -122,11 +126,43 @@ std::optional<RegistroInstalacao> RegistroAnteriorOuNada() {
     }
 }
 
+// Whether the run changed the workstation: an operation changed something besides files (a
+// folder made), or a file or module it left differs from what the record held before the run
+// (a rerun that writes the same bytes changes nothing). A maintenance run tells itself.
+bool AlteradoNaExecucao() {
+    const Estado &e = estado();
+    if (e.alterado || e.registroProprio)
+        return e.alterado;
+    const auto anterior = RegistroAnteriorOuNada();
+    if (!anterior)
+        return !ArquivosGravados().isEmpty() || !ModulosExtraidos().isEmpty();
+    for (const ArquivoRegistrado &a : ArquivosGravados()) {
+        const auto igual = std::find_if(
+            anterior->arquivos.cbegin(), anterior->arquivos.cend(), [&](const auto &r) {
+                return r.caminho.compare(a.caminho, Qt::CaseInsensitive) == 0 &&
+                       r.sha256 == a.sha256;
+            });
+        if (igual == anterior->arquivos.cend())
+            return true;
+    }
+    for (const ModuloRegistrado &m : ModulosExtraidos()) {
+        const auto igual =
+            std::find_if(anterior->modulos.cbegin(), anterior->modulos.cend(), [&](const auto &r) {
+                return r.programa.compare(m.programa, Qt::CaseInsensitive) == 0 &&
+                       r.versao == m.versao && r.sha256Arquivo == m.sha256Arquivo &&
+                       r.atalho == m.atalho;
+            });
+        if (igual == anterior->modulos.cend())
+            return true;
+    }
+    return false;
+}
+
 // The record of the system folder with this run's files and modules merged into it.
 void GravaRegistroDaExecucao() {
     const Estado &e = estado();
     const auto pasta = PastaSistema(e.escolhas);
-    if (!pasta || !e.alterado || e.registroProprio)
+    if (!pasta || e.registroProprio || !AlteradoNaExecucao())
         return;
     try {
         if (!QFileInfo(korva::CaminhoHost(*pasta)).isDir())
@@ -190,11 +226,12 @@ void RegistraEfeito(int operacao, const QList<ArquivoRegistrado> &arquivos,
     OperacaoFeita &o = estado().operacoes[operacao];
     o.arquivos = arquivos;
     o.modulo = modulo;
+    // A file's or module's change is judged against the record at the end.
     estado().alterado = estado().alterado || alterou;
 }
 
 void RegistraModuloPrevisto(const QString &programa, const QString &versao) {
-    estado().previstos << Previsto{programa, versao};
+    estado().previstos << Previsto{programa, versao, std::nullopt};
 }
 
 void Desfeita(int operacao) {
@@ -223,7 +260,7 @@ void RegistraManutencao(bool alterado, const QStringList &gravados,
 }
 
 bool Alterado() {
-    return estado().alterado;
+    return AlteradoNaExecucao();
 }
 
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log) {
@@ -243,7 +280,7 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
     const auto anterior = RegistroAnteriorOuNada();
     QList<Previsto> lista = e.previstos;
     for (const ModuloRegistrado &m : ModulosExtraidos())
-        lista << Previsto{m.programa, m.versao};
+        lista << Previsto{m.programa, m.versao, std::nullopt};
     for (const Previsto &p : lista)
         modulos << QJsonObject{{"programa", p.programa},
                                {"versao", p.versao},
@@ -256,7 +293,7 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
                         {"operacoes", operacoes},
                         {"arquivos_gravados", arquivos},
                         {"modulos", modulos},
-                        {"alterado", e.alterado},
+                        {"alterado", AlteradoNaExecucao()},
                         {"codigo_saida", int(codigo)},
                         {"mensagem", mensagem},
                         {"log", log}};

@@ -3,12 +3,14 @@
 #include "Aplicacao.h"
 #include "ConfiguracaoCliente.h"
 #include "Cores.h"
+#include "Diario.h"
 #include "EscolhasInstalacao.h"
 #include "EstiloOffice2010Azul.h"
 #include "Fontes.h"
 #include "GrupoRadio.h"
 #include "Informacao.h"
 #include "Logotipos.h"
+#include "Operacoes.h"
 #include "PassosInstalacao.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
@@ -30,7 +32,6 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStackedWidget>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -106,6 +107,40 @@ private:
     QLabel *pasta;
 };
 
+// The connection page while its operations run: the choices confirmed once the file is
+// written; while the server answers, the page waits under the progress window and the message
+// pump keeps running.
+class ProgressoConexao : public ObservadorOperacoes {
+public:
+    ProgressoConexao(QWidget *pagina, std::function<void()> gravado)
+        : pagina(pagina), gravado(std::move(gravado)) {}
+    ~ProgressoConexao() override { Fecha(); }
+    void Inicia(std::size_t indice, const Operacao &) override {
+        if (indice != 1)
+            return;
+        pagina->setEnabled(false);
+        processando =
+            AbreProcessando(pagina->window(), "Conectando ao banco de dados...", false, 100);
+        korva::Application().ProcessMessages();
+    }
+    void Conclui(std::size_t indice, const Operacao &) override {
+        if (indice == 0)
+            gravado();
+        else
+            Fecha();
+    }
+    void Falha(std::size_t, const Operacao &, const QString &) override { Fecha(); }
+
+private:
+    void Fecha() {
+        FechaProcessando(processando);
+        pagina->setEnabled(true);
+    }
+    QWidget *pagina;
+    std::function<void()> gravado;
+    QPointer<QWidget> processando;
+};
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent) {
@@ -130,6 +165,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent) {
     FormCreate();
     move(screen()->availableGeometry().center() - rect().center());
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::CriaMoldura() {
     auto *Panel1 = new QLabel("       Instalador de Sistemas - KORVA", this);
@@ -350,7 +387,7 @@ void TForm1::BtnAvancarSistemaClick() {
     try {
         const bool pastas = CriaPastasSistema();
         etapas.Registra(kEtapaPastas, pastas ? csInstalado : csPastaNaoCriada);
-        if (!pastas)
+        if (!pastas || !TravaPastaSistema())
             return;
         completo = DescompactaArquivosSistema();
     } catch (const std::exception &erro) {
@@ -399,6 +436,18 @@ bool TForm1::CriaPastasSistema() {
     return false;
 }
 
+bool TForm1::TravaPastaSistema() {
+    if (diario && diario->PastaSistema() == gv_PastaSistema)
+        return true;
+    diario.reset();
+    diario = TravaPastaDoSistema(gv_PastaSistema);
+    if (diario)
+        return true;
+    etapas.Registra(kEtapaPastas, csEmExecucao);
+    close();
+    return false;
+}
+
 bool TForm1::DescompactaArquivosSistema() {
     RotulosPastas rotulos(LblAcao, LblPasta);
     return DescompactaArquivosDoSistema(gv_PastaSistema, Selecao(),
@@ -431,23 +480,6 @@ void TForm1::CarregaConfiguracaoConexao() {
     FocaSePuder(ZK_TextEdit_ApelidoConexao);
 }
 
-bool TForm1::GravaConfiguracaoCliente() {
-    const ConfiguracaoCliente configuracao{ZK_TextEdit_ApelidoConexao->text(),
-                                           ZK_TextEdit_NomeServidorBD->text(),
-                                           ZK_TextEdit_CaminhoBD->text()};
-    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
-        korva::Application().MessageBox(vazio->mensagem, TituloVerificacaoCampos, korva::MB_OK);
-        FocaSePuder(CampoDaConexao(vazio->campo));
-        return false;
-    }
-    GravaArquivoConfiguracaoCliente(gv_PastaSistema, configuracao);
-    confirmadas.apelido = configuracao.apelido;
-    confirmadas.servidor = configuracao.servidor;
-    confirmadas.banco = configuracao.banco;
-    emit Escolhas(confirmadas);
-    return true;
-}
-
 TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
     switch (campo) {
     case CampoConexao::Apelido:
@@ -461,30 +493,29 @@ TZK_TextEdit *TForm1::CampoDaConexao(CampoConexao campo) const {
 }
 
 bool TForm1::TentaConexao() {
+    const ConfiguracaoCliente configuracao{ZK_TextEdit_ApelidoConexao->text(),
+                                           ZK_TextEdit_NomeServidorBD->text(),
+                                           ZK_TextEdit_CaminhoBD->text()};
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        korva::Application().MessageBox(vazio->mensagem, TituloVerificacaoCampos, korva::MB_OK);
+        FocaSePuder(CampoDaConexao(vazio->campo));
+        return false;
+    }
+    ProgressoConexao progresso(TbShtConexao, [&] {
+        confirmadas.apelido = configuracao.apelido;
+        confirmadas.servidor = configuracao.servidor;
+        confirmadas.banco = configuracao.banco;
+        emit Escolhas(confirmadas);
+    });
     bool conectado = false;
     try {
-        if (!GravaConfiguracaoCliente())
-            return false;
-        conectado = ConectaComProgresso();
+        conectado = ConectaSistema(*DMServer, gv_PastaSistema, configuracao, progresso);
     } catch (...) {
         etapas.Registra(kEtapaConexao, csFalhaConexao);
         throw;
     }
     etapas.Registra(kEtapaConexao, conectado ? csInstalado : csFalhaConexao);
     return conectado;
-}
-
-bool TForm1::ConectaComProgresso() {
-    // The page's buttons wait too: the message pump keeps running while the server answers.
-    TbShtConexao->setEnabled(false);
-    QPointer<QWidget> processando =
-        AbreProcessando(this, "Conectando ao banco de dados...", false, 100);
-    korva::Application().ProcessMessages();
-    const auto fim = qScopeGuard([&] {
-        FechaProcessando(processando);
-        TbShtConexao->setEnabled(true);
-    });
-    return ConectaBancoCliente(*DMServer, gv_PastaSistema);
 }
 
 void TForm1::BtnTestarConexaoClick() {

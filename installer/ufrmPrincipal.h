@@ -8,6 +8,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class Diario;
 class GrupoRadio;
 class QCheckBox;
 class QComboBox;
@@ -24,6 +27,7 @@ class TForm1 : public QWidget {
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     // Pre-fills the wizard from answers already checked against the selection rules: the
     // selection page as an installation without windows would take it, the connection fields
@@ -55,13 +59,13 @@ private:
     void AjustaOpcaoDLLsAntigas();
     void VoltaParaSelecao();
     bool CriaPastasSistema();
+    // Holds the system folder's journal while the window is open (the folder chosen last).
+    bool TravaPastaSistema();
     bool DescompactaArquivosSistema();
     void CarregaConfiguracaoConexao();
-    bool GravaConfiguracaoCliente();
-    // Writes the file and connects: the part shared by "Testar" and "Avançar".
+    // Writes the file and connects, with the progress window shown while the server answers:
+    // the part shared by "Testar" and "Avançar".
     bool TentaConexao();
-    // Connects with the progress window shown; the window stays painted while it waits.
-    bool ConectaComProgresso();
     void ModuloExtraido(const QString &escolha, bool completa);
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
@@ -73,6 +77,7 @@ private:
     RespostasInstalacao respostasConexao; // connection fields given beforehand, until shown
     RespostasInstalacao confirmadas;
     ResultadoEtapas etapas;
+    std::unique_ptr<Diario> diario;
 
     QStackedWidget *PgCntrlPrincipal;
     QWidget *TbShtSelecaoSistema;

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractItemModel>
@@ -31,6 +32,8 @@
 #include <optional>
 
 #include <unistd.h>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -130,6 +133,19 @@ protected:
         UnidadesDeTeste::TearDown();
     }
 
+    // The program's environment: the test's drives and home, no display at all (a window's
+    // application would end at its start).
+    QProcessEnvironment Ambiente() const {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("KORVA_UNIDADES", unidades);
+        ambiente.insert("HOME", raiz.arquivo("home"));
+        ambiente.insert("XDG_CONFIG_HOME", raiz.arquivo("home/.config"));
+        ambiente.insert("XDG_STATE_HOME", raiz.arquivo("home/.state"));
+        ambiente.insert("QT_QPA_PLATFORM", "sem-tela");
+        ambiente.remove("DISPLAY");
+        return ambiente;
+    }
+
     // semPrivilegios: a run as root goes as user nobody, so that folder modes hold for it.
     Execucao Executa(const QStringList &argumentos, bool semPrivilegios = false) const {
         QProcess processo;
@@ -138,15 +154,7 @@ protected:
                 if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(127);
             });
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert("KORVA_UNIDADES", unidades);
-        ambiente.insert("HOME", raiz.arquivo("home"));
-        ambiente.insert("XDG_CONFIG_HOME", raiz.arquivo("home/.config"));
-        ambiente.insert("XDG_STATE_HOME", raiz.arquivo("home/.state"));
-        // No display at all: a window's application would end at its start.
-        ambiente.insert("QT_QPA_PLATFORM", "sem-tela");
-        ambiente.remove("DISPLAY");
-        processo.setProcessEnvironment(ambiente);
+        processo.setProcessEnvironment(Ambiente());
         processo.start(programa, argumentos);
         processo.waitForFinished(120000);
         return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
@@ -777,7 +785,10 @@ TEST_F(InstalacaoSemJanelaTest, ResultadoRegistroELogDeUmaExecucao) {
     const QJsonObject lido = ObjetoJson(arquivoRegistro.readAll());
     for (const QJsonValue &v : lido["arquivos"].toArray()) {
         const QJsonObject a = v.toObject();
-        const QString caminho = host('D', a["caminho"].toString().mid(3).replace('\\', '/'));
+        const QString registrado = a["caminho"].toString();
+        const QString caminho = registrado.startsWith('/')
+                                    ? registrado // beside the program, outside the drives
+                                    : host('D', registrado.mid(3).replace('\\', '/'));
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
         const QByteArray bytes = f.readAll();
@@ -940,4 +951,63 @@ TEST_F(InstalacaoSemJanelaTest, VerificaSemGravarNada) {
     }
     EXPECT_TRUE(QFileInfo::exists(raiz.arquivo("home/.state/korva/KORVA_INSTALL.log")))
         << "the preflight's log goes to the user's state folder";
+}
+
+// Runs killed at moments spread over a whole run: each time, the next run undoes what the killed
+// one left (an old runtime archive half unpacked included) and ends as an uninterrupted run,
+// file for file. A second run while one holds the system folder waits, then exits 8.
+TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
+    const QStringList argumentos{
+        "--silencioso", "--sistema", "Falcira", "--unidade",      "D",
+        "--servidor",   "localhost", "--banco", banco->caminho(), "--todos-modulos"};
+    const QString sistema = host('D', "KORVA");
+    const QString areaTrabalho = raiz.arquivo("home/Desktop");
+    const auto limpa = [&] {
+        QDir(sistema).removeRecursively();
+        QDir(areaTrabalho).removeRecursively();
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    const Execucao inteira = Executa(argumentos);
+    const qint64 duracao = relogio.elapsed();
+    ASSERT_EQ(inteira.codigo, 0) << inteira.erros.toStdString();
+    const QMap<QString, QByteArray> esperado = Arvore(sistema);
+    const QMap<QString, QByteArray> atalhos = Arvore(areaTrabalho);
+
+    constexpr int kMomentos = 12;
+    int desfeitas = 0;
+    for (int momento = 1; momento <= kMomentos; ++momento) {
+        SCOPED_TRACE(momento);
+        limpa();
+        QProcess morta;
+        morta.setProcessEnvironment(Ambiente());
+        morta.start(programa, argumentos);
+        ASSERT_TRUE(morta.waitForStarted());
+        if (!morta.waitForFinished(int(duracao * momento / (kMomentos + 1)))) {
+            morta.kill();
+            morta.waitForFinished();
+        }
+        const Execucao seguinte = Executa(argumentos);
+        EXPECT_EQ(seguinte.codigo, 0) << seguinte.erros.toStdString();
+        if (seguinte.erros.contains("Desfazendo a execução interrompida"))
+            ++desfeitas;
+        const QMap<QString, QByteArray> arvore = Arvore(sistema);
+        EXPECT_EQ(arvore.keys(), esperado.keys());
+        EXPECT_TRUE(arvore == esperado);
+        EXPECT_TRUE(Arvore(areaTrabalho) == atalhos);
+    }
+    EXPECT_GT(desfeitas, 0) << "some run was killed in the middle of its work";
+
+    // Another run holds the journal: this one waits, then gives up with its own code.
+    QFile diario(sistema + "/FALCIRA/KORVA_INSTALACAO.diario");
+    ASSERT_TRUE(diario.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+    const Execucao segunda = Executa(argumentos);
+    EXPECT_EQ(segunda.codigo, 8);
+    EXPECT_TRUE(segunda.erros.contains(
+        "Outra execução do instalador está em andamento na pasta D:\\KORVA\\FALCIRA"))
+        << segunda.erros.toStdString();
+    diario.close();
+    EXPECT_EQ(Executa(argumentos).codigo, 0);
+    EXPECT_TRUE(Arvore(sistema) == esperado);
 }

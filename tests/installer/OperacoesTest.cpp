@@ -3,16 +3,26 @@
 
 #include "OperacoesArquivo.h"
 
+#include "Diario.h"
 #include "Erro.h"
+#include "GravaArquivo.h"
+#include "OperacoesSistema.h"
+#include "PassosInstalacao.h"
 
+#include "RegistroCapturado.h"
 #include "SemPrivilegios.h"
 #include "UnidadesDeTeste.h"
+#include "ZipTeste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +46,34 @@ mode_t Modo(const QString &host) {
     struct stat dados {};
     return ::stat(QFile::encodeName(host).constData(), &dados) == 0 ? dados.st_mode & 07777 : 0;
 }
+
+// Relative path -> mode and bytes of every file under a host folder.
+QMap<QString, QByteArray> Estado(const QString &pasta) {
+    QMap<QString, QByteArray> estado;
+    for (const QString &nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden)) {
+        QFile arquivo(pasta + '/' + nome);
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        estado.insert(nome,
+                      QByteArray::number(Modo(arquivo.fileName()), 8) + ' ' + arquivo.readAll());
+    }
+    return estado;
+}
+
+// Performs like an operation writing one file, then dies as a killed run does, halfway.
+class OpMorreNoMeio : public OperacaoArquivos {
+public:
+    explicit OpMorreNoMeio(QString host) : host(std::move(host)) {}
+    QString Descricao() const override { return "Morrer no meio"; }
+    void executa() override {
+        copias.Guarda(host, host);
+        korva::GravaArquivo(host, "pela metade");
+        ::_exit(9);
+    }
+    std::optional<QString> verifica() const override { return std::nullopt; }
+
+private:
+    QString host;
+};
 
 using OperacoesTest = UnidadesDeTeste;
 
@@ -131,4 +169,157 @@ TEST_F(OperacoesTest, FalhaNoMeioDesfazOQueARegraManda) {
     EXPECT_EQ(raiz.le("c/CLIENTE.INI"), "anterior");
     EXPECT_EQ(raiz.le("c/KORVA/FICA.INI"), "fica");
     EXPECT_FALSE(QFileInfo::exists(host('C', "NUNCA.INI")));
+}
+
+// Each file operation performs, tells what it wrote, and is undone to the previous bytes and
+// modes (a new file removed); its kept copies go with it.
+TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
+    const QString pasta = host('C', "S");
+    QDir().mkpath(pasta);
+    korva::teste::GravaZip(pasta + "/R.ZIP", {{"bin/A.DLL", "nova"}, {"B.DLL", "b"}});
+    raiz.grava("c/S/A.DLL", "velha");
+    raiz.grava("c/S/dbxconnections.ini", "[TONDERA]\r\nDatabase=x\r\n");
+    raiz.grava("c/S/CONEXOES.INI", "[LOCAL - C]\r\nAplicação=x\r\n");
+    raiz.grava("c/S/KORVA_CLIENTE.INI", "[CLIENTE]\r\nNOME_LOGIN=ana\r\n");
+    for (const char *nome : {"A.DLL", "dbxconnections.ini", "KORVA_CLIENTE.INI"})
+        ASSERT_TRUE(::chmod(QFile::encodeName(pasta + '/' + nome).constData(), 0640) == 0);
+
+    const struct {
+        const char *caso;
+        std::function<std::unique_ptr<Operacao>()> cria;
+        QStringList gravados;
+        const char *arquivo; // a file the operation changes
+        QByteArray depois;   // what it holds afterwards (empty: it is gone)
+    } casos[] = {
+        {"apagar",
+         [] { return std::make_unique<OpApagaArquivo>("C:\\S\\R.ZIP"); },
+         {},
+         "R.ZIP",
+         ""},
+        {"descompactar",
+         [] { return std::make_unique<OpDescompacta>("C:\\S", "R.ZIP"); },
+         {"C:\\S\\A.DLL", "C:\\S\\B.DLL"},
+         "A.DLL",
+         "nova"},
+        {"ajustar as conexões",
+         [] {
+             return std::make_unique<OpAjustaConexoes>("C:\\S", edFalcira, fb25, "srv", "/b.fdb");
+         },
+         {"C:\\S\\CONEXOES.INI", "C:\\S\\dbxconnections.ini"},
+         "dbxconnections.ini",
+         "[FALCIRA]"},
+        {"configuração do cliente",
+         [] {
+             return std::make_unique<OpGravaConfiguracaoCliente>(
+                 "C:\\S", ConfiguracaoCliente{"Loja", "srv", "/b.fdb"});
+         },
+         {"C:\\S\\KORVA_CLIENTE.INI"},
+         "KORVA_CLIENTE.INI",
+         "[CLIENTE]\r\nAPELIDO=Loja"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QMap<QString, QByteArray> antes = Estado(pasta);
+        {
+            const std::unique_ptr<Operacao> operacao = c.cria();
+            operacao->executa();
+            QStringList gravados = operacao->Gravados();
+            gravados.sort();
+            EXPECT_EQ(gravados, c.gravados);
+            const QByteArray agora = QFile::exists(pasta + '/' + c.arquivo)
+                                         ? raiz.le(QString("c/S/") + c.arquivo)
+                                         : QByteArray();
+            EXPECT_TRUE(c.depois.isEmpty() ? agora.isEmpty() : agora.startsWith(c.depois))
+                << agora.toStdString();
+            operacao->desfaz();
+            EXPECT_TRUE(operacao->Gravados().isEmpty());
+        }
+        EXPECT_EQ(Estado(pasta), antes);
+    }
+}
+
+// The runtime list checks before anything is written: the folder it would write and the room
+// the archive's entries declare.
+TEST_F(OperacoesTest, ListaDoRuntimeVerificadaSemGravar) {
+    korva::teste::GravaZip(host('C', "R.ZIP"), {{"A.DLL", "quatro"}, {"x/B.DLL", "b"}});
+    QFile zip(host('C', "R.ZIP"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(TamanhoDeclarado(zip.readAll()), 7u);
+    EXPECT_EQ(TamanhoDeclarado("não é um arquivo compactado"), 0u);
+
+    QDir().mkpath(host('C', "S"));
+    const ListaOperacoes runtime = OperacoesRuntime("C:\\S", "ARQ_ZIP_NOVO", "novo.zip");
+    EXPECT_EQ(VerificaOperacoes(runtime), QStringList());
+    EXPECT_TRUE(QDir(host('C', "S")).isEmpty()) << "a check writes nothing";
+    ASSERT_TRUE(QFile::setPermissions(host('C', "S"), QFileDevice::Permissions(0x5555)));
+    {
+        SemPrivilegios semPrivilegios;
+        const QStringList falhas = VerificaOperacoes(runtime);
+        EXPECT_EQ(falhas.size(), 3) << falhas.join('\n').toStdString();
+    }
+    QFile::setPermissions(host('C', "S"), QFileDevice::Permissions(0x7700));
+}
+
+// A run killed in the middle of an operation: the next run to open the journal undoes that
+// operation and the performed ones of its list that a failure undoes, keeps the others and
+// the lists that had ended, logs each undo, and removes the journal when it ends.
+TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
+    QDir().mkpath(host('C', "S"));
+    raiz.grava("c/S/FICA.INI", "velho");
+    raiz.grava("c/S/META.INI", "velho");
+    ASSERT_TRUE(::chmod(QFile::encodeName(host('C', "S/META.INI")).constData(), 0600) == 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        const auto diario = Diario::Abre("C:\\S");
+        ListaOperacoes encerrada;
+        encerrada.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\ANTES.INI", "a", true));
+        ObservadorOperacoes nada;
+        ExecutaOperacoes(encerrada, nada);
+        ListaOperacoes lista;
+        lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\FICA.INI", "novo", false));
+        lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\NOVO.INI", "n", true));
+        lista.push_back(std::make_unique<OpMorreNoMeio>(host('C', "S/META.INI")));
+        ExecutaOperacoes(lista, nada);
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_EQ(WEXITSTATUS(estado), 9);
+    ASSERT_TRUE(QFileInfo::exists(host('C', "S/KORVA_INSTALACAO.diario")));
+
+    korva::teste::RegistroCapturado registro;
+    {
+        const auto diario = Diario::Abre("C:\\S");
+        EXPECT_EQ(raiz.le("c/S/META.INI"), "velho");
+        EXPECT_EQ(Modo(host('C', "S/META.INI")), mode_t(0600));
+        EXPECT_FALSE(QFileInfo::exists(host('C', "S/NOVO.INI")));
+        EXPECT_EQ(raiz.le("c/S/FICA.INI"), "novo");
+        EXPECT_EQ(raiz.le("c/S/ANTES.INI"), "a");
+    }
+    EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"ANTES.INI", "FICA.INI", "META.INI"}))
+        << "no kept copy, no journal";
+    const QString linhas = registro.linhas().join('\n');
+    for (const char *linha : {"Desfazendo a execução interrompida: Morrer no meio",
+                              "Desfazendo a execução interrompida: Gravar o arquivo "
+                              "C:\\S\\NOVO.INI (1 bytes)"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linhas.toStdString();
+    EXPECT_FALSE(linhas.contains("FICA.INI (4 bytes)")) << linhas.toStdString();
+}
+
+// One run at a time: a second one on the same system folder waits, then gives up.
+TEST_F(OperacoesTest, UmaExecucaoPorVez) {
+    QDir().mkpath(host('C', "S"));
+    auto primeira = Diario::Abre("C:\\S");
+    try {
+        Diario::Abre("C:\\S");
+        ADD_FAILURE() << "two runs at once";
+    } catch (const ErroEmExecucao &erro) {
+        EXPECT_EQ(erro.mensagem(), "Outra execução do instalador está em andamento na pasta "
+                                   "C:\\S.\r\nAguarde o fim dela e execute o instalador "
+                                   "novamente.");
+    }
+    primeira.reset();
+    EXPECT_NO_THROW(Diario::Abre("C:\\S")) << "a journal removed by the run that held it";
 }

@@ -80,7 +80,9 @@ protected:
     // A run of the list: its result as Encerra wrote it.
     QJsonObject Executa(const ListaOperacoes &operacoes, CodigoSaida codigo = csInstalado) {
         Nada nada;
-        ExecutaRegistrando(operacoes, nada);
+        RegistraExecucoes();
+        ExecutaOperacoes(operacoes, nada);
+        DefineObservadorExecucao(nullptr);
         ResumoExecucao::Encerra(codigo, "fim", "D:\\log.txt", "D:\\resumo.json");
         return QJsonDocument::fromJson(raiz.le("d/resumo.json")).object();
     }

@@ -1,5 +1,6 @@
 #include "ufrmPrincipal.h"
 
+#include "Diario.h"
 #include "ConexoesEsperadas.h"
 #include "RegistroCapturado.h"
 #include "UnidadesDeTeste.h"
@@ -22,6 +23,8 @@
 
 #include <cmath>
 #include <memory>
+
+#include <sys/file.h>
 
 using korva::AplicacaoGravadora;
 using Tipo = korva::AplicacaoGravadora::Tipo;
@@ -201,9 +204,9 @@ TEST_F(AssistenteTest, TonderaComFirebird15NaUnidadeDTerminaComSucesso) {
     EXPECT_EQ(raiz.le("d/KORVA/TONDERA/CONEXOES.INI"), Conexoes("C:\\KORVA\\TONDERA"));
     const QStringList arquivos =
         QDir(host('D', "KORVA/TONDERA")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    EXPECT_EQ(arquivos,
-              (QStringList{"CONEXOES.INI", "dbxconnections.ini", "KorvaLib-EAD-publica.pem",
-                           kDriver, "libKorvaLib.so", "libKorvaMM.so"}));
+    EXPECT_EQ(arquivos, (QStringList{"CONEXOES.INI", "dbxconnections.ini",
+                                     "KORVA_INSTALACAO.diario", "KorvaLib-EAD-publica.pem", kDriver,
+                                     "libKorvaLib.so", "libKorvaMM.so"}));
     EXPECT_TRUE(QFileInfo::exists(driverNaPastaPrograma));
 
     EXPECT_EQ(pausas(), (QList<int>{500, 500, 500, 500, 500, 1000, 1000}));
@@ -255,7 +258,9 @@ TEST_F(AssistenteTest, JoqNaoExtraiOsArquivosAntigos) {
     clica("RdGrpSelecaoSistema", 2);
     avanca();
     EXPECT_EQ(paginaAtual(), "TbShtConexao");
-    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{kDriver});
+    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files),
+              (QStringList{"KORVA_INSTALACAO.diario", kDriver}))
+        << "the journal while the window is open";
     EXPECT_EQ(texto("ZK_TextEdit_CaminhoBD"), "C:\\KORVAGDB\\JOQ\\JOQ.FDB");
 }
 
@@ -437,4 +442,20 @@ TEST_F(AssistenteTest, FalhaAoCopiarODriverFicaNoRegistro) {
         "caminho é uma pasta.")))
         << registro.linhas().join('\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(driverNaPastaPrograma));
+}
+
+// Another run holds the system folder: the wizard says so, closes and ends with its own code,
+// having written nothing but the folders.
+TEST_F(AssistenteTest, OutraExecucaoNaPastaEncerraOAssistente) {
+    QDir().mkpath(host('C', "KORVA/JOQ"));
+    QFile diario(host('C', "KORVA/JOQ/KORVA_INSTALACAO.diario"));
+    ASSERT_TRUE(diario.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+    clica("RdGrpSelecaoSistema", 2);
+    avanca();
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | " + MensagemEmExecucao("C:\\KORVA\\JOQ")});
+    EXPECT_EQ(form->CodigoSaidaAtual(), csEmExecucao);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files),
+              QStringList{"KORVA_INSTALACAO.diario"});
 }

@@ -1,0 +1,237 @@
+#include "Diario.h"
+
+#include "ErroSistema.h"
+#include "Operacoes.h"
+#include "RegistroInstalador.h"
+#include "Unidades.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QList>
+#include <QThread>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Diario *atual = nullptr;
+
+QByteArray Codifica(const QString &texto) {
+    return QUrl::toPercentEncoding(texto);
+}
+
+QString Decodifica(const QByteArray &texto) {
+    return QUrl::fromPercentEncoding(texto);
+}
+
+QByteArray Nome(const QString &host) {
+    return QFile::encodeName(host);
+}
+
+bool Existe(const QString &host) {
+    struct stat dados {};
+    return ::lstat(Nome(host).constData(), &dados) == 0;
+}
+
+// One operation as the journal of a killed run tells it.
+struct OperacaoAnotada {
+    QString descricao;
+    bool desfazNaFalha = false;
+    bool concluida = false;
+    bool encerrada = false;                  // its list ended: it stays as it is
+    QList<QPair<QString, QString>> arquivos; // host path, previous copy (empty: a new file)
+};
+
+QList<OperacaoAnotada> Interpreta(const QByteArray &conteudo) {
+    QList<OperacaoAnotada> operacoes;
+    // A line cut by the kill has no line break: it was never flushed as a whole.
+    const QList<QByteArray> linhas = conteudo.left(conteudo.lastIndexOf('\n') + 1).split('\n');
+    for (const QByteArray &linha : linhas) {
+        const QList<QByteArray> campos = linha.split('\t');
+        const QByteArray tipo = campos.value(0);
+        if (tipo == "O" && campos.size() == 3)
+            operacoes.append({Decodifica(campos[2]), campos[1] == "1", false, false, {}});
+        else if (operacoes.isEmpty())
+            continue;
+        else if (tipo == "F")
+            operacoes.last().concluida = true;
+        else if (tipo == "U")
+            for (OperacaoAnotada &o : operacoes)
+                o.encerrada = true;
+        else if (tipo == "N" && campos.size() == 2)
+            operacoes.last().arquivos.append({Decodifica(campos[1]), QString()});
+        else if (tipo == "B" && campos.size() == 3)
+            operacoes.last().arquivos.append({Decodifica(campos[1]), Decodifica(campos[2])});
+    }
+    return operacoes;
+}
+
+// The fresh files a writer of the file had not yet renamed over its name when the run was
+// killed: ".<name>.<random letters and digits>" beside it.
+void ApagaTemporarios(const QString &host) {
+    const QFileInfo arquivo(host);
+    const QRegularExpression temporario(QRegularExpression::anchoredPattern(
+        '.' + QRegularExpression::escape(arquivo.fileName()) + "\\.[0-9a-z]+"));
+    for (const QString &nome : QDir(arquivo.path()).entryList(QDir::Files | QDir::Hidden))
+        if (temporario.match(nome).hasMatch())
+            ::unlink(Nome(arquivo.path() + '/' + nome).constData());
+}
+
+void Desfaz(const OperacaoAnotada &operacao) {
+    for (auto i = operacao.arquivos.size(); i-- > 0;) {
+        const auto &[host, copia] = operacao.arquivos[i];
+        ApagaTemporarios(host);
+        if (copia.isEmpty()) {
+            if (Existe(host) && ::unlink(Nome(host).constData()) != 0)
+                qCWarning(korvaInstalador).noquote()
+                    << "Não foi possível apagar" << host << ":" << korva::MotivoErroSistema(errno);
+        } else if (Existe(copia) &&
+                   ::rename(Nome(copia).constData(), Nome(host).constData()) != 0) {
+            qCWarning(korvaInstalador).noquote()
+                << "Não foi possível devolver" << host << ":" << korva::MotivoErroSistema(errno);
+        }
+    }
+}
+
+void DescartaCopias(const OperacaoAnotada &operacao) {
+    for (const auto &[host, copia] : operacao.arquivos)
+        if (!copia.isEmpty())
+            ::unlink(Nome(copia).constData());
+}
+
+// Undoes what the journal of a killed run tells, newest first: the operation that was running,
+// and the performed ones of its list that a failure undoes.
+void DesfazExecucaoInterrompida(const QString &diario, const QByteArray &conteudo) {
+    const QList<OperacaoAnotada> operacoes = Interpreta(conteudo);
+    qCWarning(korvaInstalador).noquote()
+        << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario);
+    for (auto i = operacoes.size(); i-- > 0;) {
+        const OperacaoAnotada &operacao = operacoes[i];
+        if (operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha)) {
+            DescartaCopias(operacao);
+            continue;
+        }
+        Desfaz(operacao);
+        qCWarning(korvaInstalador).noquote()
+            << "Desfazendo a execução interrompida:" << operacao.descricao;
+    }
+}
+
+// Takes the lock of the journal at host, waiting up to the limit; the descriptor, or -1 when
+// another run kept it. A journal removed by the run that held it is opened again.
+int Trava(const QString &host, const QString &caminho) {
+    const QDeadlineTimer limite(Diario::kEsperaTravaMs);
+    for (;;) {
+        const int descritor =
+            ::open(Nome(host).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+        if (descritor < 0)
+            korva::LevantaErroSistema("abrir o diário da instalação", caminho, errno);
+        while (::flock(descritor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                const int erro = errno;
+                ::close(descritor);
+                korva::LevantaErroSistema("travar o diário da instalação", caminho, erro);
+            }
+            if (limite.hasExpired()) {
+                ::close(descritor);
+                return -1;
+            }
+            QThread::msleep(100);
+        }
+        struct stat aberto {};
+        struct stat nome {};
+        if (::fstat(descritor, &aberto) == 0 && ::lstat(Nome(host).constData(), &nome) == 0 &&
+            aberto.st_ino == nome.st_ino && aberto.st_dev == nome.st_dev)
+            return descritor;
+        ::close(descritor);
+    }
+}
+
+} // namespace
+
+QString MensagemEmExecucao(const QString &pastaSistema) {
+    return QString("Outra execução do instalador está em andamento na pasta %1.\r\n"
+                   "Aguarde o fim dela e execute o instalador novamente.")
+        .arg(pastaSistema);
+}
+
+QString Diario::Caminho(const QString &pastaSistema) {
+    return pastaSistema + "\\KORVA_INSTALACAO.diario";
+}
+
+Diario *Diario::Atual() {
+    return atual;
+}
+
+std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
+    const QString caminho = Caminho(pastaSistema);
+    const QString host = korva::CaminhoHost(caminho);
+    const int descritor = Trava(host, caminho);
+    if (descritor < 0)
+        throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
+    std::unique_ptr<Diario> diario(new Diario(pastaSistema, host, descritor));
+    QFile arquivo;
+    if (!arquivo.open(descritor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        korva::LevantaErroSistema("ler o diário da instalação", caminho, EIO);
+    const QByteArray conteudo = arquivo.readAll();
+    arquivo.close();
+    if (!conteudo.isEmpty()) {
+        DesfazExecucaoInterrompida(caminho, conteudo);
+        if (::ftruncate(descritor, 0) != 0 || ::fsync(descritor) != 0)
+            korva::LevantaErroSistema("gravar o diário da instalação", caminho, errno);
+    }
+    atual = diario.get();
+    return diario;
+}
+
+Diario::Diario(QString pastaSistema, QString host, int descritor)
+    : pastaSistema(std::move(pastaSistema)), host(std::move(host)), descritor(descritor) {}
+
+Diario::~Diario() {
+    if (atual == this)
+        atual = nullptr;
+    // Removed while still locked: a run waiting for the lock opens the journal anew.
+    ::unlink(Nome(host).constData());
+    ::close(descritor);
+}
+
+void Diario::Anota(const QStringList &linhas) {
+    const QByteArray bytes = linhas.join('\n').toUtf8() + '\n';
+    if (::lseek(descritor, 0, SEEK_END) < 0 ||
+        ::write(descritor, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
+        ::fdatasync(descritor) != 0)
+        korva::LevantaErroSistema("gravar o diário da instalação", Caminho(pastaSistema),
+                                  errno ? errno : EIO);
+}
+
+void Diario::IniciaOperacao(const Operacao &operacao) {
+    Anota({QString("O\t%1\t%2")
+               .arg(operacao.DesfazNaFalha() ? '1' : '0')
+               .arg(QString::fromLatin1(Codifica(operacao.Descricao())))});
+}
+
+void Diario::ConcluiOperacao() {
+    Anota({"F"});
+}
+
+void Diario::EncerraLista() {
+    Anota({"U"});
+}
+
+void Diario::Arquivos(const QList<QPair<QString, QString>> &arquivos) {
+    QStringList linhas;
+    for (const auto &[host, copia] : arquivos)
+        linhas << (copia.isEmpty() ? "N\t" + QString::fromLatin1(Codifica(host))
+                                   : "B\t" + QString::fromLatin1(Codifica(host)) + '\t' +
+                                         QString::fromLatin1(Codifica(copia)));
+    Anota(linhas);
+}

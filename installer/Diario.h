@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Erro.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Operacao;
+
+// Another run holds the system folder's journal.
+class ErroEmExecucao : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
+// The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
+// what undoes it after a kill is appended and flushed to the disk (the operation and whether a
+// failure undoes it, each new file, each replaced file's previous copy kept beside it); then
+// "done". The run holds an exclusive lock on it for its whole length; a run that ends well
+// removes it. A run that opens it and finds the journal of a killed run first undoes that run's
+// unfinished operations (and the performed ones that a failure undoes), logging each.
+class Diario {
+public:
+    // How long a second run waits for the lock before it gives up.
+    static constexpr int kEsperaTravaMs = 3000;
+
+    // Locks the journal of the system folder (a Windows path text), undoes what a killed run
+    // left, and becomes the journal the operations note into. Raises ErroEmExecucao when
+    // another run keeps the lock, korva::Erro when the journal cannot be written.
+    static std::unique_ptr<Diario> Abre(const QString &pastaSistema);
+    // Removes the journal and releases the lock.
+    ~Diario();
+    Diario(const Diario &) = delete;
+    Diario &operator=(const Diario &) = delete;
+
+    // The journal of the run in progress; nothing before one was opened.
+    static Diario *Atual();
+    // Windows path of the journal of a system folder.
+    static QString Caminho(const QString &pastaSistema);
+
+    const QString &PastaSistema() const { return pastaSistema; }
+
+    // The runner's marks: an operation starts, completes, a list of operations ended (its
+    // operations are then never undone after a kill).
+    void IniciaOperacao(const Operacao &operacao);
+    void ConcluiOperacao();
+    void EncerraLista();
+    // An operation is about to write, replace or delete files (host paths), each with the path
+    // its previous copy will be kept at, or nothing when it does not exist yet: one flush for
+    // all of them.
+    void Arquivos(const QList<QPair<QString, QString>> &arquivos);
+
+private:
+    Diario(QString pastaSistema, QString host, int descritor);
+    void Anota(const QStringList &linhas);
+
+    QString pastaSistema;
+    QString host;
+    int descritor;
+};
+
+// The user-facing text of a refused second run.
+QString MensagemEmExecucao(const QString &pastaSistema);

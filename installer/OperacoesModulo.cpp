@@ -1,0 +1,197 @@
+#include "OperacoesModulo.h"
+
+#include "AreaTrabalho.h"
+#include "InstalacaoBanco.h"
+#include "InventarioPasta.h"
+#include "OperacoesArquivo.h"
+#include "PassosInstalacao.h"
+#include "RegistroInstalador.h"
+#include "TClientDataSet.h"
+#include "Unidades.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+namespace {
+
+// A failure that ends the module without passing on: it becomes the extraction's reason.
+class ErroFimModulo : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
+// What the operations of one module share.
+struct EstadoModulo {
+    EstadoModulo(TDMServer &servidor, TClientDataSet &cdsArquivo, const QString &pasta,
+                 const Modulo &modulo, std::function<void(const QString &)> status)
+        : servidor(servidor), cdsArquivo(cdsArquivo), extracao(pasta, modulo),
+          pasta(pasta.chopped(1)), status(std::move(status)) {}
+
+    QString Descricao() const {
+        const Modulo &m = extracao.modulo();
+        return QString("%1 (%2, versão %3)").arg(m.nome, m.executavel, m.versao);
+    }
+
+    TDMServer &servidor;
+    TClientDataSet &cdsArquivo;
+    ExtracaoModulo extracao;
+    const QString pasta; // the folder, without its trailing separator
+    std::function<void(const QString &)> status;
+    std::optional<ModuloRegistrado> registrado; // once unpacked
+};
+
+using Estado = std::shared_ptr<EstadoModulo>;
+
+class OpBaixaModulo : public OperacaoArquivos {
+public:
+    explicit OpBaixaModulo(Estado estado) : estado(std::move(estado)) {}
+    const EstadoModulo &Dados() const { return *estado; }
+    QString Descricao() const override {
+        return QString("Baixar o arquivo do módulo %1 para %2")
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip());
+    }
+    void executa() override {
+        // The archive's rows hold a read transaction: they go as soon as the file is written.
+        const auto fecha = qScopeGuard([this] { estado->cdsArquivo.Close(); });
+        ExtracaoModulo &extracao = estado->extracao;
+        if (!AbreArquivoModulo(estado->servidor, estado->cdsArquivo, extracao.modulo()))
+            throw ErroFimModulo(QString("O banco de dados não entregou o arquivo do módulo %1.")
+                                    .arg(estado->Descricao()));
+        estado->status("Preparando para copiar...");
+        const QString zip = extracao.ArquivoZip();
+        copias.Guarda(korva::CaminhoHost(zip), zip);
+        extracao.GravaArquivo(estado->cdsArquivo);
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip;
+        gravados = {zip};
+    }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] {
+            const QString zip = estado->extracao.ArquivoZip();
+            return MotivoSemGravacao(korva::CaminhoHost(zip), zip);
+        });
+    }
+
+private:
+    Estado estado;
+};
+
+class OpExtraiModulo : public OperacaoArquivos {
+public:
+    explicit OpExtraiModulo(Estado estado) : estado(std::move(estado)) {}
+    QString Descricao() const override {
+        return QString("Extrair o módulo %1 de %2 na pasta %3")
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip(), estado->pasta);
+    }
+    void executa() override {
+        ExtracaoModulo &extracao = estado->extracao;
+        const QString pasta = estado->pasta;
+        const QString pastaHost = korva::CaminhoHost(pasta);
+        const QString zip = extracao.ArquivoZip();
+        const ArquivoRegistrado resumo = ResumoArquivo(zip, Descricao());
+        const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
+        extracao.Abre();
+        estado->status("Descompactando arquivo...");
+        copias.Guarda(ArquivosDasEntradas(korva::CaminhoHost(zip), pasta));
+        const InventarioPasta inventario(pastaHost);
+        const auto registra =
+            qScopeGuard([&] { gravados = RegistraArquivosGravados(inventario, pasta); });
+        try {
+            extracao.Descompacta();
+        } catch (const std::exception &erro) {
+            throw ErroFimModulo(QString::fromUtf8(erro.what()));
+        }
+        const Modulo &m = extracao.modulo();
+        estado->registrado =
+            ModuloRegistrado{m.id,          m.nome, m.executavel, m.versao,
+                             resumo.sha256, {},     QString(),    QDateTime::currentDateTimeUtc()};
+    }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] {
+            return MotivoSemGravacao(korva::CaminhoHost(estado->extracao.Programa()),
+                                     estado->extracao.Programa());
+        });
+    }
+    std::optional<ModuloRegistrado> ModuloExtraido() const override {
+        if (!estado->registrado)
+            return std::nullopt;
+        ModuloRegistrado modulo = *estado->registrado;
+        modulo.arquivos = gravados;
+        return modulo;
+    }
+
+private:
+    Estado estado;
+};
+
+class OpCriaAtalho : public OperacaoArquivos {
+public:
+    explicit OpCriaAtalho(Estado estado) : estado(std::move(estado)) {}
+    QString Lancador() const {
+        QString nome = estado->extracao.modulo().nome;
+        nome.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
+        return QDir(korva::PastaAreaTrabalho()).filePath(nome + ".desktop");
+    }
+    QString Descricao() const override {
+        return QString("Criar o atalho %1 para %2").arg(Lancador(), estado->extracao.Programa());
+    }
+    void executa() override {
+        estado->status("Criando atalho...");
+        const QString lancador = Lancador();
+        copias.Guarda(lancador, lancador);
+        try {
+            estado->extracao.CriaAtalho();
+        } catch (const std::exception &erro) {
+            throw ErroFimModulo(QString::fromUtf8(erro.what()));
+        }
+        qCInfo(korvaInstalador).noquote() << "Atalho gravado:" << lancador;
+        gravados = {lancador};
+        if (estado->registrado)
+            estado->registrado->atalho = lancador;
+    }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador(), Lancador()); });
+    }
+
+private:
+    Estado estado;
+};
+
+} // namespace
+
+ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
+                               const QString &pastaExtracao, const Modulo &modulo,
+                               std::function<void(const QString &)> status) {
+    const auto estado = std::make_shared<EstadoModulo>(servidor, cdsArquivo, pastaExtracao, modulo,
+                                                       std::move(status));
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpBaixaModulo>(estado));
+    operacoes.push_back(std::make_unique<OpExtraiModulo>(estado));
+    operacoes.push_back(std::make_unique<OpApagaArquivo>(estado->extracao.ArquivoZip()));
+    operacoes.push_back(std::make_unique<OpCriaAtalho>(estado));
+    return operacoes;
+}
+
+FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
+                                   ObservadorOperacoes &observador) {
+    const EstadoModulo &estado = dynamic_cast<const OpBaixaModulo &>(*operacoes.at(0)).Dados();
+    const ResultadoOperacoes resultado = ExecutaOperacoes(operacoes, observador);
+    FimExtracao fim;
+    fim.baixado = resultado.executadas >= 1;
+    fim.descompactado = resultado.executadas >= 2;
+    if (!resultado.completo) {
+        try {
+            std::rethrow_exception(resultado.erro);
+        } catch (const ErroFimModulo &erro) {
+            fim.falha = erro.mensagem();
+        }
+    }
+    if (fim.completa())
+        qCInfo(korvaInstalador).noquote()
+            << QString("Módulo %1 extraído em %2").arg(estado.Descricao(), estado.pasta);
+    else if (fim.baixado)
+        qCCritical(korvaInstalador).noquote()
+            << QString("Falha ao extrair o módulo %1%2: %3")
+                   .arg(estado.Descricao(), fim.descompactado ? " (arquivos descompactados)" : "",
+                        fim.falha);
+    return fim;
+}
