@@ -7,7 +7,6 @@
 #include "TSQLConnection.h"
 #include "Unidades.h"
 #include "untDLL.h"
-#include "untLib_Mensagem.h"
 
 #include <QCoreApplication>
 
@@ -123,7 +122,6 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     }
     korva::InstalaAplicacao(
         std::make_unique<AplicacaoRegistrada>(std::make_unique<AplicacaoSilenciosa>()));
-    ExibeMensagensSemJanela(true);
     IniciaLog(true);
     CodigoSaida codigo = csErroInesperado;
     try {
