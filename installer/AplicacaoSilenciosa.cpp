@@ -1,6 +1,7 @@
 #include "AplicacaoSilenciosa.h"
 
 #include "Erro.h"
+#include "OpcoesMensagem.h"
 #include "RegistroMensagens.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,10 @@ using korva::Cursor;
 
 int AplicacaoSilenciosa::MessageBox(const QString &, const QString &, unsigned estilo) {
     return korva::BotoesDoEstilo(estilo).first().resposta;
+}
+
+int AplicacaoSilenciosa::ExibeMensagem(const korva::MensagemNumerada &mensagem) {
+    return korva::RespostaPadrao(mensagem);
 }
 
 void AplicacaoSilenciosa::MostraErro(const QString &) {}
@@ -58,6 +63,10 @@ int AplicacaoRegistrada::MessageBox(const QString &texto, const QString &titulo,
             botao = QString::fromUtf8(b.legenda);
     RegistraMensagem(-1, titulo, texto, estilo, botao);
     return resposta;
+}
+
+int AplicacaoRegistrada::ExibeMensagem(const korva::MensagemNumerada &mensagem) {
+    return base->ExibeMensagem(mensagem);
 }
 
 void AplicacaoRegistrada::MostraErro(const QString &mensagem) {

@@ -5,12 +5,13 @@
 #include <memory>
 
 // The application object of an installation without windows: a message box answers at once as
-// its first (default) button would, a pause is skipped, the message pump runs the pending
-// events of the core application; no window can be shown. Numbered messages answer by
-// themselves too (ExibeMensagensSemJanela).
+// its first (default) button would, a numbered message as its dialog's default button would, a
+// pause is skipped, the message pump runs the pending events of the core application; no
+// window can be shown.
 class AplicacaoSilenciosa : public korva::Aplicacao {
 public:
     int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) override;
+    int ExibeMensagem(const korva::MensagemNumerada &mensagem) override;
     void MostraErro(const QString &mensagem) override;
     void ProcessMessages() override;
     void Sleep(int milissegundos) override;
@@ -35,6 +36,7 @@ public:
     explicit AplicacaoRegistrada(std::unique_ptr<korva::Aplicacao> base);
 
     int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) override;
+    int ExibeMensagem(const korva::MensagemNumerada &mensagem) override;
     void MostraErro(const QString &mensagem) override;
     void ProcessMessages() override;
     void Sleep(int milissegundos) override;

@@ -1,19 +1,15 @@
 #include "ConfiguracaoCliente.h"
 
 #include "ArquivoIni.h"
-#include "ArquivoTemporario.h"
 #include "Cp1252.h"
 #include "Erro.h"
-#include "ErroSistema.h"
+#include "GravaArquivo.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 #include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
 
 namespace {
 
@@ -60,8 +56,8 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
             throw korva::Erro(QString("O arquivo %1 não foi gravado: os campos da conexão não "
                                       "podem conter quebras de linha.")
                                   .arg(arquivo));
-    const QString host = korva::CaminhoHost(arquivo);
-    const QString login = korva::ArquivoIni(host).LeTexto(kSecao, "NOME_LOGIN");
+    const QString login =
+        korva::ArquivoIni(korva::CaminhoHost(arquivo)).LeTexto(kSecao, "NOME_LOGIN");
 
     // The content a fresh file gets from the eight profile writes, in their order.
     QByteArray conteudo;
@@ -72,11 +68,7 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
             conteudo += korva::ParaCp1252(linha) + "\r\n";
     }
     // A fresh file renamed over the name: never written through a link planted there.
-    korva::ArquivoTemporario novo(QFile::encodeName(host));
-    if (!novo.criado() || !novo.grava(conteudo.constData(), std::size_t(conteudo.size())) ||
-        !novo.confirma()) {
-        korva::LevantaErroSistema("gravar o arquivo", arquivo, errno);
-    }
+    korva::GravaArquivo(arquivo, conteudo);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
 }
 

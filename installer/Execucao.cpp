@@ -11,7 +11,6 @@
 #include "Unidades.h"
 #include "VerificacaoInstalacao.h"
 #include "untDLL.h"
-#include "untLib_Mensagem.h"
 
 #include <QCoreApplication>
 
@@ -188,7 +187,6 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     }
     korva::InstalaAplicacao(
         std::make_unique<AplicacaoRegistrada>(std::make_unique<AplicacaoSilenciosa>()));
-    ExibeMensagensSemJanela(true);
     IniciaLog(true);
     if (linha)
         DefineSaidas(*linha);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,22 @@ QList<BotaoMensagem> BotoesDoEstilo(unsigned estilo);
 
 enum class Cursor { Padrao, Ampulheta, Ajuda };
 
+// A numbered message of the system's message dialog, as the message routine (ExibeMensagem)
+// asks for it: its number, the whole text shown (catalogue text and the caller's), and the
+// dialog's options as the caller gave them.
+struct MensagemNumerada {
+    int numero = 0;
+    QString texto;
+    int opcoes = 0;
+    QString textoConfirmacao;
+    QString caminhoArquivo;
+    int tempoEspera = 0;
+    QStringList botoes;
+    int botaoPadrao = 0;
+    bool mantemCursorPadrao = true;
+    QString sql;
+};
+
 // The process-wide application object: every message box, pause, pass of the message pump,
 // modal show, cursor change, shell request and clipboard access of the system goes through it.
 // Nothing is installed by default: the program and KorvaLib install the Qt implementation
@@ -56,6 +73,11 @@ public:
 
     // Message box with a caption, a text and Windows style flags; answers an ID* code.
     virtual int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) = 0;
+    // Shows a numbered message and answers the code of what ended it (see ExibeMensagem): an
+    // application object with windows shows the message dialog, one without answers at once
+    // as the dialog's default button would. The message routines reach the screen only
+    // through here, so the parts of the system without windows never link them.
+    virtual int ExibeMensagem(const MensagemNumerada &mensagem) = 0;
     // Shows an error that escaped an event handler: the standard error box.
     virtual void MostraErro(const QString &mensagem) = 0;
     // One pass of the message pump: pending events are handled, pending paints done.

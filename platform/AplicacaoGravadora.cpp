@@ -1,5 +1,7 @@
 #include "AplicacaoGravadora.h"
 
+#include "JanelaMensagem.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -42,6 +44,10 @@ int AplicacaoGravadora::MessageBox(const QString &texto, const QString &titulo, 
     if (!respostasMensagens.isEmpty())
         return respostasMensagens.takeFirst();
     return BotoesDoEstilo(estilo).first().resposta;
+}
+
+int AplicacaoGravadora::ExibeMensagem(const MensagemNumerada &mensagem) {
+    return MostraJanelaMensagem(mensagem);
 }
 
 void AplicacaoGravadora::MostraErro(const QString &mensagem) {

@@ -48,6 +48,7 @@ public:
     void limpa();
 
     int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) override;
+    int ExibeMensagem(const MensagemNumerada &mensagem) override;
     void MostraErro(const QString &mensagem) override;
     void ProcessMessages() override;
     void Sleep(int milissegundos) override;

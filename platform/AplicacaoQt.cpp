@@ -1,5 +1,7 @@
 #include "AplicacaoQt.h"
 
+#include "JanelaMensagem.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
@@ -66,6 +68,10 @@ int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigne
                          b.resposta);
     caixa.exec();
     return respostas.value(caixa.clickedButton(), IDCANCEL);
+}
+
+int AplicacaoQt::ExibeMensagem(const MensagemNumerada &mensagem) {
+    return MostraJanelaMensagem(mensagem);
 }
 
 void AplicacaoQt::MostraErro(const QString &mensagem) {

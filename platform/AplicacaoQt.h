@@ -10,6 +10,7 @@ namespace korva {
 class AplicacaoQt : public Aplicacao {
 public:
     int MessageBox(const QString &texto, const QString &titulo, unsigned estilo) override;
+    int ExibeMensagem(const MensagemNumerada &mensagem) override;
     void MostraErro(const QString &mensagem) override;
     void ProcessMessages() override;
     void Sleep(int milissegundos) override;

@@ -1,6 +1,5 @@
 #include "GravaArquivo.h"
 
-#include "ArquivoTemporario.h"
 #include "ErroSistema.h"
 #include "Unidades.h"
 
@@ -35,41 +34,32 @@ int ModoAnterior(const QByteArray &destino) {
     return kModoMantido;
 }
 
-// The temporary file beside the target, created or Erro.
-class Gravacao {
-public:
-    Gravacao(const QString &caminho, int modo)
-        : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
-        if (!temporario.criado())
-            LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
-        if (modo == kModoMantido)
-            modo = ModoAnterior(destino);
-        if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
-            LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
-    }
-
-    void grava(const char *dados, std::size_t tamanho) {
-        if (!temporario.grava(dados, tamanho))
-            LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
-    }
-
-    void confirma() {
-        if (!temporario.confirma())
-            LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
-    }
-
-private:
-    QString caminho;
-    QByteArray destino;
-    ArquivoTemporario temporario;
-};
-
 } // namespace
 
+GravadorArquivo::GravadorArquivo(const QString &caminho, int modo)
+    : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
+    if (!temporario.criado())
+        LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
+    if (modo == kModoMantido)
+        modo = ModoAnterior(destino);
+    if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+}
+
+void GravadorArquivo::escreve(QByteArrayView bytes) {
+    if (!temporario.grava(bytes.data(), std::size_t(bytes.size())))
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+}
+
+void GravadorArquivo::conclui() {
+    if (!temporario.confirma())
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+}
+
 void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
-    Gravacao gravacao(caminho, modo);
-    gravacao.grava(conteudo.data(), std::size_t(conteudo.size()));
-    gravacao.confirma();
+    GravadorArquivo gravador(caminho, modo);
+    gravador.escreve(conteudo);
+    gravador.conclui();
 }
 
 void CopiaArquivo(const QString &origem, const QString &destino) {
@@ -78,9 +68,9 @@ void CopiaArquivo(const QString &origem, const QString &destino) {
     struct stat dados;
     if (fonte.fd < 0 || ::fstat(fonte.fd, &dados) != 0)
         LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
-    const QByteArray hostDestino = QFile::encodeName(CaminhoHost(destino));
-    const int anterior = ModoAnterior(hostDestino);
-    Gravacao gravacao(destino, anterior != kModoMantido ? anterior : int(dados.st_mode & 0777));
+    const int anterior = ModoAnterior(QFile::encodeName(CaminhoHost(destino)));
+    GravadorArquivo gravador(destino,
+                             anterior != kModoMantido ? anterior : int(dados.st_mode & 0777));
     std::vector<char> bloco(kTamanhoBloco);
     for (;;) {
         const ssize_t lidos = ::read(fonte.fd, bloco.data(), bloco.size());
@@ -90,9 +80,9 @@ void CopiaArquivo(const QString &origem, const QString &destino) {
             LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
         if (lidos == 0)
             break;
-        gravacao.grava(bloco.data(), std::size_t(lidos));
+        gravador.escreve(QByteArrayView(bloco.data(), lidos));
     }
-    gravacao.confirma();
+    gravador.conclui();
 }
 
 } // namespace korva

@@ -1,19 +1,41 @@
 #pragma once
 
+#include "ArquivoTemporario.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace korva {
 
-// Whole-file writes that never go through a link: the content goes to a fresh temporary file
-// beside the target (ArquivoTemporario), which is then renamed over the name. A link planted
-// at the name is replaced by the new file; its target, existing or not, is never touched. A
-// failure leaves the name as it was. Paths are path texts (Windows paths go through the drive
-// table); errors raise Erro naming that text and a Portuguese reason.
+// Every file the system writes goes through GravadorArquivo: the content streams into a fresh
+// temporary file beside the target (ArquivoTemporario), which is then renamed over the name. A
+// link planted at the name is replaced by the new file; its target, existing or not, is never
+// touched. A failure leaves the name as it was. Paths are path texts (Windows paths go through
+// the drive table); errors raise Erro naming that text and a Portuguese reason.
 
 // Mode of the new file: -1 keeps the mode of the regular file being replaced, and gives a new
 // file 0666 less the umask.
 constexpr int kModoMantido = -1;
+
+// The streaming writer: the fresh file is made on construction, escreve() appends to it as the
+// content arrives (nothing of it is held in memory), conclui() puts it in place. A writer
+// destroyed without conclui() (an error on the way) removes its fresh file and leaves the name
+// as it was.
+class GravadorArquivo {
+public:
+    explicit GravadorArquivo(const QString &caminho, int modo = kModoMantido);
+    GravadorArquivo(const GravadorArquivo &) = delete;
+    GravadorArquivo &operator=(const GravadorArquivo &) = delete;
+
+    void escreve(QByteArrayView bytes);
+    void conclui();
+
+private:
+    QString caminho;
+    QByteArray destino;
+    ArquivoTemporario temporario;
+};
 
 void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo = kModoMantido);
 

@@ -1,14 +1,8 @@
 #include "TField.h"
 
-#include "ArquivoTemporario.h"
 #include "EDatabaseError.h"
-#include "ErroSistema.h"
+#include "GravaArquivo.h"
 #include "TextoBanco.h"
-#include "Unidades.h"
-
-#include <QFile>
-
-#include <cerrno>
 
 FonteBlob::~FonteBlob() = default;
 
@@ -119,20 +113,12 @@ QDateTime TField::AsDateTime() const {
 }
 
 void TField::SalvaEmArquivo(const QString &caminho) const {
-    korva::ArquivoTemporario arquivo(QFile::encodeName(korva::CaminhoHost(caminho)));
-    auto falha = [&](const char *operacao) { korva::LevantaErroSistema(operacao, caminho, errno); };
-    if (!arquivo.criado())
-        falha("criar");
-    if (valor.blob) {
+    korva::GravadorArquivo arquivo(caminho);
+    if (valor.blob)
         valor.blob->Le([&](const char *dados, std::size_t tamanho) {
-            if (!arquivo.grava(dados, tamanho))
-                falha("gravar");
+            arquivo.escreve(QByteArrayView(dados, qsizetype(tamanho)));
         });
-    } else {
-        const QByteArray bytes = AsBytes();
-        if (!arquivo.grava(bytes.constData(), std::size_t(bytes.size())))
-            falha("gravar");
-    }
-    if (!arquivo.confirma())
-        falha("gravar");
+    else
+        arquivo.escreve(AsBytes());
+    arquivo.conclui();
 }

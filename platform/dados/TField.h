@@ -53,7 +53,8 @@ public:
     QVariant Value() const;
 
     // Writes the content to a file (a path text: a Windows path goes through the drive table)
-    // through a temporary file beside it that replaces it when complete; a large object goes
+    // through korva::GravadorArquivo (a fresh file beside it, renamed over the name when
+    // complete, never written through a link); a large object goes
     // in segments, so memory stays bounded whatever its size. Raises EDatabaseError when the
     // server fails, and korva::Erro naming the path text and a Portuguese reason when the file
     // cannot be written (the file is then left as it was).

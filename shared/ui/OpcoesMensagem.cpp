@@ -80,4 +80,14 @@ BotoesMensagem BotoesDoConjunto(int conjunto, int botaoPadrao, const QStringList
     return b;
 }
 
+BotoesMensagem BotoesDaMensagem(const MensagemNumerada &mensagem) {
+    return BotoesDoConjunto(DecompoeOpcoes(mensagem.opcoes).conjunto, mensagem.botaoPadrao,
+                            mensagem.botoes);
+}
+
+int RespostaPadrao(const MensagemNumerada &mensagem) {
+    const BotoesMensagem botoes = BotoesDaMensagem(mensagem);
+    return botoes.padrao < 0 ? 0 : botoes.botoes[botoes.padrao].resposta;
+}
+
 } // namespace korva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Aplicacao.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +36,12 @@ struct BotoesMensagem {
 // chosen by botaoPadrao (0, 256 or 512). Custom captions apply to the two-button sets OK/Cancel
 // and Yes/No only, and only when at least two are given.
 BotoesMensagem BotoesDoConjunto(int conjunto, int botaoPadrao, const QStringList &legendas);
+
+// The buttons of a numbered message, from its options.
+BotoesMensagem BotoesDaMensagem(const MensagemNumerada &mensagem);
+
+// The answer of a numbered message shown without windows: what its default button answers (0
+// when its set has none).
+int RespostaPadrao(const MensagemNumerada &mensagem);
 
 } // namespace korva

@@ -21,9 +21,9 @@ QString TextoMensagem(int Numero);
 //   MantemCursorPadrao: leave the screen cursor at the arrow, else restore the one before.
 //   SQL: SQL text that the dialog's SQL button shows; empty for no button.
 // Every numbered message is logged (category korva.mensagens) with the button that answered.
-// Without windows (a program that runs with no display), ExibeMensagem builds no dialog and
-// answers as the dialog's default button would (0 when the set has none).
-void ExibeMensagensSemJanela(bool semJanela);
+// The message reaches the screen through the application object (Aplicacao::ExibeMensagem):
+// one without windows builds no dialog and answers as the dialog's default button would (0
+// when the set has none).
 
 int ExibeMensagem(int Numero, const QString &Texto, int Opcoes,
                   const QString &TextoConfirmacao = QString(),

@@ -118,7 +118,7 @@ TEST_F(ConfiguracaoClienteTest, FalhaDeGravacaoDeixaOArquivoAnteriorInteiro) {
         GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
         ADD_FAILURE() << "written into a read-only folder";
     } catch (const korva::Erro &erro) {
-        EXPECT_EQ(erro.mensagem(), "Não foi possível gravar o arquivo "
+        EXPECT_EQ(erro.mensagem(), "Não foi possível criar o arquivo "
                                    "C:\\KORVA\\TONDERA\\KORVA_CLIENTE.INI: permissão negada.");
     }
     QFile::setPermissions(sistema, QFileDevice::Permissions(0x7700));

@@ -53,6 +53,13 @@ const Gravador kGravadores[] = {
      }},
     {"lançador", "Prog.desktop",
      [](const QString &, const QString &host) { CriaLancador(host, "Prog", "/x/PROG", "/x"); }},
+    {"gravador em partes", "FINANCEIRO.ZIP",
+     [](const QString &pasta, const QString &) {
+         GravadorArquivo gravador(pasta + "\\FINANCEIRO.ZIP");
+         for (const char *parte : {"PK", "\x03\x04", "resto"})
+             gravador.escreve(parte);
+         gravador.conclui();
+     }},
 };
 
 class GravaArquivoTest : public UnidadesDeTeste {
@@ -111,6 +118,24 @@ TEST_F(GravaArquivoTest, ModoDoArquivoSubstituidoEDaOrigem) {
     EXPECT_EQ(raiz.le("d/KORVA/prog2"), "#!/bin/sh\n");
     EXPECT_EQ(QDir(host('D', "KORVA")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"CONEXOES.INI", "prog", "prog2"}));
+}
+
+// A writer that ends without conclui() (its producer failed on the way) leaves the name as it
+// was, a missing name missing, and no file behind.
+TEST_F(GravaArquivoTest, GravacaoInterrompidaDeixaONomeComoEstava) {
+    raiz.grava("d/KORVA/CONEXOES.INI", "anterior\r\n");
+    for (const char *nome : {"CONEXOES.INI", "NOVO.INI"}) {
+        SCOPED_TRACE(nome);
+        try {
+            GravadorArquivo gravador(QString("D:\\KORVA\\") + nome);
+            gravador.escreve("parte nova");
+            throw Erro("falha da origem");
+        } catch (const Erro &) {
+        }
+    }
+    EXPECT_EQ(raiz.le("d/KORVA/CONEXOES.INI"), "anterior\r\n");
+    EXPECT_EQ(QDir(host('D', "KORVA")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"CONEXOES.INI"});
 }
 
 // Errors name the path the user knows, with a Portuguese reason.
@@ -214,6 +239,35 @@ TEST(GravaArquivoSistema, PastaSemPermissaoDizPermissaoNegada) {
     EXPECT_EQ(r.saida, QString::fromUtf8("Não foi possível criar o arquivo "
                                          "D:\\KORVA\\CONEXOES.INI: permissão negada."));
     EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("d/KORVA/CONEXOES.INI")));
+}
+
+// A copy streams: a file far larger than what the process holds is copied whole, in its own
+// process, while the peak resident memory of that process stays well below the file's size.
+TEST(GravaArquivoSistema, CopiaGrandeEmMemoriaLimitada) {
+    constexpr qint64 kTamanho = qint64(192) << 20;
+    teste::PastaTemporaria raiz;
+    QDir().mkpath(raiz.arquivo("d/KORVA"));
+    {
+        // Sparse but for a mark at its end: the copy reads every byte of it.
+        QFile origem(raiz.arquivo("d/KORVA/grande.zip"));
+        ASSERT_TRUE(origem.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(origem.resize(kTamanho - 3));
+        ASSERT_TRUE(origem.seek(kTamanho - 3));
+        ASSERT_EQ(origem.write("fim"), 3);
+    }
+    const Resultado r = ExecutaFilho(QStringLiteral(GRAVA_ARQUIVO_FILHO),
+                                     {"--copia", "D:\\KORVA\\grande.zip", "D:\\KORVA\\copia.zip"},
+                                     raiz.arquivo("d"));
+    ASSERT_EQ(r.codigo, 0) << r.saida.toStdString() << r.erros.toStdString();
+
+    QFile copia(raiz.arquivo("d/KORVA/copia.zip"));
+    ASSERT_EQ(copia.size(), kTamanho);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copia.seek(kTamanho - 3));
+    EXPECT_EQ(copia.read(3), "fim");
+    const qint64 picoKiB = r.saida.toLongLong();
+    EXPECT_GT(picoKiB, 0);
+    EXPECT_LT(picoKiB * 1024, kTamanho / 2);
 }
 
 } // namespace

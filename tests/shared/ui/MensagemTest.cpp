@@ -4,6 +4,7 @@
 #include "Componentes.h"
 #include "IconesMensagem.h"
 #include "Informacoes.h"
+#include "OpcoesMensagem.h"
 #include "PastaTemporaria.h"
 #include "RegistroFormularios.h"
 #include "untLib_Mensagem.h"
@@ -107,6 +108,15 @@ TEST_P(OpcoesTest, BotoesLegendasRespostasPadraoEImagem) {
         gravadora.aoMostrarModal([](QWidget &janela) { QTest::keyClick(&janela, Qt::Key_Escape); });
         EXPECT_EQ(Exibe(caso.botaoPadrao), IDCANCEL);
     }
+}
+
+// Without windows a numbered message answers at once as the dialog's default button would.
+TEST_P(OpcoesTest, SemJanelaRespondeComoOBotaoPadrao) {
+    const CasoOpcoes caso = GetParam();
+    MensagemNumerada mensagem;
+    mensagem.opcoes = caso.opcoes;
+    mensagem.botaoPadrao = caso.botaoPadrao;
+    EXPECT_EQ(RespostaPadrao(mensagem), caso.padrao < 0 ? 0 : caso.respostas[caso.padrao]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,3 @@
+int korva_vazio(void) {
+    return 0;
+}
