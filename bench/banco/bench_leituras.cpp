@@ -3,6 +3,7 @@
 // 1,000 texts in one read-only transaction, in the same run. Both sides attach once, before
 // the rounds. Goal: median ratio <= 1.3.
 
+#include "AplicacaoGravadora.h"
 #include "BancoTeste.h"
 #include "Medicao.h"
 #include "Rodadas.h"
@@ -92,6 +93,8 @@ private:
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The data module tells failures in message boxes: recorded, and printed when a run fails.
+    korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     qputenv("ISC_USER", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA").toUtf8());
     qputenv("ISC_PASSWORD", qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp").toUtf8());
     BancoTeste banco;
@@ -126,8 +129,11 @@ int main(int argc, char **argv) {
     std::printf("%d single-value reads, attachments made before the rounds; load before: %s\n",
                 kLeituras, qPrintable(korva::bench::Carga()));
     const auto tempos = korva::bench::Intercala(7, lados);
-    if (!tempos)
+    if (!tempos) {
+        for (const auto &chamada : gravadora.chamadas())
+            std::fprintf(stderr, "%s\n", qPrintable(chamada.texto));
         return 1;
+    }
     const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
     std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
     std::printf("ratio reads / prepared loop: %.2f (goal <= 1.3: %s)\n", razoes.front(),
