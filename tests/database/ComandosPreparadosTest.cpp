@@ -135,12 +135,16 @@ TEST_F(ComandosPreparadosTest, FalhaNaoDeixaComandoGuardado) {
     insere.SQLConnection = &conexao;
     insere.setCommandText("INSERT INTO CACHE_TARDIA VALUES (:ID)");
     TParam &id = insere.Params.Add("ID");
-    for (const int valor : {1, 1, 2}) {
-        id.Value = valor;
-        if (valor == 1 && ValorUnico(conexao, consulta) == "1")
+    const struct {
+        int valor;
+        bool repetido; // the key is taken: the server refuses the row
+    } casos[] = {{1, false}, {1, true}, {2, false}};
+    for (const auto &caso : casos) {
+        id.Value = caso.valor;
+        if (caso.repetido)
             EXPECT_THROW(insere.ExecSQL(), EDatabaseError);
         else
-            EXPECT_EQ(insere.ExecSQL(), 1);
+            EXPECT_EQ(insere.ExecSQL(), 1) << caso.valor;
     }
     EXPECT_EQ(ValorUnico(conexao, consulta), "2");
 }
