@@ -1,12 +1,13 @@
 // A 500 MB blob from a client dataset to a file, against the same blob read by a minimal loop
 // over the Firebird client with 64 KB segments, in the same run. Each read runs in a child
-// process of its own, so its peak memory (VmHWM) is its own.
+// process of its own, so its peak memory (VmHWM) is its own; the two alternate over rounds.
 // Goals: peak memory of the client dataset under 64 MB; time ratio <= 1.2.
 //
 //   bench_blob_arquivo [cache folder] [megabytes]
 
 #include "BancoTeste.h"
 #include "Medicao.h"
+#include "Rodadas.h"
 #include "TClientDataSet.h"
 #include "TDataSetProvider.h"
 #include "TLocalConnection.h"
@@ -21,6 +22,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -183,26 +185,34 @@ int main(int argc, char **argv) {
 
     const QString destino = cache + "/korva-blob-lido.bin";
     const QByteArray esperado = Resumo(origem);
-    Medida nosso{1e9, 0}, referencia{1e9, 0};
-    for (int rodada = 0; rodada < 3; ++rodada) {
-        const Medida a = RodaFilho("--cds", banco.local(), destino);
-        if (Resumo(destino) != esperado) {
-            std::fprintf(stderr, "client dataset wrote other bytes\n");
-            return 1;
-        }
-        const Medida b = RodaFilho("--cliente", banco.local(), destino);
-        nosso = {std::min(nosso.segundos, a.segundos), std::max(nosso.picoKb, a.picoKb)};
-        referencia = {std::min(referencia.segundos, b.segundos),
-                      std::max(referencia.picoKb, b.picoKb)};
-    }
+    long picoNosso = 0, picoReferencia = 0;
+    // Each run in a child process of its own, its file checked against the source.
+    auto lado = [&](const QString &modo, long &pico) {
+        return [&, modo] {
+            QFile::remove(destino);
+            const Medida medida = RodaFilho(modo, banco.local(), destino);
+            pico = std::max(pico, medida.picoKb);
+            if (Resumo(destino) != esperado) {
+                std::fprintf(stderr, "%s wrote other bytes\n", qPrintable(modo));
+                return -1.0;
+            }
+            return medida.segundos;
+        };
+    };
+    const std::vector<korva::bench::Lado> lados{
+        {"client dataset", lado("--cds", picoNosso)},
+        {"Firebird client loop, 64 KB segments", lado("--cliente", picoReferencia)}};
+    std::printf("%lld MB blob to a file, connection included in both; load before: %s\n",
+                static_cast<long long>(megabytes), qPrintable(korva::bench::Carga()));
+    const auto tempos = korva::bench::Intercala(5, lados);
     QFile::remove(destino);
-    std::printf("%lld MB blob to a file, best of 3 (connection included in both)\n",
-                static_cast<long long>(megabytes));
-    std::printf("  client dataset: %.3f s, peak memory %.1f MB (goal < 64 MB)\n", nosso.segundos,
-                nosso.picoKb / 1024.0);
-    std::printf("  Firebird client loop, 64 KB segments: %.3f s, peak memory %.1f MB\n",
-                referencia.segundos, referencia.picoKb / 1024.0);
-    std::printf("  time ratio client dataset / client loop: %.2f (goal <= 1.2)\n",
-                nosso.segundos / referencia.segundos);
+    if (!tempos)
+        return 1;
+    const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
+    std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
+    std::printf("peak memory: client dataset %.1f MB (goal < 64 MB), client loop %.1f MB\n",
+                picoNosso / 1024.0, picoReferencia / 1024.0);
+    std::printf("median ratio client dataset / client loop: %.2f (goal <= 1.2: %s)\n",
+                razoes.front(), razoes.front() <= 1.2 ? "met" : "MISSED");
     return 0;
 }

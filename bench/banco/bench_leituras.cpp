@@ -1,8 +1,10 @@
 // 1,000 single-value reads through the data module's method, each with another key (so each
 // statement text differs), against a minimal loop over the Firebird client that runs the same
 // 1,000 texts in one read-only transaction, in the same run. Both sides attach once, before
-// the rounds. Goal: median ratio <= 1.3.
+// the rounds. Goal: median ratio <= 1.3. Then the same with 10 keys asked in turn, against a
+// loop that prepares each of the 10 texts once: what keeping statements prepared gives.
 
+#include "AplicacaoGravadora.h"
 #include "BancoTeste.h"
 #include "Medicao.h"
 #include "Rodadas.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,30 +57,45 @@ public:
         status.dispose();
     }
 
-    bool roda(const std::vector<QByteArray> &textos) {
+    // Read i runs text i % textos.size(); each text is prepared on its first use and, when it
+    // comes again, kept until the end of the round, else freed at once.
+    bool roda(const std::vector<QByteArray> &textos, int leituras) {
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                      isc_tpb_rec_version};
         Firebird::ITransaction *transacao = anexo->startTransaction(&status, sizeof tpb, tpb);
+        std::vector<Firebird::IStatement *> comandos(textos.size(), nullptr);
+        std::vector<Firebird::IMessageMetadata *> metas(textos.size(), nullptr);
+        const bool guarda = textos.size() < std::size_t(leituras);
         bool certo = true;
-        for (std::size_t i = 0; i < textos.size(); ++i) {
-            Firebird::IStatement *comando =
-                anexo->prepare(&status, transacao, 0, textos[i].constData(), 3,
-                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            Firebird::IMessageMetadata *meta = comando->getOutputMetadata(&status);
-            std::vector<unsigned char> linha(meta->getMessageLength(&status));
+        for (int i = 0; i < leituras; ++i) {
+            const std::size_t k = std::size_t(i) % textos.size();
+            if (!comandos[k]) {
+                comandos[k] = anexo->prepare(&status, transacao, 0, textos[k].constData(), 3,
+                                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+                metas[k] = comandos[k]->getOutputMetadata(&status);
+            }
+            std::vector<unsigned char> linha(metas[k]->getMessageLength(&status));
             Firebird::IResultSet *cursor =
-                comando->openCursor(&status, transacao, nullptr, nullptr, meta, 0);
+                comandos[k]->openCursor(&status, transacao, nullptr, nullptr, metas[k], 0);
             cursor->fetchNext(&status, linha.data());
             unsigned short tamanho = 0;
-            const unsigned deslocamento = meta->getOffset(&status, 0);
+            const unsigned deslocamento = metas[k]->getOffset(&status, 0);
             std::memcpy(&tamanho, linha.data() + deslocamento, sizeof tamanho);
             const QString valor = QString::fromLatin1(
                 reinterpret_cast<const char *>(linha.data() + deslocamento + 2), tamanho);
-            certo = certo && valor == Esperado(int(i));
+            certo = certo && valor == Esperado(int(k));
             cursor->close(&status);
-            meta->release();
-            comando->free(&status);
+            if (!guarda) {
+                metas[k]->release();
+                comandos[k]->free(&status);
+                comandos[k] = nullptr;
+            }
         }
+        for (std::size_t k = 0; k < textos.size(); ++k)
+            if (comandos[k]) {
+                metas[k]->release();
+                comandos[k]->free(&status);
+            }
         transacao->commit(&status);
         return certo;
     }
@@ -92,6 +110,8 @@ private:
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // The data module tells failures in message boxes: recorded, and printed when a run fails.
+    korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     qputenv("ISC_USER", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA").toUtf8());
     qputenv("ISC_PASSWORD", qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp").toUtf8());
     BancoTeste banco;
@@ -110,27 +130,44 @@ int main(int argc, char **argv) {
     for (int i = 0; i < kLeituras; ++i)
         textos.push_back(Texto(i).toLatin1());
 
-    const std::vector<korva::bench::Lado> lados{
-        {"RetornaConteudoConfiguracao",
-         [&] {
-             return korva::bench::Cronometra([&] {
-                 bool certo = true;
-                 for (int i = 0; i < kLeituras; ++i)
-                     certo = certo && modulo.RetornaConteudoConfiguracao(
-                                          "M", "I", QString("P%1").arg(i)) == Esperado(i);
-                 return certo;
-             });
-         }},
-        {"fbclient loop, one read-only transaction",
-         [&] { return korva::bench::Cronometra([&] { return laco.roda(textos); }); }}};
-    std::printf("%d single-value reads, attachments made before the rounds; load before: %s\n",
-                kLeituras, qPrintable(korva::bench::Carga()));
-    const auto tempos = korva::bench::Intercala(7, lados);
-    if (!tempos)
+    // Read i of a round asks key i % chaves: with 1,000 keys every text differs; with 10 the
+    // same texts come again, and the loop prepares each once.
+    auto compara = [&](int chaves) -> std::optional<double> {
+        const std::vector<QByteArray> usados(textos.begin(), textos.begin() + chaves);
+        const std::vector<korva::bench::Lado> lados{
+            {"RetornaConteudoConfiguracao",
+             [&] {
+                 return korva::bench::Cronometra([&] {
+                     bool certo = true;
+                     for (int i = 0; i < kLeituras; ++i)
+                         certo = certo && modulo.RetornaConteudoConfiguracao(
+                                              "M", "I", QString("P%1").arg(i % chaves)) ==
+                                              Esperado(i % chaves);
+                     return certo;
+                 });
+             }},
+            {"fbclient loop, one read-only transaction", [&] {
+                 return korva::bench::Cronometra([&] { return laco.roda(usados, kLeituras); });
+             }}};
+        std::printf("%d single-value reads over %d keys, attachments made before the rounds; "
+                    "load before: %s\n",
+                    kLeituras, chaves, qPrintable(korva::bench::Carga()));
+        const auto tempos = korva::bench::Intercala(7, lados);
+        if (!tempos) {
+            for (const auto &chamada : gravadora.chamadas())
+                std::fprintf(stderr, "%s\n", qPrintable(chamada.texto));
+            return std::nullopt;
+        }
+        const double razao = korva::bench::ImprimeRazoes(lados, *tempos).front();
+        std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
+        return razao;
+    };
+    const std::optional<double> distintas = compara(kLeituras);
+    const std::optional<double> repetidas = distintas ? compara(10) : std::nullopt;
+    if (!repetidas)
         return 1;
-    const std::vector<double> razoes = korva::bench::ImprimeRazoes(lados, *tempos);
-    std::printf("load after: %s\n", qPrintable(korva::bench::Carga()));
-    std::printf("ratio reads / prepared loop: %.2f (goal <= 1.3: %s)\n", razoes.front(),
-                razoes.front() <= 1.3 ? "met" : "MISSED");
+    std::printf("ratio reads / prepared loop: %.2f (goal <= 1.3: %s)\n", *distintas,
+                *distintas <= 1.3 ? "met" : "MISSED");
+    std::printf("ratio repeated reads / loop preparing each text once: %.2f\n", *repetidas);
     return 0;
 }

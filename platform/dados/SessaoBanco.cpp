@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 void LevantaErroDbx(const DbxErro &erro, const QString &charset) {
     // The driver's own texts are UTF-8. The server's come in the connection's set; without
     // one, as the metadata holds them (UTF-8), or as the bytes they are when not valid UTF-8.
@@ -74,6 +76,23 @@ QString SessaoBanco::decodifica(const char *dados, qsizetype tamanho) const {
     return utf8 ? QString::fromUtf8(dados, tamanho) : DecodificaTextoBanco(dados, tamanho);
 }
 
+void SessaoBanco::defineLeituraCompartilhada(const std::shared_ptr<TransacaoBanco> &leitura) {
+    leituraCompartilhada = leitura;
+}
+
+bool SessaoBanco::liberaObjetosEmUso(const DbxErro &erro) {
+    constexpr long long kIscObjetoEmUso = 335544453;
+    if (std::find(erro.codigos, erro.codigos + erro.totalCodigos, kIscObjetoEmUso) ==
+        erro.codigos + erro.totalCodigos)
+        return false;
+    // The connection's own reference and this one: nothing else reads in it.
+    const std::shared_ptr<TransacaoBanco> leitura = leituraCompartilhada.lock();
+    if (!leitura || !leitura->ativa() || leitura.use_count() > 2)
+        return false;
+    leitura->confirma();
+    return true;
+}
+
 void SessaoBanco::levanta(const DbxErro &erro) const {
     LevantaErroDbx(erro, conjunto);
 }
@@ -100,7 +119,8 @@ void TransacaoBanco::confirma() {
     if (!transacao)
         throw EDatabaseError("Nenhuma transação ativa.");
     DbxErro erro{};
-    if (sessaoBanco->driver().confirma(transacao, &erro) != 0)
+    auto confirmou = [&] { return sessaoBanco->driver().confirma(transacao, &erro) == 0; };
+    if (!confirmou() && !(sessaoBanco->liberaObjetosEmUso(erro) && confirmou()))
         sessaoBanco->levanta(erro);
     transacao = nullptr;
 }

@@ -11,6 +11,8 @@
 // it: the driver's table, the attachment handle and the way texts cross. The attachment is
 // detached when the last holder lets go, so a large object read by a client dataset outlives
 // a Close of its connection without dangling.
+class TransacaoBanco;
+
 class SessaoBanco {
 public:
     SessaoBanco(const DbxDriver &driver, DbxConexao *conexao, QString charset, int dialeto);
@@ -35,12 +37,21 @@ public:
     // Detaches now; raises EDatabaseError with the server's text when that fails.
     void desconecta();
 
+    // The read-only transaction that the connection's reads share, while one lives. A
+    // transaction that read a table keeps it in use: a change of its metadata is refused
+    // until that transaction ends.
+    void defineLeituraCompartilhada(const std::shared_ptr<TransacaoBanco> &leitura);
+    // After a change refused because an object is in use: ends the shared read transaction
+    // when only the connection holds it. Answers whether it did, so the change may be retried.
+    bool liberaObjetosEmUso(const DbxErro &erro);
+
 private:
     const DbxDriver &tabela;
     DbxConexao *anexo;
     QString conjunto;
     bool utf8;
     int dialetoSql;
+    std::weak_ptr<TransacaoBanco> leituraCompartilhada;
 };
 
 // A transaction on a session. Released while still active it is rolled back, or committed

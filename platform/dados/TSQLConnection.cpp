@@ -287,9 +287,11 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool soment
     // no garbage collection: one serves all reads, instead of one begun and ended per read.
     if (somenteLeitura && Isolamento() == DBX_READ_COMMITTED) {
         if (!leituraCompartilhada || !leituraCompartilhada->ativa() ||
-            leituraCompartilhada->sessao() != Sessao())
+            leituraCompartilhada->sessao() != Sessao()) {
             leituraCompartilhada = std::make_shared<TransacaoBanco>(Sessao(), DBX_READ_COMMITTED,
                                                                     EsperaBloqueios(), true, true);
+            sessaoAtual->defineLeituraCompartilhada(leituraCompartilhada);
+        }
         return leituraCompartilhada;
     }
     return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
@@ -303,20 +305,39 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
     if (propria)
         transacao =
             std::make_shared<TransacaoBanco>(sessao, Isolamento(), EsperaBloqueios(), false);
+    const QByteArray texto = sessao->codifica(sql);
     DbxErro erro{};
-    if (sessao->driver().executaDireto(sessao->conexao(), transacao->handle(),
-                                       sessao->codifica(sql).constData(), sessao->dialeto(),
-                                       &erro) != 0)
+    auto executou = [&] {
+        return sessao->driver().executaDireto(sessao->conexao(), transacao->handle(),
+                                              texto.constData(), sessao->dialeto(), &erro) == 0;
+    };
+    if (!executou() && !(sessao->liberaObjetosEmUso(erro) && executou()))
         sessao->levanta(erro); // an own transaction is rolled back as it is let go
     // The text itself may have committed or rolled back the transaction it ran in.
     if (transacao->acompanhaServidor() && propria)
         transacao->confirma();
 }
 
-void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
+void TSQLConnection::ExecutaNaTransacao(const QString &sql, bool repetido) {
     if (!InTransaction())
         throw EDatabaseError("Nenhuma transação ativa.");
+    const QString origem = QStringLiteral("Script");
     if (ControlaTransacao(sql))
-        throw ErroControleDeTransacao(QStringLiteral("Script"));
-    ExecuteDirect(sql);
+        throw ErroControleDeTransacao(origem);
+    if (!repetido) {
+        ExecuteDirect(sql);
+        return;
+    }
+    const std::shared_ptr<SessaoBanco> sessao = Sessao();
+    const DbxDriver &driver = sessao->driver();
+    DbxErro erro{};
+    const std::unique_ptr<DbxComando, void (*)(DbxComando *)> comando(
+        driver.prepara(sessao->conexao(), transacaoAtual->handle(),
+                       sessao->codifica(sql).constData(), sessao->dialeto(), &erro),
+        driver.liberaComando);
+    if (!comando)
+        sessao->levanta(erro);
+    RecusaControleDeTransacao(*sessao, *comando, origem);
+    if (driver.executa(comando.get(), &erro) < 0)
+        sessao->levanta(erro);
 }

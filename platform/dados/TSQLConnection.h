@@ -62,8 +62,10 @@ public:
     // the server: the connection is then out of transaction.
     void ExecuteDirect(const QString &sql);
     // Runs one statement of a script in the active transaction; a statement that would begin
-    // or end a transaction is refused before it runs.
-    void ExecutaNaTransacao(const QString &sql);
+    // or end a transaction is refused before it runs. A text the script runs again is
+    // prepared once (the connection keeps it prepared) and executed each time; any other goes
+    // to the server in one exchange that prepares and executes it.
+    void ExecutaNaTransacao(const QString &sql, bool repetido = false);
 
     // For the datasets and the driver's services: the open session, and the active
     // transaction (null when none is active). Raise EDatabaseError when not connected.

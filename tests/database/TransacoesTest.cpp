@@ -147,6 +147,31 @@ TEST_F(TransacoesTest, ScriptComControleDeTransacaoERecusadoSemNadaGravado) {
     EXPECT_EQ(codigos(), "C");
 }
 
+// A piece that comes again runs each time, in the script's transaction: its third run leaves
+// 10^9, its fourth overflows the column and undoes the whole script.
+TEST_F(TransacoesTest, PecaRepetidaRodaACadaVezNaMesmaTransacao) {
+    const QString multiplica = "UPDATE CODIGOS SET VALOR = VALOR * 1000 WHERE NOME = 'A'";
+    for (const int vezes : {3, 4}) {
+        QString script = insere("A");
+        for (int i = 0; i < vezes; ++i)
+            script += S + multiplica;
+        QString resultado;
+        try {
+            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, conexao, true, resultado);
+            EXPECT_EQ(vezes, 3) << resultado.toStdString();
+            EXPECT_EQ(resultado, "OK");
+            EXPECT_EQ(ValorUnico(conexao, "SELECT VALOR FROM CODIGOS WHERE NOME = 'A'"),
+                      "1000000000");
+        } catch (const EDatabaseError &erro) {
+            EXPECT_EQ(vezes, 4) << erro.mensagem().toStdString();
+            EXPECT_EQ(resultado, "Erro ao executar Script" + multiplica + "\r\n" + erro.mensagem());
+            EXPECT_EQ(codigos(), "<NULL>");
+        }
+        EXPECT_FALSE(conexao.InTransaction());
+        conexao.ExecuteDirect("DELETE FROM CODIGOS");
+    }
+}
+
 TEST_F(TransacoesTest, ServidorQueSomeNoMeioDoScript) {
     ProxyCortavel rele(3050);
     TSQLConnection distante;
