@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <cerrno>
@@ -122,7 +123,7 @@ void ExtratorEntradas::extrai(const Tarefa &t) {
     if (t.leituraDireta && t.metodo == ZIP_CM_DEFLATE)
         crc = infla(entrada.get(), saida);
     else
-        copiaPelaBiblioteca(entrada.get(), saida);
+        crc = copia(entrada.get(), saida, t.leituraDireta);
     if (const int erro = zip_fclose(entrada.release()); erro != 0) {
         ErroZip descricao;
         zip_error_set(&descricao.erro, erro, 0);
@@ -162,11 +163,18 @@ std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
     }
 }
 
-// Stored entries, other methods and encrypted entries: libzip decodes them and checks their CRC
-// itself, as it reads them whole (a second CRC here would only repeat that work).
-void ExtratorEntradas::copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida) {
-    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size()))
+// Stored entries read raw: their CRC is computed here, by the same fast routine as the
+// inflater's. Other methods and encrypted entries: libzip decodes them and checks their CRC
+// itself, as it reads them whole, and nothing is answered.
+std::optional<std::uint32_t> ExtratorEntradas::copia(zip_file_t *entrada, Saida &saida,
+                                                     bool calculaCrc) {
+    std::uint32_t crc = 0;
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size())) {
+        if (calculaCrc)
+            crc = crc32_gzip_refl(crc, lidos.data(), std::uint64_t(n));
         saida.grava(lidos.data(), std::size_t(n));
+    }
+    return calculaCrc ? std::optional(crc) : std::nullopt;
 }
 
 } // namespace korva
