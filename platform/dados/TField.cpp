@@ -118,20 +118,24 @@ QDateTime TField::AsDateTime() const {
     return convertido;
 }
 
-void TField::SalvaEmArquivo(const QString &caminho) const {
+void TField::SalvaEmArquivo(
+    const QString &caminho,
+    const std::function<void(const char *dados, std::size_t tamanho)> &acompanha) const {
     korva::ArquivoTemporario arquivo(QFile::encodeName(korva::CaminhoHost(caminho)));
     auto falha = [&](const char *operacao) { korva::LevantaErroSistema(operacao, caminho, errno); };
     if (!arquivo.criado())
         falha("criar");
+    const auto grava = [&](const char *dados, std::size_t tamanho) {
+        if (!arquivo.grava(dados, tamanho))
+            falha("gravar");
+        if (acompanha)
+            acompanha(dados, tamanho);
+    };
     if (valor.blob) {
-        valor.blob->Le([&](const char *dados, std::size_t tamanho) {
-            if (!arquivo.grava(dados, tamanho))
-                falha("gravar");
-        });
+        valor.blob->Le(grava);
     } else {
         const QByteArray bytes = AsBytes();
-        if (!arquivo.grava(bytes.constData(), std::size_t(bytes.size())))
-            falha("gravar");
+        grava(bytes.constData(), std::size_t(bytes.size()));
     }
     if (!arquivo.confirma())
         falha("gravar");
