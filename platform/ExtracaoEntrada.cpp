@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <cerrno>
@@ -123,7 +122,7 @@ void ExtratorEntradas::extrai(const Tarefa &t) {
     if (t.leituraDireta && t.metodo == ZIP_CM_DEFLATE)
         crc = infla(entrada.get(), saida);
     else
-        crc = copia(entrada.get(), saida, t.leituraDireta);
+        copiaPelaBiblioteca(entrada.get(), saida);
     if (const int erro = zip_fclose(entrada.release()); erro != 0) {
         ErroZip descricao;
         zip_error_set(&descricao.erro, erro, 0);
@@ -163,18 +162,11 @@ std::uint32_t ExtratorEntradas::infla(zip_file_t *entrada, Saida &saida) {
     }
 }
 
-// Stored entries read raw: their CRC is computed here, by the same fast routine as the
-// inflater's. Other methods and encrypted entries: libzip decodes them and checks their CRC
-// itself, as it reads them whole, and nothing is answered.
-std::optional<std::uint32_t> ExtratorEntradas::copia(zip_file_t *entrada, Saida &saida,
-                                                     bool calculaCrc) {
-    std::uint32_t crc = 0;
-    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size())) {
-        if (calculaCrc)
-            crc = crc32_gzip_refl(crc, lidos.data(), std::uint64_t(n));
+// Stored entries, other methods and encrypted entries: libzip decodes them and checks their CRC
+// itself, as it reads them whole (a second CRC here would only repeat that work).
+void ExtratorEntradas::copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida) {
+    while (const zip_int64_t n = Le(saida.tarefa, entrada, lidos.data(), lidos.size()))
         saida.grava(lidos.data(), std::size_t(n));
-    }
-    return calculaCrc ? std::optional(crc) : std::nullopt;
 }
 
 } // namespace korva

@@ -24,9 +24,9 @@ struct Tarefa {
     mode_t modo;
     std::optional<time_t> modificacao;
     zip_uint64_t tamanho; // as the archive declares it; more is never written
-    // The raw data are read here, inflated when deflated and checked against the CRC, when
-    // the entry is stored or deflated, not encrypted, and its CRC is known; any other entry
-    // goes through libzip's own reader.
+    // The raw data are read here when the entry is stored or deflated, not encrypted, and its
+    // CRC is known (deflated data are inflated and checked here, libzip checks the CRC of
+    // stored data as they are read); any other entry goes through libzip's own reader.
     bool leituraDireta;
     zip_uint16_t metodo;
     std::uint32_t crc;
@@ -54,8 +54,7 @@ private:
     class Saida;
     // Answers the CRC of what it wrote.
     std::uint32_t infla(zip_file_t *entrada, Saida &saida);
-    // Answers the CRC of what it wrote when asked to compute it.
-    std::optional<std::uint32_t> copia(zip_file_t *entrada, Saida &saida, bool calculaCrc);
+    void copiaPelaBiblioteca(zip_file_t *entrada, Saida &saida);
 
     zip_t *zip;
     ModoExtracao modo;
