@@ -13,11 +13,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +46,8 @@ constexpr std::uint32_t kMaximo32 = 0xffffffffu;
 // The central directory and its end record are kept in memory until the end.
 constexpr std::size_t kMaximoDiretorio = std::size_t(16) << 20;
 constexpr std::size_t kBlocoInflado = std::size_t(256) << 10;
+// Received bytes waiting for the extracting thread; the receiver waits beyond this.
+constexpr std::size_t kMaximoNaFila = std::size_t(8) << 20;
 
 std::uint16_t Le16(const unsigned char *p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -110,10 +117,65 @@ struct ExtracaoContinua::Estado {
     QByteArray diretorio; // the central directory and its end record
     std::uint64_t inicioDiretorio = 0;
 
+    // The pieces received and not yet extracted, handed to the extracting thread.
+    std::mutex mutex;
+    std::condition_variable mudou;
+    std::deque<QByteArray> fila;
+    std::size_t naFila = 0;
+    bool fimDaFila = false;
+    std::atomic<bool> desistiu{false};
+    std::thread extrator;
+
     ~Estado() {
+        terminaFila();
         descartaTemporarios();
         if (diretorioFd >= 0)
             ::close(diretorioFd);
+    }
+
+    void enfileira(const char *dados, std::size_t tamanho) {
+        std::unique_lock trava(mutex);
+        mudou.wait(trava, [&] { return naFila < kMaximoNaFila || desistiu; });
+        if (desistiu)
+            return;
+        fila.emplace_back(dados, qsizetype(tamanho));
+        naFila += tamanho;
+        mudou.notify_all();
+    }
+
+    // The extracting thread: takes the pieces in order until the end of the queue; after
+    // giving up it only empties the queue.
+    void extrai() {
+        for (;;) {
+            QByteArray pedaco;
+            {
+                std::unique_lock trava(mutex);
+                mudou.wait(trava, [&] { return fimDaFila || !fila.empty(); });
+                if (fila.empty())
+                    return;
+                pedaco = std::move(fila.front());
+                fila.pop_front();
+                naFila -= std::size_t(pedaco.size());
+            }
+            mudou.notify_all();
+            try {
+                processa(reinterpret_cast<const unsigned char *>(pedaco.constData()),
+                         std::size_t(pedaco.size()));
+            } catch (const Desiste &) {
+                desiste();
+            }
+        }
+    }
+
+    // Every piece received has been taken by the extracting thread, which has ended.
+    void terminaFila() {
+        {
+            const std::lock_guard trava(mutex);
+            fimDaFila = true;
+        }
+        mudou.notify_all();
+        if (extrator.joinable())
+            extrator.join();
     }
 
     void descartaTemporarios() {
@@ -133,6 +195,7 @@ struct ExtracaoContinua::Estado {
 
     void desiste() {
         descartaTemporarios();
+        desistiu = true;
         fase = Fase::Desistiu;
         pendente = {};
         diretorio = {};
@@ -491,23 +554,22 @@ ExtracaoContinua::ExtracaoContinua(QString pastaBase, QString mascara,
     estado->mascara = std::move(mascara);
     estado->diretorioFd = ::open(estado->pasta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (estado->diretorioFd < 0) {
-        estado->fase = Estado::Fase::Desistiu;
+        estado->desiste();
         return;
     }
     estado->livre = medidor ? medidor(estado->pasta) : EspacoLivre(estado->pasta);
+    estado->extrator = std::thread([this] { estado->extrai(); });
 }
 
 ExtracaoContinua::~ExtracaoContinua() = default;
 
 void ExtracaoContinua::Recebe(const char *dados, std::size_t tamanho) {
-    try {
-        estado->processa(reinterpret_cast<const unsigned char *>(dados), tamanho);
-    } catch (const Desiste &) {
-        estado->desiste();
-    }
+    if (!estado->desistiu && tamanho > 0)
+        estado->enfileira(dados, tamanho);
 }
 
 bool ExtracaoContinua::Conclui() {
+    estado->terminaFila();
     try {
         estado->conclui();
         return true;
@@ -515,10 +577,6 @@ bool ExtracaoContinua::Conclui() {
         estado->desiste();
         return false;
     }
-}
-
-bool ExtracaoContinua::Desistiu() const {
-    return estado->fase == Estado::Fase::Desistiu;
 }
 
 } // namespace korva
