@@ -46,6 +46,8 @@ constexpr std::uint32_t kMaximo32 = 0xffffffffu;
 // The central directory and its end record are kept in memory until the end.
 constexpr std::size_t kMaximoDiretorio = std::size_t(16) << 20;
 constexpr std::size_t kBlocoInflado = std::size_t(256) << 10;
+// The mode most extracted files get (a file without Unix mode in the archive gets it too).
+constexpr mode_t kModoComum = 0644;
 // Received bytes waiting for the extracting thread; the receiver waits beyond this.
 constexpr std::size_t kMaximoNaFila = std::size_t(8) << 20;
 
@@ -78,6 +80,7 @@ struct Desiste {};
 struct Vista {
     std::uint64_t posicao = 0; // of its local header
     QByteArray nomeBruto;
+    std::uint32_t dataHora = 0; // DOS time (low half) and date, as its local header gives them
     std::uint16_t metodo = 0;
     std::uint32_t crc = 0;         // of the data produced
     std::uint64_t comprimidos = 0; // bytes of its data in the archive
@@ -293,6 +296,7 @@ struct ExtracaoContinua::Estado {
         vista.nomeBruto =
             QByteArray(reinterpret_cast<const char *>(c + kTamanhoLocal), qsizetype(tamanhoNome));
         vista.metodo = metodo;
+        vista.dataHora = Le32(c + 10);
         pendente.clear();
         comeca(vista);
         alimentados = 0;
@@ -457,6 +461,17 @@ struct ExtracaoContinua::Estado {
             v.crc != crcDeclarado || v.tamanho != tamanhoDeclarado ||
             v.comprimidos != comprimidosDeclarados)
             throw Desiste{};
+        if (saida >= 0) {
+            // The usual mode and the local header's time now, while the archive still
+            // arrives; the directory confirms the time, and a file of another mode gets it
+            // before it is shown.
+            const timespec tempos[2] = {
+                {0, UTIME_NOW},
+                {MomentoDos(std::uint16_t(v.dataHora >> 16), std::uint16_t(v.dataHora)), 0}};
+            ::futimens(saida, tempos); // a nicety: the file is sound without it
+            if (::fchmod(saida, kModoComum) != 0)
+                throw Desiste{};
+        }
         fechaSaida();
         ocupados += Ocupacao(v.tamanho);
         fase = Fase::Cabecalho;
@@ -481,7 +496,7 @@ struct ExtracaoContinua::Estado {
             std::size_t(Le16(e + 10)) != vistas.size() || Le32(e + 12) != *fim ||
             Le32(e + 16) != inicioDiretorio)
             throw Desiste{};
-        std::vector<std::pair<mode_t, time_t>> atributos;
+        std::vector<mode_t> modos;
         std::size_t q = 0;
         for (const Vista &v : vistas) {
             if (q + kTamanhoCentral > *fim || Le32(d + q) != kCabecalhoCentral)
@@ -493,6 +508,7 @@ struct ExtracaoContinua::Estado {
             if (q + registro > *fim || (Le16(c + 8) & kCriptografada) || Le16(c + 10) != v.metodo ||
                 Le32(c + 16) != v.crc || Le32(c + 20) != v.comprimidos ||
                 Le32(c + 24) != v.tamanho || Le16(c + 34) != 0 || Le32(c + 42) != v.posicao ||
+                Le32(c + 12) != v.dataHora ||
                 QByteArray::fromRawData(reinterpret_cast<const char *>(c + kTamanhoCentral),
                                         qsizetype(tamanhoNome)) != v.nomeBruto ||
                 ExtraDuvidoso(c + kTamanhoCentral + tamanhoNome, tamanhoExtra))
@@ -509,41 +525,46 @@ struct ExtracaoContinua::Estado {
                 if (!v.temporario.isEmpty())
                     throw Desiste{};
             }
-            atributos.emplace_back(permissoes, MomentoDos(Le16(c + 14), Le16(c + 12)));
+            modos.push_back(permissoes);
             q += registro;
         }
         if (q != *fim)
             throw Desiste{};
-        publica(atributos);
+        publica(modos);
     }
 
     // Renames every chosen file over its name, in archive order; of two entries with the
     // same name only the later one is kept.
-    void publica(const std::vector<std::pair<mode_t, time_t>> &atributos) {
+    void publica(const std::vector<mode_t> &modos) {
         QHash<QByteArray, std::size_t> ultima;
         for (std::size_t i = 0; i < vistas.size(); ++i)
-            if (!vistas[i].temporario.isEmpty() && atributos[i].first != mode_t(-1))
+            if (!vistas[i].temporario.isEmpty() && modos[i] != mode_t(-1))
                 ultima.insert(vistas[i].nome, i);
         for (std::size_t i = 0; i < vistas.size(); ++i) {
             Vista &v = vistas[i];
             if (v.temporario.isEmpty() || ultima.value(v.nome, vistas.size()) != i)
                 continue;
-            const int fd =
-                ::openat(diretorioFd, v.temporario.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            bool certo = fd >= 0 && ::fchmod(fd, ModoExtraido(atributos[i].first)) == 0;
-            if (certo) {
-                const timespec tempos[2] = {{0, UTIME_NOW}, {atributos[i].second, 0}};
-                ::futimens(fd, tempos); // a nicety: the file is sound without it
-            }
-            if (fd >= 0)
-                ::close(fd);
-            if (!certo || ::renameat(diretorioFd, v.temporario.constData(), diretorioFd,
-                                     v.nome.constData()) != 0)
+            if (!ajustaModo(v.temporario, ModoExtraido(modos[i])) ||
+                ::renameat(diretorioFd, v.temporario.constData(), diretorioFd,
+                           v.nome.constData()) != 0)
                 throw Desiste{};
             v.temporario.clear();
         }
         descartaTemporarios(); // folders and names given again later
         fase = Fase::Concluida;
+    }
+
+    // Gives a finished file of the folder another mode than the usual one, through its
+    // descriptor (a name is never followed).
+    bool ajustaModo(const QByteArray &temporario, mode_t modo) const {
+        if (modo == kModoComum)
+            return true;
+        const int fd =
+            ::openat(diretorioFd, temporario.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool certo = fd >= 0 && ::fchmod(fd, modo) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return certo;
     }
 };
 
