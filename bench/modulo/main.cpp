@@ -24,6 +24,7 @@
 #include "TClientDataSet.h"
 #include "TSQLConnection.h"
 #include "TSQLDataSet.h"
+#include "Unidades.h"
 #include "database/ufrmDMServer.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,12 @@ int NoFilho(const QString &nome, bool instala) {
             return 0;
         }
         extracao.GravaArquivo(arquivo);
+        // The entries extracted while the archive arrived wait as hidden files: without them
+        // this side would measure the download followed by the ordinary extraction.
+        if (QDir(korva::CaminhoHost(pasta))
+                .entryList({QStringLiteral(".korva-*")}, QDir::Files | QDir::Hidden)
+                .isEmpty())
+            throw korva::Erro("nada foi extraído durante a cópia");
         extracao.Abre();
         extracao.Descompacta();
         extracao.CriaAtalho();
