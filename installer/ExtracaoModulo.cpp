@@ -1,6 +1,7 @@
 #include "ExtracaoModulo.h"
 
 #include "Compactador.h"
+#include "ExtracaoContinua.h"
 #include "TClientDataSet.h"
 #include "database/ufrmDMServer.h"
 #include "RegistroInstalador.h"
@@ -13,6 +14,8 @@
 #include <optional>
 
 namespace {
+
+const QString kTodasAsEntradas = QStringLiteral("*.*");
 
 // A name that stays inside the folder it is appended to.
 bool NomeSimples(const QString &nome) {
@@ -111,7 +114,11 @@ QString ExtracaoModulo::Programa() const {
 }
 
 void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
-    cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(ArquivoZip());
+    continua =
+        std::make_unique<korva::ExtracaoContinua>(korva::CaminhoHost(pasta), kTodasAsEntradas);
+    cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
+        ArquivoZip(),
+        [this](const char *dados, std::size_t tamanho) { continua->Recebe(dados, tamanho); });
 }
 
 void ExtracaoModulo::Abre() {
@@ -134,7 +141,10 @@ void ExtracaoModulo::Descompacta() {
     if (compactador->NumeroEntradas() == 0)
         throw korva::ErroCompactacao(
             QString("O arquivo compactado %1 está vazio.").arg(ArquivoZip()));
-    compactador->ExtraiArquivos("*.*");
+    const bool extraido = continua && continua->Conclui();
+    continua.reset();
+    if (!extraido)
+        compactador->ExtraiArquivos(kTodasAsEntradas);
 }
 
 void ExtracaoModulo::CriaAtalho() {
@@ -143,6 +153,7 @@ void ExtracaoModulo::CriaAtalho() {
 
 void ExtracaoModulo::Fecha() {
     compactador.reset();
+    continua.reset();
 }
 
 void ExtracaoModulo::ApagaArquivo() {

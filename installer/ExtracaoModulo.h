@@ -10,7 +10,8 @@ class TDMServer;
 
 namespace korva {
 class Compactador;
-}
+class ExtracaoContinua;
+} // namespace korva
 
 // A module program that the product database stores as a ZIP archive.
 struct Modulo {
@@ -68,13 +69,15 @@ public:
     QString Programa() const;
 
     // Streams the ARQUIVO value of the dataset's current row into ArquivoZip() in bounded
-    // memory, through a fresh file renamed over the name when complete. Raises
+    // memory, through a fresh file renamed over the name when complete, and meanwhile
+    // extracts the entries that have arrived into hidden files (shown by Descompacta). Raises
     // EDatabaseError when the server fails and korva::Erro when the file cannot be written.
     void GravaArquivo(const TClientDataSet &cdsArquivo);
     // Opens the written archive; raises korva::ErroCompactacao when it is damaged.
     void Abre();
-    // Unpacks every entry; raises korva::ErroCompactacao when an entry fails or the archive
-    // holds none. Entries before a failure stay extracted.
+    // Unpacks every entry (putting in place what GravaArquivo extracted, when the archive's
+    // directory confirms all of it); raises korva::ErroCompactacao when an entry fails or the
+    // archive holds none. Entries before a failure stay extracted.
     void Descompacta();
     // Raises korva::Erro when the launcher cannot be written.
     void CriaAtalho();
@@ -86,4 +89,5 @@ private:
     QString pasta;
     Modulo dados;
     std::unique_ptr<korva::Compactador> compactador;
+    std::unique_ptr<korva::ExtracaoContinua> continua;
 };

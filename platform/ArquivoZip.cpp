@@ -2,6 +2,7 @@
 
 #include "Compactador.h"
 #include "ErroSistema.h"
+#include "RegrasEntrada.h"
 
 #include <QFile>
 
@@ -156,6 +157,7 @@ zip_source_t *CriaFonte(const QString &arquivo, zip_error_t *erro) {
 } // namespace
 
 Zip AbreZip(const QString &arquivo) {
+    FixaFusoHorario(); // libzip converts the time of every entry as it reads the directory
     ErroZip erro;
     zip_source_t *fonte = CriaFonte(arquivo, &erro.erro);
     zip_t *zip = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro.erro) : nullptr;

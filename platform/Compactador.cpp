@@ -4,6 +4,7 @@
 #include "EspacoLivre.h"
 #include "ExtracaoEntrada.h"
 #include "ExtracaoParalela.h"
+#include "RegrasEntrada.h"
 
 #include <QFile>
 #include <QHash>
@@ -21,40 +22,14 @@ namespace korva {
 
 namespace {
 
-// The last name of a stored path; "/" and "\" both separate.
-QString UltimoNome(const QString &nomeGuardado) {
-    const qsizetype barra =
-        std::max(nomeGuardado.lastIndexOf(u'/'), nomeGuardado.lastIndexOf(u'\\'));
-    return nomeGuardado.mid(barra + 1);
-}
-
-enum class TipoEntrada { Arquivo, Pasta, Link, Especial };
-
-// What the entry's Unix mode (upper half of the external attributes) or DOS attributes say it
-// is. Archives made elsewhere carry no Unix mode: those entries are plain files.
+// What the entry is, from its external attributes; a plain file when it has none.
 TipoEntrada Tipo(zip_t *zip, zip_uint64_t indice, mode_t &permissoes) {
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     permissoes = 0;
     if (zip_file_get_external_attributes(zip, indice, 0, &sistema, &atributos) != 0)
         return TipoEntrada::Arquivo;
-    if (sistema != ZIP_OPSYS_UNIX) {
-        constexpr zip_uint32_t kAtributoPastaDos = 0x10;
-        return (atributos & kAtributoPastaDos) ? TipoEntrada::Pasta : TipoEntrada::Arquivo;
-    }
-    const mode_t modo = atributos >> 16;
-    permissoes = modo & 07777;
-    switch (modo & S_IFMT) {
-    case 0:
-    case S_IFREG:
-        return TipoEntrada::Arquivo;
-    case S_IFDIR:
-        return TipoEntrada::Pasta;
-    case S_IFLNK:
-        return TipoEntrada::Link;
-    default:
-        return TipoEntrada::Especial;
-    }
+    return TipoPorAtributos(sistema, atributos, permissoes);
 }
 
 [[noreturn]] void Recusa(const QString &nomeGuardado, const QString &motivo) {
@@ -100,14 +75,17 @@ std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &
         constexpr zip_uint64_t kParaLeituraDireta =
             ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
         Tarefa tarefa{
-            indice, nomeGuardado, pasta + '/' + QFile::encodeName(nome),
-            // Group and others never get write permission; without a Unix mode,
-            // rw-r--r--.
-            permissoes ? mode_t(permissoes & 0755) : mode_t(0644), std::nullopt, dados.size,
+            indice,
+            nomeGuardado,
+            pasta + '/' + QFile::encodeName(nome),
+            ModoExtraido(permissoes),
+            std::nullopt,
+            dados.size,
             (dados.valid & kParaLeituraDireta) == kParaLeituraDireta &&
                 dados.encryption_method == ZIP_EM_NONE &&
                 (dados.comp_method == ZIP_CM_STORE || dados.comp_method == ZIP_CM_DEFLATE),
-            dados.comp_method, dados.crc};
+            dados.comp_method,
+            dados.crc};
         if (dados.valid & ZIP_STAT_MTIME)
             tarefa.modificacao = dados.mtime;
         if (const auto anterior = porDestino.constFind(tarefa.destino);
@@ -118,12 +96,6 @@ std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &
     }
     std::erase_if(tarefas, [](const Tarefa &t) { return t.destino.isEmpty(); });
     return tarefas;
-}
-
-// Space a file of this size takes on disk, counted in whole blocks of the usual 4 KiB.
-std::uint64_t Ocupacao(std::uint64_t tamanho) {
-    constexpr std::uint64_t kBloco = 4096;
-    return (tamanho + kBloco - 1) / kBloco * kBloco;
 }
 
 // What a plain file in place of the target gives back when the new one replaces it; a link,

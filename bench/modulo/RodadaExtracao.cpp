@@ -1,6 +1,5 @@
 #include "RodadaExtracao.h"
 
-#include "Conferencia.h"
 #include "Processo.h"
 
 #include <QDir>
@@ -9,23 +8,21 @@
 #include <cstdio>
 #include <unistd.h>
 
-bool RodaExtracao(Lado &lado, const QString &pasta, const QString &destino,
-                  const ArquivoDeTeste &arquivo, const QString &ignorado,
-                  const std::function<void()> &prepara) {
+double RodaNaPasta(const char *nome, const QStringList &comando, const QString &pasta,
+                   const QString &destino, const std::function<void()> &prepara,
+                   const std::function<QString()> &confere, long &picoKiB) {
     QDir(pasta).removeRecursively();
     QDir().mkpath(pasta);
     prepara();
-    const Medida m = MedeProcesso(lado.comando + QStringList{destino});
-    const QString diferenca =
-        m.sucesso ? ConferePasta(pasta, LeEsperados(arquivo.caminho), ignorado) : "run failed";
+    const Medida m = MedeProcesso(comando + QStringList{destino});
+    const QString diferenca = m.sucesso ? confere() : QStringLiteral("run failed");
     QDir(pasta).removeRecursively();
     sync(); // the next run does not pay for this one's write-back
     if (!diferenca.isEmpty()) {
-        std::fprintf(stderr, "%s failed in %s: %s\n", lado.nome, qPrintable(pasta),
+        std::fprintf(stderr, "%s failed in %s: %s\n", nome, qPrintable(pasta),
                      qPrintable(diferenca));
-        return false;
+        return -1;
     }
-    lado.melhor = std::min(lado.melhor, m.segundos);
-    lado.picoKiB = std::max(lado.picoKiB, m.picoKiB);
-    return true;
+    picoKiB = std::max(picoKiB, m.picoKiB);
+    return m.segundos;
 }

@@ -7,19 +7,11 @@
 
 #include <functional>
 
-// One side of the module benchmark: its command (the destination is appended) and the best
-// time and highest peak memory of its runs so far.
-struct Lado {
-    const char *nome;
-    QStringList comando;
-    double melhor = 1e300;
-    long picoKiB = 0;
-};
-
-// One run of a side into a fresh folder: prepara() fills the folder first, the command gets
-// destino, and the folder must hold exactly the archive's files afterwards, each with the size
-// and CRC-32 the archive gives (apart from the ignored name). False, with a line on stderr,
-// when the run failed or extracted wrong files.
-bool RodaExtracao(Lado &lado, const QString &pasta, const QString &destino,
-                  const ArquivoDeTeste &arquivo, const QString &ignorado,
-                  const std::function<void()> &prepara);
+// One run of a child program into a fresh folder: prepara() fills the folder first, the
+// command gets destino appended, and `confere` checks the folder afterwards (an empty answer
+// when it is right, else what differs). Answers the wall time, or a negative number (with a
+// line on stderr) when the run failed or left the wrong files; raises `picoKiB` to the run's
+// peak resident memory.
+double RodaNaPasta(const char *nome, const QStringList &comando, const QString &pasta,
+                   const QString &destino, const std::function<void()> &prepara,
+                   const std::function<QString()> &confere, long &picoKiB);

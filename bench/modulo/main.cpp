@@ -1,24 +1,30 @@
-// Module extraction benchmark: the module page's path on a ~500 MB module archive stored in
-// the product database (the archive streamed from the database to <program>.ZIP, unpacked,
-// the desktop launcher made, the archive deleted), against `unzip -o -q` of the same archive
-// already on disk. Each side runs in a child process of its own, into fresh folders; prints
-// the best wall time of three runs, the peak resident memory of each side and the ratios.
+// Module install benchmark: a ~500 MB module archive stored in the product database, installed
+// as the module page does it (the archive streamed from the database to <program>.ZIP while its
+// entries are extracted, then put in place, the desktop launcher made, the archive deleted),
+// against the download of the same blob alone to a file, and against `bsdtar -xf` of the
+// archive already on disk. Each side runs in a child process of its own, into fresh folders,
+// round by round (interleaved); every output is checked (the extracted files by size and CRC,
+// the downloaded file byte by byte). Prints min / median / max of time and of the per-round
+// ratios, the peak memory of each side and the machine's load before and after.
 //
-//   bench_modulo [cache folder]     (default: $KORVA_BENCH_CACHE, else /tmp)
+//   bench_modulo [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 //
 // Needs the Firebird server running (scripts/firebird.sh start).
 
 #include "AplicacaoGravadora.h"
 #include "ArquivoDeTeste.h"
 #include "BancoTeste.h"
+#include "Conferencia.h"
 #include "ConfiguracaoCliente.h"
 #include "Erro.h"
 #include "ExtracaoModulo.h"
 #include "Medicao.h"
 #include "RodadaExtracao.h"
+#include "Rodadas.h"
 #include "TClientDataSet.h"
 #include "TSQLConnection.h"
 #include "TSQLDataSet.h"
+#include "Unidades.h"
 #include "database/ufrmDMServer.h"
 
 #include <QCoreApplication>
@@ -27,27 +33,40 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 namespace {
 
-constexpr int kRodadas = 3;
-const Modulo kModulo{1, "Bench", "BENCH.EXE"};
+constexpr int kRodadasMinimas = 5;
+constexpr double kMetaDownload = 1.15; // install at most this many times the download alone
+constexpr double kMetaMemoriaMiB = 64.0;
+const Modulo kModulo{1, "Bench", "BENCH.EXE", "1.0"};
 const char *const kUnidade = "B"; // the drive that maps the work folder in the child
 
-// The child: the module page's steps on the server module, as the wizard runs them. The
-// folder is drive B's "<nome>" folder, which holds KORVA_CLIENTE.INI naming the database.
-int ExtraiNoFilho(const QString &nome) {
+// The child: installs the module (`instala`) or only downloads its archive, from drive B's
+// "<nome>" folder, which holds KORVA_CLIENTE.INI naming the database.
+int NoFilho(const QString &nome, bool instala) {
     korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     const QString pasta = QString("%1:\\%2").arg(kUnidade, nome);
     try {
         TDMServer modulo;
         TClientDataSet arquivo;
-        if (!ConectaBancoCliente(modulo, pasta) || !AbreArquivoModulo(modulo, arquivo, kModulo.id))
+        if (!ConectaBancoCliente(modulo, pasta) || !AbreArquivoModulo(modulo, arquivo, kModulo))
             throw korva::Erro("sem conexão ou sem arquivo");
         ExtracaoModulo extracao(pasta + '\\', kModulo);
+        if (!instala) {
+            arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(extracao.ArquivoZip());
+            return 0;
+        }
         extracao.GravaArquivo(arquivo);
+        // The entries extracted while the archive arrived wait as hidden files: without them
+        // this side would measure the download followed by the ordinary extraction.
+        if (QDir(korva::CaminhoHost(pasta))
+                .entryList({QStringLiteral(".korva-*")}, QDir::Files | QDir::Hidden)
+                .isEmpty())
+            throw korva::Erro("nada foi extraído durante a cópia");
         extracao.Abre();
         extracao.Descompacta();
         extracao.CriaAtalho();
@@ -77,26 +96,43 @@ void GuardaNoBanco(const BancoTeste &banco, const QString &arquivo) {
     conexao.Close();
 }
 
+// Whether two files hold the same bytes; an empty answer when they do.
+QString ComparaArquivos(const QString &a, const QString &b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(b);
+    if (fa.size() != fb.size())
+        return QStringLiteral("%1 has %2 bytes, not %3").arg(b).arg(fb.size()).arg(fa.size());
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return QStringLiteral("%1 differs from the archive").arg(b);
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::string_view(argv[1]) == "--extrai")
-        return ExtraiNoFilho(QFile::decodeName(argv[2]));
+    if (argc == 3 && std::string_view(argv[1]) == "--instala")
+        return NoFilho(QFile::decodeName(argv[2]), true);
+    if (argc == 3 && std::string_view(argv[1]) == "--baixa")
+        return NoFilho(QFile::decodeName(argv[2]), false);
 
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (unzip.isEmpty()) {
-        std::fprintf(stderr, "bench_modulo: unzip is not installed\n");
+    const QString bsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+    if (bsdtar.isEmpty()) {
+        std::fprintf(stderr, "bench_modulo: bsdtar is not installed\n");
         return 1;
     }
     const QString cache = korva::bench::PastaCache(argc, argv);
+    const int rodadas = std::max(kRodadasMinimas, argc > 2 ? std::atoi(argv[2]) : 0);
     QDir().mkpath(cache);
     try {
         const ArquivoDeTeste arquivo = GaranteArquivoDeTeste(cache, TipoArquivoDeTeste::Modulo);
-        std::printf("Module extraction of %s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
+        std::printf("Module install of %s: %lld entries, %.1f MB archive, %.1f MB extracted\n",
                     qPrintable(arquivo.caminho), static_cast<long long>(arquivo.entradas),
                     double(QFileInfo(arquivo.caminho).size()) / 1e6,
                     double(arquivo.bytesExtraidos) / 1e6);
+        const std::vector<ArquivoEsperado> esperados = LeEsperados(arquivo.caminho);
         BancoTeste banco;
         GuardaNoBanco(banco, arquivo.caminho);
         korva::bench::AqueceCache(arquivo.caminho);
@@ -106,34 +142,61 @@ int main(int argc, char **argv) {
         qputenv("KORVA_UNIDADES", QString("%1=%2").arg(kUnidade, trabalho).toUtf8());
         qputenv("HOME", (trabalho + "/casa").toUtf8());
         qputenv("XDG_CONFIG_HOME", (trabalho + "/casa/.config").toUtf8());
-        const QString nossaPasta = QString("%1:\\nosso").arg(kUnidade);
-        const auto preparaNosso = [&] {
-            GravaArquivoConfiguracaoCliente(nossaPasta, {"bench", "localhost", banco.arquivo()});
+        const QString nosso = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        const auto configura = [&](const QString &nome) {
+            return [&, nome] {
+                GravaArquivoConfiguracaoCliente(QString("%1:\\%2").arg(kUnidade, nome),
+                                                {"bench", "localhost", banco.arquivo()});
+            };
         };
-        Lado nosso{
-            "module page",
-            {QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), QStringLiteral("--extrai")}};
-        Lado deles{"unzip -o -q",
-                   {unzip, QStringLiteral("-o"), QStringLiteral("-q"), arquivo.caminho,
-                    QStringLiteral("-d")}};
-        for (int rodada = 0; rodada < kRodadas; ++rodada) {
-            if (!RodaExtracao(nosso, trabalho + "/nosso", "nosso", arquivo, "KORVA_CLIENTE.INI",
-                              preparaNosso) ||
-                !RodaExtracao(deles, trabalho + "/unzip", trabalho + "/unzip", arquivo, {}, [] {}))
-                return 1;
-        }
+        long picoInstala = 0, picoBaixa = 0, picoBsdtar = 0;
+        const QString pastaInstala = trabalho + "/instala", pastaBaixa = trabalho + "/baixa",
+                      pastaBsdtar = trabalho + "/bsdtar";
+        const std::vector<korva::bench::Lado> lados = {
+            {QStringLiteral("install"),
+             [&] {
+                 return RodaNaPasta(
+                     "install", {nosso, QStringLiteral("--instala")}, pastaInstala, "instala",
+                     configura("instala"),
+                     [&] { return ConferePasta(pastaInstala, esperados, "KORVA_CLIENTE.INI"); },
+                     picoInstala);
+             }},
+            {QStringLiteral("download alone"),
+             [&] {
+                 return RodaNaPasta(
+                     "download", {nosso, QStringLiteral("--baixa")}, pastaBaixa, "baixa",
+                     configura("baixa"),
+                     [&] { return ComparaArquivos(arquivo.caminho, pastaBaixa + "/BENCH.ZIP"); },
+                     picoBaixa);
+             }},
+            {QStringLiteral("bsdtar -xf (on disk)"),
+             [&] {
+                 return RodaNaPasta(
+                     "bsdtar", {bsdtar, QStringLiteral("-xf"), arquivo.caminho, "-C"}, pastaBsdtar,
+                     pastaBsdtar, [] {}, [&] { return ConferePasta(pastaBsdtar, esperados, {}); },
+                     picoBsdtar);
+             }},
+        };
+        std::printf("load before: %s\n%d interleaved rounds ", qPrintable(korva::bench::Carga()),
+                    rodadas);
+        const auto tempos = korva::bench::Intercala(rodadas, lados);
+        if (!tempos)
+            return 1;
+        std::printf("load after:  %s\nevery output checked (files by size and CRC-32, the "
+                    "download byte by byte)\n",
+                    qPrintable(korva::bench::Carga()));
+        const std::vector<double> medianas = korva::bench::ImprimeRazoes(lados, *tempos);
         QDir(trabalho).removeRecursively();
-
-        const double razao = nosso.melhor / deles.melhor;
-        const double nossoMiB = double(nosso.picoKiB) / 1024.0;
-        std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", nosso.nome, kRodadas,
-                    nosso.melhor, nossoMiB);
-        std::printf("%-12s best of %d %7.2f s   peak memory %6.1f MiB\n", deles.nome, kRodadas,
-                    deles.melhor, double(deles.picoKiB) / 1024.0);
-        std::printf("time ratio module page (download included) / unzip: %.2f (goal <= 1.5: %s)\n",
-                    razao, razao <= 1.5 ? "met" : "MISSED");
-        std::printf("peak memory module page: %.1f MiB (goal < 64 MiB: %s)\n", nossoMiB,
-                    nossoMiB < 64.0 ? "met" : "MISSED");
+        for (const auto &[nome, pico] :
+             {std::pair{"install", picoInstala}, std::pair{"download alone", picoBaixa},
+              std::pair{"bsdtar -xf", picoBsdtar}})
+            std::printf("  %-16s peak memory %7.1f MiB\n", nome, double(pico) / 1024.0);
+        std::printf("ratio install / download: %.2f (median; goal <= %.2f: %s)\n", medianas[0],
+                    kMetaDownload, medianas[0] <= kMetaDownload ? "met" : "MISSED");
+        std::printf("ratio install / bsdtar -xf: %.2f (median)\n", medianas[1]);
+        const double memoria = double(picoInstala) / 1024.0;
+        std::printf("peak memory install: %.1f MiB (goal < %.0f MiB: %s)\n", memoria,
+                    kMetaMemoriaMiB, memoria < kMetaMemoriaMiB ? "met" : "MISSED");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_modulo: %s\n", e.what());
         return 1;

@@ -112,13 +112,20 @@ QDateTime TField::AsDateTime() const {
     return convertido;
 }
 
-void TField::SalvaEmArquivo(const QString &caminho) const {
+void TField::SalvaEmArquivo(
+    const QString &caminho,
+    const std::function<void(const char *dados, std::size_t tamanho)> &acompanha) const {
     korva::GravadorArquivo arquivo(caminho);
-    if (valor.blob)
-        valor.blob->Le([&](const char *dados, std::size_t tamanho) {
-            arquivo.escreve(QByteArrayView(dados, qsizetype(tamanho)));
-        });
-    else
-        arquivo.escreve(AsBytes());
+    const auto grava = [&](const char *dados, std::size_t tamanho) {
+        arquivo.escreve(QByteArrayView(dados, qsizetype(tamanho)));
+        if (acompanha)
+            acompanha(dados, tamanho);
+    };
+    if (valor.blob) {
+        valor.blob->Le(grava);
+    } else {
+        const QByteArray bytes = AsBytes();
+        grava(bytes.constData(), std::size_t(bytes.size()));
+    }
     arquivo.conclui();
 }

@@ -57,8 +57,11 @@ public:
     // complete, never written through a link); a large object goes
     // in segments, so memory stays bounded whatever its size. Raises EDatabaseError when the
     // server fails, and korva::Erro naming the path text and a Portuguese reason when the file
-    // cannot be written (the file is then left as it was).
-    void SalvaEmArquivo(const QString &caminho) const;
+    // cannot be written (the file is then left as it was). `acompanha`, when given, sees
+    // every piece in order right after it is written.
+    void SalvaEmArquivo(
+        const QString &caminho,
+        const std::function<void(const char *dados, std::size_t tamanho)> &acompanha = {}) const;
 
 private:
     const DefinicaoCampo &definicao;

@@ -398,8 +398,14 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     arquivo.Open();
     ASSERT_EQ(arquivo.RecordCount(), 1);
     const QString destino = pasta.arquivo("TESTE.EXE.ZIP");
-    arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(destino);
+    // Whoever follows the download sees every piece, in order.
+    QByteArray acompanhados;
+    arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
+        destino, [&](const char *dados, std::size_t tamanho) {
+            acompanhados.append(dados, qsizetype(tamanho));
+        });
     EXPECT_EQ(pasta.le("TESTE.EXE.ZIP"), conteudo);
+    EXPECT_EQ(acompanhados, conteudo);
     arquivo.Close();
     lista.Close();
 }

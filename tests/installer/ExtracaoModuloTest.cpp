@@ -1,8 +1,12 @@
 #include "CodigosSaida.h"
 #include "ExtracaoModulo.h"
 
-#include "Compactador.h"
 #include "AreaTrabalhoDeTeste.h"
+#include "BancoTeste.h"
+#include "Compactador.h"
+#include "ConfiguracaoCliente.h"
+#include "TClientDataSet.h"
+#include "database/ufrmDMServer.h"
 #include "UnidadesDeTeste.h"
 #include "ZipTeste.h"
 
@@ -183,4 +187,57 @@ TEST_F(ExtracaoModuloTest, AtalhoQueNaoPodeSerGravadoLevantaErro) {
     raiz.grava("casa/Desktop", "um arquivo no lugar da pasta");
     ExtracaoModulo extracao(pasta, painel);
     EXPECT_THROW(extracao.CriaAtalho(), korva::Erro);
+}
+
+// The entries are extracted while the archive downloads and shown by the unpacking step: an
+// archive put in its place meanwhile is not read again. A damaged archive still fails there,
+// with nothing of it left.
+TEST_F(ExtracaoModuloTest, ExtraiEnquantoBaixaEMostraAoDescompactar) {
+    GravaZip(
+        raiz.arquivo("bom.zip"),
+        {{"bin/PAINEL.EXE", "programa", TipoEntradaZip::Arquivo, 0, true}, {"PAINEL.INI", "[X]"}});
+    GravaZip(raiz.arquivo("outro.zip"), {{"PAINEL.EXE", "outro"}});
+    QByteArray danificado = raiz.le("bom.zip");
+    danificado[danificado.indexOf("programa")] = 'P';
+    BancoTeste::DoPrograma().isql(
+        QString("INSERT INTO UC_MODULOS VALUES (40, 'Painel 40', 'PAINEL40.EXE');\n"
+                "INSERT INTO UC_VERSAO VALUES (40, 40, '1.0.0.1', x'%1');\n"
+                "INSERT INTO UC_VERSAO VALUES (41, 40, '1.0.0.2', x'%2');\n")
+            .arg(QString::fromLatin1(raiz.le("bom.zip").toHex()),
+                 QString::fromLatin1(danificado.toHex())));
+    // The other tests of the program list the modules of the same database.
+    struct Remove {
+        ~Remove() {
+            BancoTeste::DoPrograma().isql("DELETE FROM UC_VERSAO WHERE UC_IDMODULO = 40;\n"
+                                          "DELETE FROM UC_MODULOS WHERE UC_IDMODULO = 40;\n");
+        }
+    } remove;
+    GravaArquivoConfiguracaoCliente(pasta.chopped(1),
+                                    {"teste", "localhost", BancoTeste::DoPrograma().arquivo()});
+    TDMServer modulo;
+    ASSERT_TRUE(ConectaBancoCliente(modulo, pasta.chopped(1)));
+    const QStringList todos{"KORVA_CLIENTE.INI", "PAINEL.EXE", "PAINEL.INI", "PAINEL.ZIP"};
+
+    TClientDataSet cdsArquivo;
+    const Modulo bom{40, "Painel", "PAINEL.EXE", "1.0.0.1"};
+    ASSERT_TRUE(AbreArquivoModulo(modulo, cdsArquivo, bom));
+    ExtracaoModulo extracao(pasta, bom);
+    extracao.GravaArquivo(cdsArquivo);
+    EXPECT_EQ(QDir(host('C', "KORVA/FALCIRA")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"KORVA_CLIENTE.INI", "PAINEL.ZIP"}));
+    raiz.grava("c/KORVA/FALCIRA/PAINEL.ZIP", raiz.le("outro.zip"));
+    extracao.Abre();
+    extracao.Descompacta();
+    EXPECT_EQ(arquivos(), todos);
+    EXPECT_EQ(raiz.le("c/KORVA/FALCIRA/PAINEL.EXE"), "programa");
+
+    raiz.grava("c/KORVA/FALCIRA/PAINEL.EXE", "bom");
+    const Modulo ruim{40, "Painel", "PAINEL.EXE", "1.0.0.2"};
+    ASSERT_TRUE(AbreArquivoModulo(modulo, cdsArquivo, ruim));
+    ExtracaoModulo falha(pasta, ruim);
+    falha.GravaArquivo(cdsArquivo);
+    falha.Abre();
+    EXPECT_THROW(falha.Descompacta(), korva::ErroCompactacao);
+    EXPECT_EQ(raiz.le("c/KORVA/FALCIRA/PAINEL.EXE"), "bom");
+    EXPECT_EQ(arquivos(), todos);
 }

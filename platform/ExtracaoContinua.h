@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Compactador.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace korva {
+
+// Extracts a ZIP archive while its bytes arrive, in their order, ahead of the extraction of
+// the complete file: each entry (local header, stored or deflated data, data descriptor) is
+// inflated and checked (sizes, CRC) into a hidden temporary file of the base folder. Nothing
+// becomes visible until Conclui() has read the central directory at the end and found that it
+// confirms every entry seen (name, method, sizes, CRC, offset), with no entry outside it and
+// none missing from what arrived; then each file is renamed over its name with the mode and
+// time the directory gives. The rules are the archiver's (see Compactador): last names only,
+// entries chosen by the mask, folders passed over, no link followed, never more written than
+// an entry declares, nor more than the free space of the base folder (less the archive, which
+// is written beside). Whatever this reader does not follow (encrypted, ZIP64 or other methods,
+// a stored entry of unknown size, links and special files, doubtful names, a directory over
+// 16 MiB) and any mismatch make it give up: its temporary files go and Conclui() answers
+// false, for the caller to extract the complete archive the ordinary way, which refuses what
+// must be refused with its own messages. Memory stays flat. Host paths.
+class ExtracaoContinua {
+public:
+    ExtracaoContinua(QString pastaBase, QString mascara, Compactador::MedidorEspaco medidor = {});
+    // Removes every temporary file not yet renamed.
+    ~ExtracaoContinua();
+    ExtracaoContinua(const ExtracaoContinua &) = delete;
+    ExtracaoContinua &operator=(const ExtracaoContinua &) = delete;
+
+    // The next bytes of the archive, copied and extracted on a thread of this reader while
+    // the caller goes on (it waits only while 8 MiB are still waiting); never raises (a
+    // failure is giving up).
+    void Recebe(const char *dados, std::size_t tamanho);
+    // After the last byte: true when every chosen entry is now in place, false when the
+    // reader gave up (nothing of it is left in the folder).
+    bool Conclui();
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado;
+};
+
+} // namespace korva
