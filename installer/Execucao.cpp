@@ -22,7 +22,29 @@ using namespace resposta;
 namespace {
 
 QString gv_DestinoResultado; // --resumo-json of the run: where its result goes
-bool gv_Verificacao = false; // --verifica: the run only tells what an installation would do
+LinhaComando::Modo gv_Modo = LinhaComando::Modo::Instala; // what the run does
+
+// The last line of a run of a mode: its end, or its failure (with %1 the code, %2 its meaning).
+struct TextosFim {
+    QString sucesso;
+    QString falha;
+};
+
+TextosFim TextosDoModo(LinhaComando::Modo modo) {
+    switch (modo) {
+    case LinhaComando::Modo::Verifica:
+        return {"Verificação concluída: a instalação pedida seria concluída.",
+                "A instalação pedida não seria concluída (código %1: %2)."};
+    case LinhaComando::Modo::Atualiza:
+        return {"Atualização concluída.", "A atualização não foi concluída (código %1: %2)."};
+    case LinhaComando::Modo::Repara:
+        return {"Reparo concluído.", "O reparo não foi concluído (código %1: %2)."};
+    case LinhaComando::Modo::Desinstala:
+        return {"Desinstalação concluída.", "A desinstalação não foi concluída (código %1: %2)."};
+    default:
+        return {"Instalação concluída.", "A instalação não foi concluída (código %1: %2)."};
+    }
+}
 
 // The mode as the run's result names it.
 QString NomeDoModo(LinhaComando::Modo modo) {
@@ -132,13 +154,13 @@ void IniciaLog(bool ecoNaSaidaDeErros) {
     ResumoExecucao::Inicia(NomeDoModo(LinhaComando::Modo::Instala));
     RegistraExecucoes();
     gv_DestinoResultado.clear();
-    gv_Verificacao = false;
+    gv_Modo = LinhaComando::Modo::Instala;
 }
 
 void DefineSaidas(const LinhaComando &linha) {
     ResumoExecucao::Inicia(NomeDoModo(linha.modo));
     gv_DestinoResultado = linha.resumoJson;
-    gv_Verificacao = linha.modo == LinhaComando::Modo::Verifica;
+    gv_Modo = linha.modo;
     if (!linha.arquivoLog.isEmpty())
         LogInstalacao::DefineArquivo(linha.arquivoLog);
 }
@@ -151,14 +173,10 @@ void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas) {
 }
 
 CodigoSaida EncerraExecucao(CodigoSaida codigo) {
-    const QString falha = gv_Verificacao
-                              ? "A instalação pedida não seria concluída (código %1: %2)."
-                              : "A instalação não foi concluída (código %1: %2).";
-    const QString sucesso = gv_Verificacao
-                                ? "Verificação concluída: a instalação pedida seria concluída."
-                                : "Instalação concluída.";
-    const QString mensagem =
-        codigo == csInstalado ? sucesso : falha.arg(int(codigo)).arg(DescricaoDoCodigo(codigo));
+    const TextosFim textos = TextosDoModo(gv_Modo);
+    const QString mensagem = codigo == csInstalado
+                                 ? textos.sucesso
+                                 : textos.falha.arg(int(codigo)).arg(DescricaoDoCodigo(codigo));
     ResumoExecucao::Encerra(codigo, mensagem, LogInstalacao::Local(), gv_DestinoResultado);
     const QString linha = mensagem + " Registro da instalação: " + LogInstalacao::Local();
     if (codigo == csInstalado)

@@ -84,14 +84,15 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
 }
 
 // The files and modules the run left: not an undone operation's, nor a file the run wrote and
-// then deleted (a runtime archive once unpacked).
+// then deleted (a runtime archive once unpacked); a file written twice (unpacked, then its
+// connections adjusted) as the later operation left it.
 QList<ArquivoRegistrado> ArquivosGravados() {
-    QList<ArquivoRegistrado> arquivos;
+    RegistroInstalacao deixados;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
         for (const ArquivoRegistrado &a : o.arquivos)
             if (QFileInfo::exists(korva::CaminhoHost(a.caminho)))
-                arquivos << a;
-    return arquivos;
+                deixados.RegistraArquivo(a);
+    return deixados.arquivos;
 }
 
 QList<ModuloRegistrado> ModulosExtraidos() {
