@@ -1,6 +1,7 @@
 #include "Execucao.h"
 
 #include "AplicacaoSilenciosa.h"
+#include "AreaTrabalho.h"
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
 #include "RegistroInstalador.h"
@@ -70,7 +71,8 @@ CodigoSaida InstalaPelosArgumentos(const QStringList &argumentos) {
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
     try {
         korva::TabelaUnidades(); // a malformed drive table is refused before any step
-    } catch (const korva::ErroUnidade &erro) {
+        korva::DefineUsuarioAtalhos(linha.usuarioAtalhos);
+    } catch (const korva::Erro &erro) {
         throw ErroRespostas(erro.mensagem());
     }
     const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()

@@ -38,13 +38,15 @@ int ModoAnterior(const QByteArray &destino) {
 // The temporary file beside the target, created or Erro.
 class Gravacao {
 public:
-    Gravacao(const QString &caminho, int modo)
+    Gravacao(const QString &caminho, int modo, const DonoArquivo *dono = nullptr)
         : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
         if (!temporario.criado())
             LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
         if (modo == kModoMantido)
             modo = ModoAnterior(destino);
         if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
+            LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        if (dono && ::fchown(temporario.fd(), dono->usuario, dono->grupo) != 0)
             LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
     }
 
@@ -64,12 +66,22 @@ private:
     ArquivoTemporario temporario;
 };
 
+void GravaConteudo(const QString &caminho, QByteArrayView conteudo, int modo,
+                   const DonoArquivo *dono) {
+    Gravacao gravacao(caminho, modo, dono);
+    gravacao.grava(conteudo.data(), std::size_t(conteudo.size()));
+    gravacao.confirma();
+}
+
 } // namespace
 
 void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
-    Gravacao gravacao(caminho, modo);
-    gravacao.grava(conteudo.data(), std::size_t(conteudo.size()));
-    gravacao.confirma();
+    GravaConteudo(caminho, conteudo, modo, nullptr);
+}
+
+void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+                  const DonoArquivo &dono) {
+    GravaConteudo(caminho, conteudo, modo, &dono);
 }
 
 void CopiaArquivo(const QString &origem, const QString &destino) {

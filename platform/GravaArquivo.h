@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace korva {
 
 // Whole-file writes that never go through a link: the content goes to a fresh temporary file
@@ -16,6 +18,15 @@ namespace korva {
 constexpr int kModoMantido = -1;
 
 void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo = kModoMantido);
+
+// Who the new file belongs to: given to the fresh file before it takes the name (for another
+// user than the writer, only root may).
+struct DonoArquivo {
+    uid_t usuario;
+    gid_t grupo;
+};
+void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+                  const DonoArquivo &dono);
 
 // Copies the file origem to destino (a file being replaced keeps its mode, a new one gets the
 // mode of origem), streaming it without holding it whole in memory.
