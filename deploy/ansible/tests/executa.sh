@@ -67,15 +67,17 @@ printf '{"korva_teste_raiz": "%s", "korva_teste_programa": "%s", "korva_teste_ba
 (cd "$testes" && ansible-playbook --syntax-check instala.yml -e "@$variaveis" >/dev/null) ||
   falha "ansible-playbook --syntax-check instala.yml"
 
-# roda <name> [ansible-playbook options...]: one run; its per-workstation results land in
-# $trabalho/<name>.txt (see resultado.py).
+# roda <name> [ansible-playbook options...]: one run; its output goes to $trabalho/<name>.out,
+# the installer task's result per workstation to $trabalho/<name>.txt
+# (callback_plugins/resultado_korva.py).
 roda() {
   local nome="$1"
   shift
-  (cd "$testes" && ansible-playbook instala.yml -e "@$variaveis" "$@") >"$trabalho/$nome.json" 2>"$trabalho/$nome.err" || true
-  /usr/bin/python3 "$testes/resultado.py" "$trabalho/$nome.json" >"$trabalho/$nome.txt" ||
-    falha "$nome: $(tail -5 "$trabalho/$nome.err")"
-  if grep -qF -- "$KORVA_DB_SENHA" "$trabalho/$nome.json" "$trabalho/$nome.err"; then
+  : >"$trabalho/$nome.txt"
+  (cd "$testes" && KORVA_TESTE_RESULTADOS="$trabalho/$nome.txt" \
+    ansible-playbook instala.yml -e "@$variaveis" "$@") >"$trabalho/$nome.out" 2>&1 || true
+  [ -s "$trabalho/$nome.txt" ] || falha "$nome: a tarefa do instalador não rodou: $(tail -20 "$trabalho/$nome.out")"
+  if grep -qF -- "$KORVA_DB_SENHA" "$trabalho/$nome.out" "$trabalho/$nome.txt"; then
     falha "$nome: a senha do banco aparece na saída do ansible-playbook"
   fi
 }

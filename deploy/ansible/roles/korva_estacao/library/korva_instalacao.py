@@ -8,8 +8,8 @@ short_description: Installs or updates a KORVA system on a workstation
 description:
   - Writes the answer file (INI, Windows-1252, CR LF, mode 0600) from C(respostas), then runs
     KORVA_INSTALL without windows with C(--resumo-json -). A workstation whose system folder
-    holds the installation record (KORVA_INSTALACAO.json) is updated (C(--atualiza)), any other
-    one installed (C(--silencioso)).
+    holds the installation record (KORVA_INSTALACAO.json) with every module the answers name is
+    updated (C(--atualiza)); any other one is installed (C(--silencioso)).
   - C(changed) is the result's C(alterado) (or a new answer file), C(failed) a non-zero exit
     code, reported with the result's C(mensagem) and the last lines of the install log.
   - In check mode nothing is written on the workstation: the answers and the log go to a
@@ -128,6 +128,20 @@ def grava_respostas(modulo, destino, conteudo):
     return True
 
 
+def faltam_no_registro(registro, modulos):
+    """Whether the answers name a module the installation record does not hold: that one is
+    installed, not updated. A record that cannot be read holds them all (the installer tells
+    what is wrong with it)."""
+    try:
+        with open(registro, "rb") as arquivo:
+            gravados = {str(m.get("programa", "")).upper()
+                        for m in json.loads(arquivo.read().decode("utf-8"))["modulos"]}
+    except (OSError, ValueError, KeyError, TypeError, AttributeError):
+        return False
+    pedidos = modulos if isinstance(modulos, (list, tuple)) else str(modulos or "").split(";")
+    return any(m.strip().split("=")[0].upper() not in gravados for m in pedidos if m.strip())
+
+
 def resumo_json(saida):
     """The JSON object of --resumo-json -: the whole standard output, else its last line that
     parses."""
@@ -175,6 +189,7 @@ def main():
         registro = os.path.join(pasta_unidade, "KORVA", pasta_edicao(str(respostas["sistema"])),
                                 REGISTRO)
     instalada = bool(registro) and os.path.isfile(registro)
+    atualiza = instalada and not faltam_no_registro(registro, respostas.get("modulos"))
 
     temporaria = None
     if modulo.check_mode:
@@ -193,7 +208,7 @@ def main():
     else:
         arquivo = p["arquivo_respostas"]
         respostas_alteradas = grava_respostas(modulo, arquivo, conteudo)
-        modo = ["--atualiza"] if instalada else ["--silencioso"]
+        modo = ["--atualiza"] if atualiza else ["--silencioso"]
 
     comando = [p["programa"]] + modo + ["--respostas", arquivo, "--resumo-json", "-"]
     if p["usuario_atalhos"]:
@@ -214,7 +229,7 @@ def relata(modulo, comando, ambiente, unidades, instalada, respostas_alteradas):
     p = modulo.params
     codigo, saida, erros = modulo.run_command(comando, environ_update=ambiente)
     resumo = resumo_json(saida)
-    resultado = dict(rc=codigo, comando=comando, instalada=instalada,
+    resultado = dict(rc=codigo, comando=comando, instalada=instalada, changed=respostas_alteradas,
                      respostas_alteradas=respostas_alteradas, resumo=resumo)
     if resumo is None:
         modulo.fail_json(msg="KORVA_INSTALL terminou com o código %d sem o resumo JSON." % codigo,
