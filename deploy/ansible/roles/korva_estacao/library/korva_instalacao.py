@@ -13,8 +13,9 @@ description:
   - C(changed) is the result's C(alterado) (or a new answer file), C(failed) a non-zero exit
     code, reported with the result's C(mensagem) and the last lines of the install log.
   - In check mode nothing is written on the workstation: the answers and the log go to a
-    private temporary folder and the installer runs with C(--verifica), which tells what would
-    change.
+    private temporary folder and the installer runs with C(--verifica). It would change a
+    workstation not installed yet, one whose answers differ, or one where a module listed in the
+    result has another version than the one installed (C(versao) against C(versao_anterior)).
 options:
   programa: {description: Path of KORVA_INSTALL., type: path, required: true}
   arquivo_respostas: {description: Where the answer file goes., type: path, required: true}
@@ -241,10 +242,13 @@ def relata(modulo, comando, ambiente, unidades, instalada, respostas_alteradas):
         modulos=resumo.get("modulos", []),
         changed=bool(resumo.get("alterado")) or respostas_alteradas,
     )
-    if modulo.check_mode and codigo == SEM_REGISTRO and not instalada:
-        # Nothing installed yet to check against: the run would install everything.
-        resultado["changed"] = True
-        modulo.exit_json(**resultado)
+    if modulo.check_mode:
+        # A check changes nothing itself: what would change is a workstation not installed yet,
+        # new answers, or a module whose version would not be the one installed.
+        resultado["changed"] = (resultado["changed"] or not instalada or any(
+            m.get("versao") != m.get("versao_anterior") for m in resultado["modulos"]))
+        if codigo == SEM_REGISTRO and not instalada:
+            modulo.exit_json(**resultado)
     if codigo != 0:
         linhas = ultimas_linhas(caminho_host(log, unidades), p["linhas_log"])
         if not linhas:
