@@ -126,15 +126,34 @@ TEST_F(LinhaComandoTest, OpcoesValidasEPadroesDaPaginaDeSelecao) {
 
 TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
     const QString ajuda = TextoAjuda();
-    for (const QString &opcao : {Sistema, Firebird, Unidade, DllsAntigas, Apelido, Servidor, Banco,
-                                 Modulo, TodosModulos, QString("silencioso"), QString("respostas"),
-                                 QString("grava-respostas"), QString("help"), QString("version")})
+    for (const QString &opcao : {Sistema,
+                                 Firebird,
+                                 Unidade,
+                                 DllsAntigas,
+                                 Apelido,
+                                 Servidor,
+                                 Banco,
+                                 Modulo,
+                                 TodosModulos,
+                                 QString("silencioso"),
+                                 QString("respostas"),
+                                 QString("grava-respostas"),
+                                 QString("help"),
+                                 QString("version"),
+                                 QString("verifica"),
+                                 QString("atualiza"),
+                                 QString("permite-versao-anterior"),
+                                 QString("repara"),
+                                 QString("desinstala"),
+                                 QString("resumo-json"),
+                                 QString("log"),
+                                 QString("usuario-atalhos")})
         EXPECT_TRUE(ajuda.contains("--" + opcao + ' ') || ajuda.contains("--" + opcao + '\n'))
             << opcao.toStdString();
     for (const DescricaoSaida &d : CodigosDeSaida())
         EXPECT_TRUE(ajuda.contains(QString("  %1  %2\n").arg(int(d.codigo)).arg(d.texto)))
             << int(d.codigo);
-    EXPECT_EQ(CodigosDeSaida().size(), 8);
+    EXPECT_EQ(CodigosDeSaida().size(), 12);
     for (const QString &linha : ajuda.split('\n'))
         EXPECT_LE(linha.size(), 80) << linha.toStdString();
 }
