@@ -4,7 +4,7 @@
 # or $KORVA_BUILD), the local Firebird server and a demo database of its own, and checks:
 #   - the first run changes all three, puts the launchers on each workstation user's desktop
 #     (theirs) and keeps the answers in a file of mode 0600 without the password;
-#   - a second run changes none;
+#   - a second run changes none, nor would a run in check mode;
 #   - a newer module in the database: check mode says all three would change and writes
 #     nothing (listing with hashes before and after), the next run updates all three, and the
 #     one after changes none;
@@ -94,9 +94,9 @@ todas() { # todas <name> <changed> <failed>
   local e
   for e in "${estacoes[@]}"; do espera "$1" "$e" "$2" "$3"; done
 }
-# Every file and folder of the workstations, with its mode, owner and SHA-256.
+# Every file and folder of the workstations, with its mode, owner, size, time and SHA-256.
 listagem() {
-  (cd "$trabalho" && find estacao1 estacao2 estacao3 -printf '%p %m %u %s\n' | sort &&
+  (cd "$trabalho" && find estacao1 estacao2 estacao3 -printf '%p %m %u %s %T@\n' | sort &&
     find estacao1 estacao2 estacao3 -type f -print0 | sort -z | xargs -0 sha256sum)
 }
 # The version of a program in a workstation's installation record.
@@ -124,8 +124,20 @@ for e in "${estacoes[@]}"; do
   [ "$(versao_registrada "$e" ESTOQUE.EXE)" = 2.3.0.0 ] || falha "$e: registro sem ESTOQUE 2.3.0.0"
 done
 
+# verifica_sem_gravar <name> <changed>: a run in check mode, which leaves every file of the
+# workstations as it was.
+verifica_sem_gravar() {
+  local antes
+  antes="$(listagem)"
+  roda "$1" --check
+  todas "$1" "$2" nao
+  [ "$(listagem)" = "$antes" ] ||
+    falha "$1: o modo de verificação gravou nas estações: $(diff <(echo "$antes") <(listagem) | head -20)"
+}
+
 roda segunda
 todas segunda nao nao
+verifica_sem_gravar verificacao-sem-novidade nao
 
 # A newer version of one module arrives in the database.
 avisa "nova versão de ESTOQUE.EXE no banco"
@@ -137,11 +149,7 @@ printf 'Módulo ESTOQUE, versão 2.4.0.0.\r\n' >"$modulo/LEIAME.TXT"
 printf "CONNECT 'localhost:%s';\nINSERT INTO UC_VERSAO (UC_IDVERSAO, UC_IDMODULO, VERSAO, ARQUIVO) VALUES (5, 2, '2.4.0.0', x'%s');\nCOMMIT;\n" \
   "$banco" "$(xxd -p "$trabalho/estoque.zip" | tr -d '\n')" | isql-fb -q -bail >/dev/null
 
-antes="$(listagem)"
-roda verificacao --check
-todas verificacao sim nao
-[ "$(listagem)" = "$antes" ] ||
-  falha "o modo de verificação gravou nas estações: $(diff <(echo "$antes") <(listagem) | head -20)"
+verifica_sem_gravar verificacao sim
 
 roda atualizacao
 todas atualizacao sim nao
