@@ -2,18 +2,16 @@
 #include "Erro.h"
 
 #include "PastaTemporaria.h"
+#include "UsuarioDeTeste.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,69 +156,6 @@ TEST(AreaTrabalhoLancador, FalhaQuandoNaoPodeGravar) {
 
 namespace {
 
-// Runs a command and answers whether it ended with code 0.
-bool Executa(const QString &programa, const QStringList &argumentos) {
-    QProcess processo;
-    processo.start(programa, argumentos);
-    return processo.waitForFinished(-1) && processo.exitStatus() == QProcess::NormalExit &&
-           processo.exitCode() == 0;
-}
-
-// A throw-away system user whose home is <pasta>/casa (made and given to them), removed with
-// the object. Only root makes one; valido() is false elsewhere.
-class UsuarioDeTeste {
-public:
-    explicit UsuarioDeTeste(const teste::PastaTemporaria &pasta)
-        : nome(QStringLiteral("korva-mesa-%1").arg(::getpid())), home(pasta.arquivo("casa")) {
-        const QString useradd = QStandardPaths::findExecutable("useradd", {"/usr/sbin", "/sbin"});
-        if (::geteuid() != 0 || useradd.isEmpty() || !QDir().mkpath(home) ||
-            !Executa(useradd, {"-M", "-U", "-d", home, "-s", "/usr/sbin/nologin", nome}))
-            return;
-        const passwd *entrada = ::getpwnam(nome.toLocal8Bit().constData());
-        criado = entrada && ::chown(QFile::encodeName(home).constData(), entrada->pw_uid,
-                                    entrada->pw_gid) == 0;
-        if (entrada) {
-            uid = entrada->pw_uid;
-            gid = entrada->pw_gid;
-        }
-    }
-    ~UsuarioDeTeste() {
-        DefineUsuarioAtalhos(QString());
-        if (uid != 0)
-            Executa(QStandardPaths::findExecutable("userdel", {"/usr/sbin", "/sbin"}), {nome});
-    }
-    UsuarioDeTeste(const UsuarioDeTeste &) = delete;
-    UsuarioDeTeste &operator=(const UsuarioDeTeste &) = delete;
-
-    bool valido() const { return criado; }
-    // Makes a folder below the home (and those above it), belonging to the user.
-    void pasta(const QString &relativa) const {
-        QString caminho = home;
-        for (const QString &parte : relativa.split('/')) {
-            caminho += '/' + parte;
-            QDir().mkdir(caminho);
-            EXPECT_EQ(::chown(QFile::encodeName(caminho).constData(), uid, gid), 0);
-        }
-    }
-    // Writes a file below the home, belonging to the user.
-    void grava(const QString &relativa, const QByteArray &conteudo) const {
-        pasta(QFileInfo(relativa).path());
-        QFile arquivo(home + '/' + relativa);
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write(conteudo);
-        arquivo.close();
-        EXPECT_EQ(::chown(QFile::encodeName(arquivo.fileName()).constData(), uid, gid), 0);
-    }
-
-    const QString nome;
-    const QString home;
-    uid_t uid = 0;
-    gid_t gid = 0;
-
-private:
-    bool criado = false;
-};
-
 // The message of the Erro that DefineUsuarioAtalhos(usuario) raises; empty when none was
 // raised. comoOutro: asked by a caller other than root, that is as user nobody in a child
 // process when this one is root.
@@ -303,32 +238,32 @@ TEST(AreaTrabalhoOutroUsuario, RecusaUsuarioDesconhecidoOuDeOutroSemSerRoot) {
 TEST(AreaTrabalhoOutroUsuario, LancadorNaMesaDoUsuarioPertenceAEle) {
     struct Caso {
         const char *descricao;
-        std::function<void(const UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
+        std::function<void(const teste::UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
         const char *mesa; // below the home
     };
     const std::vector<Caso> casos = {
-        {"sem user-dirs.dirs", [](const UsuarioDeTeste &, const teste::PastaTemporaria &) {},
+        {"sem user-dirs.dirs", [](const teste::UsuarioDeTeste &, const teste::PastaTemporaria &) {},
          "Desktop"},
         {"user-dirs.dirs do usuário",
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
              u.grava(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Área de Trabalho\"\n");
          },
          "Área de Trabalho"},
         {".config é um link",
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
              pasta.grava("outra/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n");
              QFile::link(pasta.arquivo("outra"), u.home + "/.config");
          },
          "Desktop"},
         {"user-dirs.dirs é um link",
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
              u.pasta(".config");
              QFile::link(pasta.grava("outra/dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n"),
                          u.home + "/.config/user-dirs.dirs");
          },
          "Desktop"},
         {"user-dirs.dirs de outro usuário",
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
              u.grava(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n");
              EXPECT_EQ(::chown(QFile::encodeName(u.home + "/.config/user-dirs.dirs").constData(),
                                65534, 65534),
@@ -338,7 +273,7 @@ TEST(AreaTrabalhoOutroUsuario, LancadorNaMesaDoUsuarioPertenceAEle) {
     };
     for (const Caso &c : casos) {
         teste::PastaTemporaria pasta;
-        UsuarioDeTeste usuario(pasta);
+        teste::UsuarioDeTeste usuario(pasta);
         if (!usuario.valido())
             GTEST_SKIP() << "needs root and useradd to make a throw-away user";
         c.prepara(usuario, pasta);
@@ -371,12 +306,12 @@ TEST(AreaTrabalhoOutroUsuario, RecusaMesaPorLinkOuDeOutroDono) {
     struct Caso {
         const char *descricao;
         const char *userDirs; // nullptr: none (~/Desktop)
-        std::function<void(const UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
+        std::function<void(const teste::UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
         const char *pasta; // the folder the message names, below the home
         const char *motivo;
     };
     const auto linkParaFora = [](const char *nome) {
-        return [nome](const UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+        return [nome](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
             QDir().mkpath(pasta.arquivo("fora"));
             QFile::link(pasta.arquivo("fora"), u.home + '/' + nome);
         };
@@ -387,15 +322,17 @@ TEST(AreaTrabalhoOutroUsuario, RecusaMesaPorLinkOuDeOutroDono) {
         {"uma pasta acima da mesa é um link", "XDG_DESKTOP_DIR=\"$HOME/a/Mesa\"\n",
          linkParaFora("a"), "a", "é um link ou um arquivo, não uma pasta"},
         {"a mesa é um arquivo", nullptr,
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &) { u.grava("Desktop", "x"); },
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             u.grava("Desktop", "x");
+         },
          "Desktop", "é um link ou um arquivo, não uma pasta"},
         {"a mesa é do root", nullptr,
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
              QDir().mkpath(u.home + "/Desktop");
          },
          "Desktop", "não pertence a esse usuário"},
         {"uma pasta acima da mesa é de outro usuário", "XDG_DESKTOP_DIR=\"$HOME/a/Mesa\"\n",
-         [](const UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
              QDir().mkpath(u.home + "/a");
              EXPECT_EQ(::chown(QFile::encodeName(u.home + "/a").constData(), 65534, 65534), 0);
          },
@@ -403,7 +340,7 @@ TEST(AreaTrabalhoOutroUsuario, RecusaMesaPorLinkOuDeOutroDono) {
     };
     for (const Caso &c : casos) {
         teste::PastaTemporaria pasta;
-        UsuarioDeTeste usuario(pasta);
+        teste::UsuarioDeTeste usuario(pasta);
         if (!usuario.valido())
             GTEST_SKIP() << "needs root and useradd to make a throw-away user";
         if (c.userDirs)
