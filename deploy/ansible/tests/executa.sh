@@ -37,6 +37,14 @@ trabalho="$(mktemp -d /tmp/korva-ansible.XXXXXX)"
 ao_sair rm -rf "$trabalho"
 chmod 0755 "$trabalho"
 banco="$trabalho/banco/KORVA.FDB"
+# The server lets the databases go before their folder does.
+larga_bancos() {
+  local f
+  for f in "$banco" "$(dirname "$banco")/USUARIO.FDB"; do
+    [ ! -e "$f" ] || printf "CONNECT 'localhost:%s';\nDROP DATABASE;\n" "$f" | isql-fb -q >/dev/null 2>&1 || true
+  done
+}
+ao_sair larga_bancos
 bash "$raiz/scripts/demo-banco.sh" "$banco" >/dev/null
 
 estacoes=(estacao1 estacao2 estacao3)
