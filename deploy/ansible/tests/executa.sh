@@ -2,6 +2,7 @@
 # Runs the korva_estacao role for real against three workstations on this machine (inventory
 # estacoes.yml, connection local) with the program of the build (build/installer/KORVA_INSTALL,
 # or $KORVA_BUILD), the local Firebird server and a demo database of its own, and checks:
+#   - check mode on the fresh workstations says all three would change and writes nothing;
 #   - the first run changes all three, puts the launchers on each workstation user's desktop
 #     (theirs) and keeps the answers in a file of mode 0600 without the password;
 #   - a second run changes none, nor would a run in check mode;
@@ -115,6 +116,18 @@ print(" ".join(m["versao"] for m in r["modulos"] if m["programa"].upper() == sys
     "$trabalho/$1/d/KORVA/FALCIRA/KORVA_INSTALACAO.json" "$2"
 }
 
+# verifica_sem_gravar <name> <changed>: a run in check mode, which leaves every file of the
+# workstations as it was.
+verifica_sem_gravar() {
+  local antes
+  antes="$(listagem)"
+  roda "$1" --check
+  todas "$1" "$2" nao
+  [ "$(listagem)" = "$antes" ] ||
+    falha "$1: o modo de verificação gravou nas estações: $(diff <(echo "$antes") <(listagem) | head -20)"
+}
+
+verifica_sem_gravar verificacao-inicial sim
 roda primeira
 todas primeira sim nao
 for e in "${estacoes[@]}"; do
@@ -131,17 +144,6 @@ for e in "${estacoes[@]}"; do
   ! grep -qF -- "$KORVA_DB_SENHA" "$respostas" || falha "$e: a senha está no arquivo de respostas"
   [ "$(versao_registrada "$e" ESTOQUE.EXE)" = 2.3.0.0 ] || falha "$e: registro sem ESTOQUE 2.3.0.0"
 done
-
-# verifica_sem_gravar <name> <changed>: a run in check mode, which leaves every file of the
-# workstations as it was.
-verifica_sem_gravar() {
-  local antes
-  antes="$(listagem)"
-  roda "$1" --check
-  todas "$1" "$2" nao
-  [ "$(listagem)" = "$antes" ] ||
-    falha "$1: o modo de verificação gravou nas estações: $(diff <(echo "$antes") <(listagem) | head -20)"
-}
 
 roda segunda
 todas segunda nao nao

@@ -193,6 +193,11 @@ def main():
     atualiza = instalada and not faltam_no_registro(registro, respostas.get("modulos"))
 
     temporaria = None
+    if modulo.check_mode and os.path.isabs(pasta_unidade or "") and not os.path.isdir(pasta_unidade):
+        # The role makes the drive's folder first: nothing there yet to check against.
+        modulo.exit_json(changed=True, instalada=False,
+                         msg="A pasta %s da unidade %s ainda não existe: tudo seria instalado."
+                         % (pasta_unidade, str(respostas["unidade"]).upper()))
     if modulo.check_mode:
         # The answers the run would write, in a private folder removed afterwards.
         temporaria = tempfile.mkdtemp(prefix="korva-verifica.")
