@@ -1,6 +1,7 @@
 #include "Execucao.h"
 
 #include "AplicacaoSilenciosa.h"
+#include "AreaTrabalho.h"
 #include "InstalacaoSemJanela.h"
 #include "LogInstalacao.h"
 #include "ObservadorRegistro.h"
@@ -139,7 +140,8 @@ CodigoSaida ExecutaPelosArgumentos(const QStringList &argumentos) {
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
     try {
         korva::TabelaUnidades(); // a malformed drive table is refused before any step
-    } catch (const korva::ErroUnidade &erro) {
+        korva::DefineUsuarioAtalhos(linha.usuarioAtalhos);
+    } catch (const korva::Erro &erro) {
         throw ErroRespostas(erro.mensagem());
     }
     const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()

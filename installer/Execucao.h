@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The answers of a run: those of the answer file (--respostas) with the options of the command
-// line put over them. Raises ErroRespostas, also for a malformed drive table (KORVA_UNIDADES).
+// line put over them; the launchers' user (--usuario-atalhos) is taken too. Raises
+// ErroRespostas, also for a malformed drive table (KORVA_UNIDADES) or a user who cannot be.
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
 
 // Starts the install log of a run (echoed on standard error when asked); the database

@@ -11,6 +11,13 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace korva {
 
@@ -51,6 +58,133 @@ QString PastaDeclarada(const QString &conteudo, const QString &home) {
             pasta = QDir::cleanPath(valor);
     }
     return pasta;
+}
+
+// The desktop folder a user-dirs.dirs text declares, else <home>/Desktop.
+QString PastaDaMesa(const QString &userDirs, const QString &home) {
+    const QString pasta = PastaDeclarada(userDirs, home);
+    return pasta.isEmpty() ? QDir::cleanPath(home + QStringLiteral("/Desktop")) : pasta;
+}
+
+// The system user whose desktop receives the launchers.
+struct UsuarioAtalhos {
+    QString nome;
+    uid_t uid;
+    gid_t gid;
+    QString home;
+    QString pasta; // their desktop folder
+};
+
+std::optional<UsuarioAtalhos> &Escolhido() {
+    static std::optional<UsuarioAtalhos> usuario;
+    return usuario;
+}
+
+// An open file descriptor, closed with the object.
+class Descritor {
+public:
+    explicit Descritor(int fd) : fd(fd) {}
+    Descritor(Descritor &&outro) noexcept : fd(std::exchange(outro.fd, -1)) {}
+    Descritor &operator=(Descritor &&outro) noexcept {
+        std::swap(fd, outro.fd);
+        return *this;
+    }
+    ~Descritor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+// Opens a name inside an open folder, never through a link at that name.
+int AbreDentro(int pasta, const QString &nome, int modo) {
+    return ::openat(pasta, QFile::encodeName(nome).constData(), modo | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The user's ~/.config/user-dirs.dirs, read only when neither it nor ~/.config is a link and
+// the file belongs to the user or root; empty otherwise.
+QString UserDirsDoUsuario(const QString &home, uid_t uid) {
+    constexpr qint64 kMaximo = qint64(64) << 10;
+    const Descritor casa(
+        ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (casa.fd < 0)
+        return {};
+    const Descritor configuracao(
+        AbreDentro(casa.fd, QStringLiteral(".config"), O_RDONLY | O_DIRECTORY));
+    if (configuracao.fd < 0)
+        return {};
+    const Descritor arquivo(
+        AbreDentro(configuracao.fd, QStringLiteral("user-dirs.dirs"), O_RDONLY | O_NONBLOCK));
+    struct stat dados;
+    if (arquivo.fd < 0 || ::fstat(arquivo.fd, &dados) != 0 || !S_ISREG(dados.st_mode) ||
+        (dados.st_uid != uid && dados.st_uid != 0) || dados.st_size > kMaximo)
+        return {};
+    QFile leitura;
+    if (!leitura.open(arquivo.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    return QString::fromUtf8(leitura.read(kMaximo));
+}
+
+[[noreturn]] void RecusaPasta(const UsuarioAtalhos &usuario, const QString &pasta,
+                              const QString &motivo) {
+    throw Erro(QStringLiteral("Não foi possível criar o atalho na área de trabalho do usuário %1: "
+                              "a pasta %2 %3.")
+                   .arg(usuario.nome, pasta, motivo));
+}
+
+// The user's desktop folder, open, made for them where missing. Each folder from their home
+// down (from the root for a desktop outside the home) is opened without following a link and
+// belongs to the user or root; the desktop folder itself to the user.
+Descritor AbrePastaDoUsuario(const UsuarioAtalhos &usuario) {
+    const bool naCasa = usuario.home == QLatin1String("/") || usuario.pasta == usuario.home ||
+                        usuario.pasta.startsWith(usuario.home + u'/');
+    QString caminho = naCasa ? usuario.home : QStringLiteral("/");
+    Descritor atual(
+        ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (atual.fd < 0)
+        LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
+    const QStringList partes = usuario.pasta.mid(caminho.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString &parte : partes) {
+        caminho = QDir(caminho).filePath(parte);
+        Descritor proxima(AbreDentro(atual.fd, parte, O_RDONLY | O_DIRECTORY));
+        if (proxima.fd < 0 && errno == ENOENT) {
+            if (::mkdirat(atual.fd, QFile::encodeName(parte).constData(), 0755) != 0)
+                LevantaErroSistema(QStringLiteral("criar a pasta"), caminho, errno);
+            proxima = Descritor(AbreDentro(atual.fd, parte, O_RDONLY | O_DIRECTORY));
+            if (proxima.fd >= 0 && ::fchown(proxima.fd, usuario.uid, usuario.gid) != 0)
+                LevantaErroSistema(QStringLiteral("criar a pasta"), caminho, errno);
+        }
+        if (proxima.fd < 0 && (errno == ELOOP || errno == ENOTDIR))
+            RecusaPasta(usuario, caminho, QStringLiteral("é um link ou um arquivo, não uma pasta"));
+        if (proxima.fd < 0)
+            LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
+        struct stat dados;
+        if (::fstat(proxima.fd, &dados) != 0)
+            LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
+        if (dados.st_uid != usuario.uid && dados.st_uid != 0)
+            RecusaPasta(usuario, caminho, QStringLiteral("pertence a outro usuário"));
+        atual = std::move(proxima);
+    }
+    struct stat dados;
+    if (::fstat(atual.fd, &dados) != 0)
+        LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
+    if (dados.st_uid != usuario.uid)
+        RecusaPasta(usuario, caminho, QStringLiteral("não pertence a esse usuário"));
+    return atual;
+}
+
+// Writes the launcher into the chosen user's desktop, belonging to them. The folder stays the
+// one checked: the file goes through the open folder, not through its path again.
+void GravaLancadorDoUsuario(const UsuarioAtalhos &usuario, const QString &nomeArquivo,
+                            const QByteArray &conteudo) {
+    const Descritor pasta = AbrePastaDoUsuario(usuario);
+    const QString fixa = QStringLiteral("/proc/self/fd/%1").arg(pasta.fd);
+    try {
+        GravaArquivo(fixa + u'/' + nomeArquivo, conteudo, 0755,
+                     DonoArquivo{usuario.uid, usuario.gid});
+    } catch (const Erro &erro) {
+        throw Erro(erro.mensagem().replace(fixa, usuario.pasta));
+    }
 }
 
 // Escapes of the Desktop Entry format for a string value.
@@ -116,17 +250,48 @@ void MarcaConfiavel(const QString &lancador) {
 } // namespace
 
 QString PastaAreaTrabalho() {
+    if (Escolhido())
+        return Escolhido()->pasta;
     const QString home = PastaPessoal();
     QString configuracao = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(configuracao))
         configuracao = home + QStringLiteral("/.config");
     QFile arquivo(configuracao + QStringLiteral("/user-dirs.dirs"));
-    if (arquivo.open(QIODevice::ReadOnly)) {
-        const QString pasta = PastaDeclarada(QString::fromUtf8(arquivo.readAll()), home);
-        if (!pasta.isEmpty())
-            return pasta;
+    return PastaDaMesa(
+        arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString(), home);
+}
+
+void DefineUsuarioAtalhos(const QString &usuario) {
+    if (usuario.isEmpty()) {
+        Escolhido().reset();
+        return;
     }
-    return QDir::cleanPath(home + QStringLiteral("/Desktop"));
+    std::vector<char> memoria(std::size_t(64) << 10);
+    passwd entrada{};
+    passwd *achado = nullptr;
+    // The system reads a name only up to a NUL: such a name is nobody's.
+    const bool comNulo = usuario.contains(QChar(u'\0'));
+    const int erro = comNulo ? 0
+                             : ::getpwnam_r(usuario.toLocal8Bit().constData(), &entrada,
+                                            memoria.data(), memoria.size(), &achado);
+    if (erro != 0)
+        throw Erro(QStringLiteral("Não foi possível consultar o usuário %1: %2.")
+                       .arg(usuario, MotivoErroSistema(erro)));
+    if (!achado)
+        throw Erro(QStringLiteral("O usuário %1, que deve receber os atalhos, não existe neste "
+                                  "computador.")
+                       .arg(comNulo ? QString(usuario).replace(QChar(u'\0'), QLatin1String("\\0"))
+                                    : usuario));
+    const uid_t eu = ::geteuid();
+    if (eu != 0 && eu != achado->pw_uid)
+        throw Erro(QStringLiteral("Só o administrador (root) pode criar atalhos na área de "
+                                  "trabalho de outro usuário (%1).")
+                       .arg(usuario));
+    const QString home = QDir::cleanPath(QFile::decodeName(achado->pw_dir));
+    if (!QDir::isAbsolutePath(home))
+        throw Erro(QStringLiteral("O usuário %1 não tem uma pasta pessoal válida.").arg(usuario));
+    Escolhido() = UsuarioAtalhos{usuario, achado->pw_uid, achado->pw_gid, home,
+                                 PastaDaMesa(UserDirsDoUsuario(home, achado->pw_uid), home)};
 }
 
 void CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
@@ -137,11 +302,7 @@ void CriaLancador(const QString &pastaDestino, const QString &nome, const QStrin
     // The name becomes one file name inside the destination folder, never a path.
     QString nomeArquivo = nome;
     nomeArquivo.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
-    errno = 0;
-    if (!QDir().mkpath(pastaDestino))
-        LevantaErroSistema(QStringLiteral("criar a pasta"), pastaDestino, errno ? errno : EIO);
-    const QString caminho = QDir(pastaDestino).filePath(nomeArquivo + QStringLiteral(".desktop"));
-
+    nomeArquivo += QStringLiteral(".desktop");
     const QString conteudo =
         QStringLiteral("[Desktop Entry]\n"
                        "Type=Application\n"
@@ -152,6 +313,16 @@ void CriaLancador(const QString &pastaDestino, const QString &nome, const QStrin
             .arg(ValorTexto(nome), ValorExec(QFileInfo(alvo).absoluteFilePath()),
                  ValorTexto(pastaTrabalho));
     // rwxr-xr-x before the rename, so the launcher never appears without its run bits.
+    const auto &usuario = Escolhido();
+    if (usuario && QDir::cleanPath(pastaDestino) == usuario->pasta) {
+        // The trust mark lives in the metadata of the user who sets it: this run is not theirs.
+        GravaLancadorDoUsuario(*usuario, nomeArquivo, conteudo.toUtf8());
+        return;
+    }
+    errno = 0;
+    if (!QDir().mkpath(pastaDestino))
+        LevantaErroSistema(QStringLiteral("criar a pasta"), pastaDestino, errno ? errno : EIO);
+    const QString caminho = QDir(pastaDestino).filePath(nomeArquivo);
     GravaArquivo(caminho, conteudo.toUtf8(), 0755);
     MarcaConfiavel(caminho);
 }

@@ -36,13 +36,15 @@ int ModoAnterior(const QByteArray &destino) {
 
 } // namespace
 
-GravadorArquivo::GravadorArquivo(const QString &caminho, int modo)
+GravadorArquivo::GravadorArquivo(const QString &caminho, int modo, const DonoArquivo *dono)
     : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
     if (!temporario.criado())
         LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
     if (modo == kModoMantido)
         modo = ModoAnterior(destino);
     if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+    if (dono && ::fchown(temporario.fd(), dono->usuario, dono->grupo) != 0)
         LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
 }
 
@@ -56,10 +58,24 @@ void GravadorArquivo::conclui() {
         LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
 }
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
-    GravadorArquivo gravador(caminho, modo);
+namespace {
+
+void GravaInteiro(const QString &caminho, QByteArrayView conteudo, int modo,
+                  const DonoArquivo *dono) {
+    GravadorArquivo gravador(caminho, modo, dono);
     gravador.escreve(conteudo);
     gravador.conclui();
+}
+
+} // namespace
+
+void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
+    GravaInteiro(caminho, conteudo, modo, nullptr);
+}
+
+void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+                  const DonoArquivo &dono) {
+    GravaInteiro(caminho, conteudo, modo, &dono);
 }
 
 void CopiaArquivo(const QString &origem, const QString &destino) {

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace korva {
 
 // Every file the system writes goes through GravadorArquivo: the content streams into a fresh
@@ -18,13 +20,21 @@ namespace korva {
 // file 0666 less the umask.
 constexpr int kModoMantido = -1;
 
+// Who the new file belongs to: given to the fresh file before it takes the name (for another
+// user than the writer, only root may).
+struct DonoArquivo {
+    uid_t usuario;
+    gid_t grupo;
+};
+
 // The streaming writer: the fresh file is made on construction, escreve() appends to it as the
 // content arrives (nothing of it is held in memory), conclui() puts it in place. A writer
 // destroyed without conclui() (an error on the way) removes its fresh file and leaves the name
 // as it was.
 class GravadorArquivo {
 public:
-    explicit GravadorArquivo(const QString &caminho, int modo = kModoMantido);
+    explicit GravadorArquivo(const QString &caminho, int modo = kModoMantido,
+                             const DonoArquivo *dono = nullptr);
     GravadorArquivo(const GravadorArquivo &) = delete;
     GravadorArquivo &operator=(const GravadorArquivo &) = delete;
 
@@ -38,6 +48,8 @@ private:
 };
 
 void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo = kModoMantido);
+void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+                  const DonoArquivo &dono);
 
 // Copies the file origem to destino (a file being replaced keeps its mode, a new one gets the
 // mode of origem), streaming it without holding it whole in memory.

@@ -16,6 +16,7 @@ PACOTES=(
   qt6-svg-dev
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils
+  ansible-core
 )
 for opcao in "$@"; do
   case "$opcao" in

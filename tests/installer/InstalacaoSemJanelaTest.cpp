@@ -5,6 +5,7 @@
 
 #include "PortaFechada.h"
 #include "UnidadesDeTeste.h"
+#include "UsuarioDeTeste.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -1010,4 +1012,33 @@ TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
     diario.close();
     EXPECT_EQ(Executa(argumentos).codigo, 0);
     EXPECT_TRUE(Arvore(sistema) == esperado);
+}
+
+// --usuario-atalhos: the launchers land on that user's desktop and are theirs (as root, with a
+// throw-away user); an unknown user ends the run with code 2 before any step.
+TEST_F(InstalacaoSemJanelaTest, AtalhosNaMesaDoUsuarioPedido) {
+    const QStringList opcoes = {
+        "--silencioso", "--sistema", "Falcira",        "--unidade", "D",          "--servidor",
+        "localhost",    "--banco",   banco->caminho(), "--modulo",  "ESTOQUE.EXE"};
+    const Execucao recusada = Executa(opcoes + QStringList{"--usuario-atalhos", "korva-nao-ha"});
+    EXPECT_EQ(recusada.codigo, 2) << recusada.erros.toStdString();
+    EXPECT_TRUE(recusada.erros.contains(
+        "O usuário korva-nao-ha, que deve receber os atalhos, não existe neste computador."))
+        << recusada.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA")));
+
+    korva::teste::PastaTemporaria pasta;
+    const korva::teste::UsuarioDeTeste usuario(pasta);
+    if (!usuario.valido())
+        GTEST_SKIP() << "needs root and useradd to make a throw-away user";
+    const Execucao e = Executa(opcoes + QStringList{"--usuario-atalhos", usuario.nome});
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    const QString lancador = usuario.home + "/Desktop/Estoque.desktop";
+    struct stat dados {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lancador).constData(), &dados), 0) << e.erros.toStdString();
+    EXPECT_EQ(dados.st_uid, usuario.uid);
+    EXPECT_EQ(dados.st_mode & 07777, 0755u);
+    EXPECT_TRUE(e.erros.contains("Atalho gravado: " + lancador)) << e.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("home/Desktop")))
+        << "nothing on the desktop of the user who ran the installer";
 }

@@ -2,14 +2,21 @@
 #include "Erro.h"
 
 #include "PastaTemporaria.h"
+#include "UsuarioDeTeste.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace korva;
 
@@ -145,4 +152,214 @@ TEST(AreaTrabalhoLancador, FalhaQuandoNaoPodeGravar) {
     EXPECT_THROW(CriaLancador(pasta.caminho(), "", "/x/PROG", "/x"), Erro);
     QDir().mkpath(pasta.arquivo("Prog.desktop"));
     EXPECT_THROW(CriaLancador(pasta.caminho(), "Prog", "/x/PROG", "/x"), Erro);
+}
+
+namespace {
+
+// The message of the Erro that DefineUsuarioAtalhos(usuario) raises; empty when none was
+// raised. comoOutro: asked by a caller other than root, that is as user nobody in a child
+// process when this one is root.
+QString Recusa(const QString &usuario, bool comoOutro) {
+    if (!comoOutro || ::geteuid() != 0) {
+        try {
+            DefineUsuarioAtalhos(usuario);
+        } catch (const Erro &erro) {
+            return erro.mensagem();
+        }
+        return {};
+    }
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        return QStringLiteral("pipe");
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(tubo[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        try {
+            DefineUsuarioAtalhos(usuario);
+        } catch (const Erro &erro) {
+            const QByteArray texto = erro.mensagem().toUtf8();
+            ::_exit(::write(tubo[1], texto.constData(), std::size_t(texto.size())) < 0);
+        }
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    QByteArray texto;
+    char bloco[512];
+    for (ssize_t lidos; (lidos = ::read(tubo[0], bloco, sizeof bloco)) > 0;)
+        texto.append(bloco, lidos);
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    return QString::fromUtf8(texto);
+}
+
+// The owner and mode of a path, not followed through a link.
+std::pair<uid_t, unsigned> DonoEModo(const QString &caminho) {
+    struct stat dados {};
+    ::lstat(QFile::encodeName(caminho).constData(), &dados);
+    return {dados.st_uid, dados.st_mode & 07777};
+}
+
+} // namespace
+
+TEST(AreaTrabalhoOutroUsuario, RecusaUsuarioDesconhecidoOuDeOutroSemSerRoot) {
+    struct Caso {
+        QString usuario;
+        bool comoOutro; // asked by a caller other than root
+        QString mensagem;
+    };
+    const QString inexistente = QStringLiteral("korva-inexistente-4815");
+    for (const Caso &c : {
+             Caso{inexistente, false,
+                  "O usuário " + inexistente +
+                      ", que deve receber os atalhos, não existe neste computador."},
+             Caso{QString("root") + QChar(u'\0') + "x", false,
+                  "O usuário root\\0x, que deve receber os atalhos, não existe neste computador."},
+             Caso{"root", true,
+                  "Só o administrador (root) pode criar atalhos na área de trabalho de outro "
+                  "usuário (root)."},
+         }) {
+        const QString mensagem = Recusa(c.usuario, c.comoOutro);
+        EXPECT_TRUE(mensagem.contains(c.mensagem)) << mensagem.toStdString();
+    }
+    const QString propria = PastaAreaTrabalho();
+    EXPECT_FALSE(propria.isEmpty());
+    if (::geteuid() == 0) {
+        EXPECT_EQ(Recusa("nobody", true), QString()) << "a user may name themselves";
+    }
+    DefineUsuarioAtalhos(QString());
+    EXPECT_EQ(PastaAreaTrabalho(), propria) << "refusals leave the desktop as it was";
+}
+
+// The user's user-dirs.dirs decides the folder, read only when it is theirs and reached
+// through no link; the folder is made for them and the launcher is theirs.
+TEST(AreaTrabalhoOutroUsuario, LancadorNaMesaDoUsuarioPertenceAEle) {
+    struct Caso {
+        const char *descricao;
+        std::function<void(const teste::UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
+        const char *mesa; // below the home
+    };
+    const std::vector<Caso> casos = {
+        {"sem user-dirs.dirs", [](const teste::UsuarioDeTeste &, const teste::PastaTemporaria &) {},
+         "Desktop"},
+        {"user-dirs.dirs do usuário",
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             u.grava(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Área de Trabalho\"\n");
+         },
+         "Área de Trabalho"},
+        {".config é um link",
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+             pasta.grava("outra/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n");
+             QFile::link(pasta.arquivo("outra"), u.home + "/.config");
+         },
+         "Desktop"},
+        {"user-dirs.dirs é um link",
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+             u.pasta(".config");
+             QFile::link(pasta.grava("outra/dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n"),
+                         u.home + "/.config/user-dirs.dirs");
+         },
+         "Desktop"},
+        {"user-dirs.dirs de outro usuário",
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             u.grava(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Mesa\"\n");
+             EXPECT_EQ(::chown(QFile::encodeName(u.home + "/.config/user-dirs.dirs").constData(),
+                               65534, 65534),
+                       0);
+         },
+         "Desktop"},
+    };
+    for (const Caso &c : casos) {
+        teste::PastaTemporaria pasta;
+        teste::UsuarioDeTeste usuario(pasta);
+        if (!usuario.valido())
+            GTEST_SKIP() << "needs root and useradd to make a throw-away user";
+        c.prepara(usuario, pasta);
+        ASSERT_NO_THROW(DefineUsuarioAtalhos(usuario.nome)) << c.descricao;
+        const QString mesa = usuario.home + '/' + c.mesa;
+        EXPECT_EQ(PastaAreaTrabalho(), mesa) << c.descricao;
+        ASSERT_NO_THROW(
+            CriaLancador(PastaAreaTrabalho(), "Gestão", "/srv/c/KORVA/GESTAO.EXE", "/srv/c/KORVA"))
+            << c.descricao;
+        EXPECT_EQ(DonoEModo(mesa), std::make_pair(usuario.uid, 0755u)) << c.descricao;
+        EXPECT_EQ(DonoEModo(mesa + "/Gestão.desktop"), std::make_pair(usuario.uid, 0755u))
+            << c.descricao;
+        QFile lancador(mesa + "/Gestão.desktop");
+        ASSERT_TRUE(lancador.open(QIODevice::ReadOnly)) << c.descricao;
+        EXPECT_TRUE(lancador.readAll().contains("\nExec=\"/srv/c/KORVA/GESTAO.EXE\"\n"));
+        EXPECT_EQ(QDir(mesa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"Gestão.desktop"}))
+            << c.descricao;
+        // Another folder than the user's desktop is written as before, by this process.
+        ASSERT_NO_THROW(CriaLancador(pasta.arquivo("livre"), "Outro", "/x/P", "/x"));
+        EXPECT_EQ(DonoEModo(pasta.arquivo("livre/Outro.desktop")).first, ::geteuid());
+        DefineUsuarioAtalhos(QString());
+        EXPECT_NE(PastaAreaTrabalho(), mesa) << "an empty name goes back to this user's desktop";
+    }
+}
+
+// A desktop reached through a link below the home, or a folder of someone else, receives
+// nothing.
+TEST(AreaTrabalhoOutroUsuario, RecusaMesaPorLinkOuDeOutroDono) {
+    struct Caso {
+        const char *descricao;
+        const char *userDirs; // nullptr: none (~/Desktop)
+        std::function<void(const teste::UsuarioDeTeste &, const teste::PastaTemporaria &)> prepara;
+        const char *pasta; // the folder the message names, below the home
+        const char *motivo;
+    };
+    const auto linkParaFora = [](const char *nome) {
+        return [nome](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &pasta) {
+            QDir().mkpath(pasta.arquivo("fora"));
+            QFile::link(pasta.arquivo("fora"), u.home + '/' + nome);
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"a mesa é um link", nullptr, linkParaFora("Desktop"), "Desktop",
+         "é um link ou um arquivo, não uma pasta"},
+        {"uma pasta acima da mesa é um link", "XDG_DESKTOP_DIR=\"$HOME/a/Mesa\"\n",
+         linkParaFora("a"), "a", "é um link ou um arquivo, não uma pasta"},
+        {"a mesa é um arquivo", nullptr,
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             u.grava("Desktop", "x");
+         },
+         "Desktop", "é um link ou um arquivo, não uma pasta"},
+        {"a mesa é do root", nullptr,
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             QDir().mkpath(u.home + "/Desktop");
+         },
+         "Desktop", "não pertence a esse usuário"},
+        {"uma pasta acima da mesa é de outro usuário", "XDG_DESKTOP_DIR=\"$HOME/a/Mesa\"\n",
+         [](const teste::UsuarioDeTeste &u, const teste::PastaTemporaria &) {
+             QDir().mkpath(u.home + "/a");
+             EXPECT_EQ(::chown(QFile::encodeName(u.home + "/a").constData(), 65534, 65534), 0);
+         },
+         "a", "pertence a outro usuário"},
+    };
+    for (const Caso &c : casos) {
+        teste::PastaTemporaria pasta;
+        teste::UsuarioDeTeste usuario(pasta);
+        if (!usuario.valido())
+            GTEST_SKIP() << "needs root and useradd to make a throw-away user";
+        if (c.userDirs)
+            usuario.grava(".config/user-dirs.dirs", c.userDirs);
+        c.prepara(usuario, pasta);
+        ASSERT_NO_THROW(DefineUsuarioAtalhos(usuario.nome)) << c.descricao;
+        QString mensagem;
+        try {
+            CriaLancador(PastaAreaTrabalho(), "Gestão", "/x/P", "/x");
+        } catch (const Erro &erro) {
+            mensagem = erro.mensagem();
+        }
+        EXPECT_EQ(mensagem, QString("Não foi possível criar o atalho na área de trabalho do "
+                                    "usuário %1: a pasta %2/%3 %4.")
+                                .arg(usuario.nome, usuario.home, c.pasta, c.motivo))
+            << c.descricao;
+        EXPECT_EQ(QDir(pasta.arquivo("fora")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList())
+            << c.descricao;
+        DefineUsuarioAtalhos(QString());
+    }
 }
