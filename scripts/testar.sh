@@ -8,8 +8,9 @@
 # behaviour fails the run.
 # KORVA_CONFERE_FORMATACAO=1: first, every C++ file of the tree must be formatted as
 # .clang-format says (nothing is changed; each difference is printed and fails the run).
-# KORVA_TESTE_ANSIBLE=1: after the tests, the Ansible role runs on three local workstations
-# (deploy/ansible/tests/executa.sh; needs ansible-playbook).
+# After the tests, the Ansible role runs on three local workstations
+# (deploy/ansible/tests/executa.sh) when ansible-playbook is installed; KORVA_TESTE_ANSIBLE=0
+# skips it.
 # KORVA_TESTE_EMBARALHADO=1: every program runs its tests in a random order; the seed is
 # printed, and GTEST_RANDOM_SEED=<seed> with GTEST_SHUFFLE=1 repeats that order.
 # At the end (also after a failure) one line gives the time of each stage.
@@ -76,7 +77,7 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   etapa pacote pacote
 fi
 # The Ansible role on three local workstations, with the program of this build.
-if [ "${KORVA_TESTE_ANSIBLE:-0}" = 1 ] && command -v ansible-playbook >/dev/null 2>&1; then
+if [ "${KORVA_TESTE_ANSIBLE:-1}" = 1 ] && command -v ansible-playbook >/dev/null 2>&1; then
   etapa ansible env KORVA_BUILD="$build" bash "$raiz/deploy/ansible/tests/executa.sh"
 fi
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
