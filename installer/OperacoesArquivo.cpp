@@ -94,7 +94,7 @@ QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
     return arquivos;
 }
 
-std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
+std::optional<ConteudoZip> ConteudoDeclarado(QByteArrayView zip) {
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
@@ -103,18 +103,26 @@ std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
     if (!arquivo) {
         if (fonte)
             zip_source_free(fonte);
-        return 0;
+        return std::nullopt;
     }
-    std::uint64_t total = 0;
+    ConteudoZip conteudo;
     const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
     for (zip_int64_t i = 0; i < entradas; ++i) {
         zip_stat_t dados;
-        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) == 0 &&
-            (dados.valid & ZIP_STAT_SIZE))
-            total += dados.size;
+        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) != 0)
+            continue;
+        if (dados.valid & ZIP_STAT_SIZE)
+            conteudo.tamanho += dados.size;
+        if (dados.valid & ZIP_STAT_NAME)
+            conteudo.nomes << QString::fromUtf8(dados.name);
     }
     zip_discard(arquivo);
-    return total;
+    return conteudo;
+}
+
+std::uint64_t TamanhoDeclarado(QByteArrayView zip) {
+    const auto conteudo = ConteudoDeclarado(zip);
+    return conteudo ? conteudo->tamanho : 0;
 }
 
 std::optional<QString>

@@ -121,6 +121,13 @@ private:
 // it cannot be read (the unpacking then reports it).
 QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
                                                    const QString &pasta);
+// What a ZIP archive held in memory declares: its entries' names and the bytes they hold.
+struct ConteudoZip {
+    QStringList nomes;
+    std::uint64_t tamanho = 0;
+};
+// Nothing when the archive does not open.
+std::optional<ConteudoZip> ConteudoDeclarado(QByteArrayView zip);
 // The sum of the sizes a ZIP archive held in memory declares for its entries; 0 when it cannot
 // be read.
 std::uint64_t TamanhoDeclarado(QByteArrayView zip);

@@ -22,39 +22,6 @@ struct Runtime {
     QString arquivo;
 };
 
-// What an archive held in memory declares: its entries' names and the bytes they hold.
-struct ConteudoZip {
-    QStringList nomes;
-    qint64 tamanho = 0;
-};
-
-// Nothing when the archive does not open.
-std::optional<ConteudoZip> ConteudoDeclarado(QByteArrayView zip) {
-    zip_error_t erro;
-    zip_error_init(&erro);
-    zip_source_t *fonte = zip_source_buffer_create(zip.data(), zip_uint64_t(zip.size()), 0, &erro);
-    zip_t *arquivo = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
-    zip_error_fini(&erro);
-    if (!arquivo) {
-        if (fonte)
-            zip_source_free(fonte);
-        return std::nullopt;
-    }
-    ConteudoZip conteudo;
-    const zip_int64_t entradas = zip_get_num_entries(arquivo, 0);
-    for (zip_int64_t i = 0; i < entradas; ++i) {
-        zip_stat_t dados;
-        if (zip_stat_index(arquivo, zip_uint64_t(i), 0, &dados) != 0)
-            continue;
-        if (dados.valid & ZIP_STAT_SIZE)
-            conteudo.tamanho += qint64(dados.size);
-        if (dados.valid & ZIP_STAT_NAME)
-            conteudo.nomes << QString::fromUtf8(dados.name);
-    }
-    zip_discard(arquivo);
-    return conteudo;
-}
-
 // Why a file of the folder could not be written (a folder in its place, no permission).
 std::optional<QString> FalhaAoGravar(const QString &arquivo) {
     return OpGravaArquivo(arquivo, QByteArray(), false).verifica();
@@ -135,7 +102,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
         preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema),
                            FalhaAoDescompactar(pastaSistema, declarado->nomes),
                            csFalhaDescompactacao);
-        necessario += bytes.size() + declarado->tamanho;
+        necessario += bytes.size() + qint64(declarado->tamanho);
     }
 
     qint64 modulos = 0;
