@@ -1124,6 +1124,12 @@ TEST_F(InstalacaoSemJanelaTest, ManutencaoMortaTerminadaPelaSeguinte) {
         const qint64 duracao = relogio.elapsed();
         ASSERT_EQ(inteira.codigo, 0) << inteira.erros.toStdString();
         const Estado esperado = estado();
+        // An uninstall of an untouched installation leaves nothing but the installation's log,
+        // neither its journal nor its record.
+        if (c.opcao == QString("--desinstala")) {
+            EXPECT_TRUE(esperado.arvore.isEmpty() && esperado.registro.isEmpty())
+                << esperado.arvore.keys().join(' ').toStdString();
+        }
         restaura();
         c.prepara();
         EXPECT_FALSE(estado() == esperado) << "the mode has work to do";
