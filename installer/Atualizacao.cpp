@@ -37,16 +37,6 @@ void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManut
             ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD");
 }
 
-// The newest row of the program in the list; nothing when the list lacks it.
-std::optional<Modulo> VersaoMaisNova(const QList<Modulo> &lista, const QString &programa) {
-    std::optional<Modulo> recente;
-    for (const Modulo &m : lista)
-        if (m.executavel.compare(programa, Qt::CaseInsensitive) == 0 &&
-            (!recente || VersaoAnterior(recente->versao, m.versao)))
-            recente = m;
-    return recente;
-}
-
 void AtualizaModulos(const RespostasInstalacao &respostas, bool permiteVersaoAnterior,
                      InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
     TDMServer servidor;
@@ -55,7 +45,7 @@ void AtualizaModulos(const RespostasInstalacao &respostas, bool permiteVersaoAnt
         return;
     const QList<ModuloRegistrado> modulos = instalacao.registro.modulos;
     for (const ModuloRegistrado &instalado : modulos) {
-        const auto recente = VersaoMaisNova(*lista, instalado.programa);
+        const auto recente = ModuloDaLista(instalado.programa, *lista);
         if (!recente) {
             qCWarning(korvaInstalador).noquote()
                 << QString("O módulo %1 não está no banco de dados: a versão instalada %2 fica.")

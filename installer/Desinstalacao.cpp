@@ -2,6 +2,7 @@
 
 #include "AreaTrabalho.h"
 #include "ArquivosSistema.h"
+#include "Diario.h"
 #include "RegistroInstalador.h"
 #include "Unidades.h"
 
@@ -158,6 +159,10 @@ public:
             instalacao.registro = restante;
             return;
         }
+        // The journal goes before the record, so that a run killed in between finds the record
+        // and ends the work; the folder holds nothing of this run then.
+        if (Diario *diario = Diario::Atual())
+            diario->RemoveArquivo();
         const QString registro = CaminhoRegistro(instalacao.pasta);
         if (!QFile::remove(korva::CaminhoHost(registro)))
             throw korva::Erro(

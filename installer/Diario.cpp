@@ -75,15 +75,20 @@ QList<OperacaoAnotada> Interpreta(const QByteArray &conteudo) {
     return operacoes;
 }
 
+// Removes the files of the folder whose names match the pattern.
+void ApagaNomes(const QString &pasta, const QRegularExpression &temporario) {
+    for (const QString &nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
+        if (temporario.match(nome).hasMatch())
+            ::unlink(Nome(pasta + '/' + nome).constData());
+}
+
 // The fresh files a writer of the file had not yet renamed over its name when the run was
 // killed: ".<name>.<random letters and digits>" beside it.
 void ApagaTemporarios(const QString &host) {
     const QFileInfo arquivo(host);
-    const QRegularExpression temporario(QRegularExpression::anchoredPattern(
-        '.' + QRegularExpression::escape(arquivo.fileName()) + "\\.[0-9a-z]+"));
-    for (const QString &nome : QDir(arquivo.path()).entryList(QDir::Files | QDir::Hidden))
-        if (temporario.match(nome).hasMatch())
-            ::unlink(Nome(arquivo.path() + '/' + nome).constData());
+    ApagaNomes(arquivo.path(),
+               QRegularExpression(QRegularExpression::anchoredPattern(
+                   '.' + QRegularExpression::escape(arquivo.fileName()) + "\\.[0-9a-z]+")));
 }
 
 void Desfaz(const OperacaoAnotada &operacao) {
@@ -124,6 +129,10 @@ void DesfazExecucaoInterrompida(const QString &diario, const QByteArray &conteud
         qCWarning(korvaInstalador).noquote()
             << "Desfazendo a execução interrompida:" << operacao.descricao;
     }
+    // The fresh files a module's extraction, overlapped with its download, had not yet renamed
+    // into the system folder: ".korva-<random letters and digits>".
+    ApagaNomes(QFileInfo(korva::CaminhoHost(diario)).path(),
+               QRegularExpression(QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+")));
 }
 
 // Takes the lock of the journal at host, waiting up to the limit; the descriptor, or -1 when
@@ -193,15 +202,40 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     return diario;
 }
 
+Diario::Estado Diario::Consulta(const QString &pastaSistema) {
+    QByteArray nome;
+    try {
+        nome = Nome(korva::CaminhoHost(Caminho(pastaSistema)));
+    } catch (const korva::Erro &) {
+        return Estado::Livre; // a drive that is not there holds no journal
+    }
+    const int descritor = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descritor < 0)
+        return Estado::Livre;
+    // A shared lock: two checks never stand in each other's way, a run's exclusive one does.
+    Estado estado = Estado::Livre;
+    struct stat dados {};
+    if (::flock(descritor, LOCK_SH | LOCK_NB) != 0)
+        estado = errno == EWOULDBLOCK ? Estado::EmExecucao : Estado::Livre;
+    else if (::fstat(descritor, &dados) == 0 && dados.st_size > 0)
+        estado = Estado::Interrompido;
+    ::close(descritor);
+    return estado;
+}
+
 Diario::Diario(QString pastaSistema, QString host, int descritor)
     : pastaSistema(std::move(pastaSistema)), host(std::move(host)), descritor(descritor) {}
 
 Diario::~Diario() {
     if (atual == this)
         atual = nullptr;
+    RemoveArquivo();
+    ::close(descritor);
+}
+
+void Diario::RemoveArquivo() {
     // Removed while still locked: a run waiting for the lock opens the journal anew.
     ::unlink(Nome(host).constData());
-    ::close(descritor);
 }
 
 void Diario::Anota(const QStringList &linhas) {

@@ -34,8 +34,17 @@ public:
     static std::unique_ptr<Diario> Abre(const QString &pastaSistema);
     // Removes the journal and releases the lock.
     ~Diario();
+    // Removes the journal's file at once, the lock kept till the end of the run: for a run that
+    // removes the system folder itself (an uninstall), which must find it empty.
+    void RemoveArquivo();
     Diario(const Diario &) = delete;
     Diario &operator=(const Diario &) = delete;
+
+    // What a run that writes nothing (a check) finds of the journal of a system folder, without
+    // waiting and without creating it: none or an empty one, one another run holds, or one that
+    // a killed run left (the next run that writes undoes that run first).
+    enum class Estado { Livre, EmExecucao, Interrompido };
+    static Estado Consulta(const QString &pastaSistema);
 
     // The journal of the run in progress; nothing before one was opened.
     static Diario *Atual();

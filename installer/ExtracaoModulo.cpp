@@ -53,6 +53,28 @@ QString VersaoMaisRecente(const QList<Modulo> &lista, int idModulo) {
     return maisRecente.value_or(QString());
 }
 
+std::optional<Modulo> ModuloDaLista(const QString &pedido, const QList<Modulo> &lista) {
+    const QString programa = pedido.section('=', 0, 0).trimmed();
+    const bool comVersao = pedido.contains('=');
+    const QString versao = pedido.section('=', 1).trimmed();
+    std::optional<Modulo> escolhido;
+    for (const Modulo &m : lista) {
+        if (m.executavel.compare(programa, Qt::CaseInsensitive) != 0)
+            continue;
+        if (comVersao && m.versao.compare(versao, Qt::CaseInsensitive) == 0)
+            return m;
+        if (!comVersao && (!escolhido || VersaoAnterior(escolhido->versao, m.versao)))
+            escolhido = m;
+    }
+    return escolhido;
+}
+
+QString DescricaoPedido(const QString &pedido) {
+    const QString programa = pedido.section('=', 0, 0).trimmed();
+    return pedido.contains('=') ? programa + " versão " + pedido.section('=', 1).trimmed()
+                                : programa;
+}
+
 bool AbreListaModulos(TDMServer &modulo, TClientDataSet &cdsModulos) {
     cdsModulos.Close();
     cdsModulos.RemoteServer = &modulo.LocalConnectionCS;

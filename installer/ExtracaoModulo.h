@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class TClientDataSet;
 class TDMServer;
@@ -32,6 +33,12 @@ QString ComandoArquivoModulo(int idModulo, const QString &versao);
 bool VersaoAnterior(const QString &a, const QString &b);
 // The newest version stored for the module number, among the rows of the list.
 QString VersaoMaisRecente(const QList<Modulo> &lista, int idModulo);
+// The row of the list that one module request names: PROGRAMA is the program's newest version,
+// PROGRAMA=VERSAO that version (both compared without regard to case); nothing when the list
+// lacks it.
+std::optional<Modulo> ModuloDaLista(const QString &pedido, const QList<Modulo> &lista);
+// The request as messages name it: "PROGRAMA" or "PROGRAMA versão VERSAO".
+QString DescricaoPedido(const QString &pedido);
 
 // Opens the module list in a client dataset through the module's provider "DSPConsulta".
 // A database failure (a database without the module tables) has been shown by the module and

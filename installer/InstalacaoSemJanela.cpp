@@ -41,26 +41,14 @@ QString Disponiveis(const QList<Modulo> &lista) {
     return disponiveis.isEmpty() ? QString("nenhum") : disponiveis.join(", ");
 }
 
-// The row of the list that one --modulo asks for: PROGRAMA is the module's newest version,
-// PROGRAMA=VERSAO that version. A module or version the list lacks is logged: nothing.
+// The row of the list that one --modulo asks for (see ModuloDaLista). A module or version the
+// list lacks is logged: nothing.
 std::optional<Modulo> ModuloPedido(const QString &pedido, const QList<Modulo> &lista) {
-    const QString programa = pedido.section('=', 0, 0).trimmed();
-    const bool comVersao = pedido.contains('=');
-    const QString versao = pedido.section('=', 1).trimmed();
-    std::optional<Modulo> escolhido;
-    for (const Modulo &m : lista) {
-        if (m.executavel.compare(programa, Qt::CaseInsensitive) != 0)
-            continue;
-        if (comVersao ? m.versao.compare(versao, Qt::CaseInsensitive) == 0
-                      : !escolhido || VersaoAnterior(escolhido->versao, m.versao))
-            escolhido = m;
-        if (comVersao && escolhido)
-            break;
-    }
+    const std::optional<Modulo> escolhido = ModuloDaLista(pedido, lista);
     if (!escolhido)
         qCCritical(korvaInstalador).noquote()
             << QString("O módulo %1 não está no banco de dados; módulos disponíveis: %2.")
-                   .arg(comVersao ? programa + " versão " + versao : programa, Disponiveis(lista));
+                   .arg(DescricaoPedido(pedido), Disponiveis(lista));
     return escolhido;
 }
 

@@ -6,10 +6,13 @@
 #include "Compactador.h"
 #include "ConfiguracaoCliente.h"
 #include "Desinstalacao.h"
+#include "Diario.h"
 #include "EscolhasInstalacao.h"
 #include "GravaArquivo.h"
 #include "InstalacaoBanco.h"
 #include "InventarioPasta.h"
+#include "Operacoes.h"
+#include "OperacoesArquivo.h"
 #include "Recursos.h"
 #include "RegistroInstalador.h"
 #include "Reparo.h"
@@ -18,6 +21,7 @@
 #include "database/ufrmDMServer.h"
 #include "database/untFirebird.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,40 +53,53 @@ void ResultadoManutencao::Conclui(const QString &texto) {
 
 namespace {
 
-std::optional<InstalacaoRegistrada> AbreInstalacao(const RespostasInstalacao &respostas,
-                                                   const QString &opcao,
-                                                   ResultadoManutencao &resultado) {
-    const SelecaoSistema selecao = ResolveSelecao(respostas);
-    InstalacaoRegistrada instalacao;
-    instalacao.pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
-    instalacao.edicao = selecao.edicao;
-    const auto registro = LeRegistro(instalacao.pasta);
+void NaoHaRegistro(const QString &pasta, const QString &opcao, ResultadoManutencao &resultado) {
+    resultado.codigo = csSemRegistro;
+    resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo %2 "
+                                 "não existe): instale o sistema nessa pasta antes de usar --%3.")
+                             .arg(pasta, CaminhoRegistro(pasta), opcao);
+}
+
+// The installation the answers name, its record read; nothing (csSemRegistro) without one.
+std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao edicao,
+                                                 const QString &opcao,
+                                                 ResultadoManutencao &resultado) {
+    const auto registro = LeRegistro(pasta);
     if (!registro) {
-        resultado.codigo = csSemRegistro;
-        resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo "
-                                     "%2 não existe): instale o sistema nessa pasta antes de "
-                                     "usar --%3.")
-                                 .arg(instalacao.pasta, CaminhoRegistro(instalacao.pasta), opcao);
+        NaoHaRegistro(pasta, opcao, resultado);
         return std::nullopt;
     }
+    InstalacaoRegistrada instalacao;
+    instalacao.pasta = pasta;
+    instalacao.edicao = edicao;
     instalacao.registro = *registro;
     // The record is the run's own to write or remove, never one of the files it checks.
     instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
-        return a.caminho.compare(CaminhoRegistro(instalacao.pasta), Qt::CaseInsensitive) == 0;
+        return a.caminho.compare(CaminhoRegistro(pasta), Qt::CaseInsensitive) == 0;
     });
     instalacao.firebird = registro->cliente == "1.5" ? fb15 : fb25;
     qCInfo(korvaInstalador).noquote()
         << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
-               .arg(CaminhoRegistro(instalacao.pasta))
+               .arg(CaminhoRegistro(pasta))
                .arg(registro->arquivos.size())
                .arg(registro->modulos.size());
     return instalacao;
 }
 
-// The folder for ArquivosDoPrograma's private folder, made when missing.
+// The record follows the work as it goes: a run killed after a write leaves it recorded, so that
+// the next run, which finds the file as it should be, does not leave it with an older entry.
+void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
+    GravaRegistro(instalacao.pasta, instalacao.registro);
+}
+
+// The folder for ArquivosDoPrograma's private folder, made when missing. The private folders a
+// killed run left go first: the run holds the journal, no other one uses them.
 QString ModeloPastaPrograma(const QString &pastaSistema) {
     const QString temp = korva::CaminhoHost(pastaSistema + "\\TEMP");
     QDir().mkpath(temp);
+    for (const QString &deixada :
+         QDir(temp).entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(QDir(temp).filePath(deixada)).removeRecursively();
     return QDir(temp).filePath("programa-XXXXXX");
 }
 
@@ -91,9 +108,25 @@ QString ModeloPastaPrograma(const QString &pastaSistema) {
 void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
                          ResultadoManutencao &resultado,
                          const std::function<void(InstalacaoRegistrada &)> &trabalho) {
-    std::optional<InstalacaoRegistrada> instalacao;
     try {
-        instalacao = AbreInstalacao(respostas, opcao, resultado);
+        const SelecaoSistema selecao = ResolveSelecao(respostas);
+        const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+        if (!QFileInfo::exists(korva::CaminhoHost(CaminhoRegistro(pasta)))) {
+            NaoHaRegistro(pasta, opcao, resultado);
+            return;
+        }
+        // The run holds the journal from here on, as an installation does; the record is read
+        // once what a killed run left has been undone.
+        std::unique_ptr<Diario> diario;
+        try {
+            diario = Diario::Abre(pasta);
+        } catch (const ErroEmExecucao &erro) {
+            resultado.Falha(csEmExecucao);
+            resultado.mensagem = erro.mensagem();
+            return;
+        }
+        std::optional<InstalacaoRegistrada> instalacao =
+            LeInstalacao(pasta, selecao.edicao, opcao, resultado);
         if (!instalacao)
             return;
         const RegistroInstalacao antes = instalacao->registro;
@@ -165,6 +198,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
         return false;
     }
     instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
+    AnotaNoRegistro(instalacao);
     resultado.Gravado(arquivo);
     return true;
 }
@@ -227,9 +261,12 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
         if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
             anotado = m;
     for (const QString &nome : inventario.Gravados()) {
-        if (nome.compare(NomeArquivoModulo(modulo.executavel), Qt::CaseInsensitive) == 0)
-            continue; // the archive a failed unpacking left: not a file of the module
         const QString caminho = pasta + '\\' + nome;
+        // The archive a failed unpacking left, the run's journal and the previous copies kept
+        // while the module was written: no files of the module.
+        if (nome.compare(NomeArquivoModulo(modulo.executavel), Qt::CaseInsensitive) == 0 ||
+            caminho == Diario::Caminho(pasta) || CopiasAnteriores::EhCopia(nome))
+            continue;
         instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
         resultado.Gravado(caminho);
         if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
@@ -237,6 +274,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     }
     for (const QString &nome : inventarioAtalhos.Gravados())
         anotado.atalho = areaTrabalho + '/' + nome;
+    AnotaNoRegistro(instalacao);
     if (!fim.completa()) {
         resultado.Falha(csFalhaModulo);
         resultado.mensagem = QString("O módulo %1 versão %2 não foi extraído: %3")
@@ -250,6 +288,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     anotado.sha256Arquivo = sha256Arquivo;
     anotado.quando = QDateTime::currentDateTimeUtc();
     instalacao.registro.RegistraModulo(anotado);
+    AnotaNoRegistro(instalacao);
     return true;
 }
 
@@ -277,9 +316,29 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
 void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
                                InstalacaoRegistrada &instalacao,
                                ResultadoManutencao &resultado) const {
-    korva::CopiaArquivo(*Origem(caminho), caminho);
-    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << caminho;
-    instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
+    QFile origem(*Origem(caminho));
+    if (!origem.open(QIODevice::ReadOnly))
+        throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
+                              .arg(caminho, origem.errorString()));
+    const QByteArray conteudo = origem.readAll();
+    // The file and the record that lists it, one list through the runner: a kill before both
+    // are written undoes both, so the next run finds the file to write again.
+    const RegistroInstalacao antes = instalacao.registro;
+    instalacao.registro.RegistraArquivo(
+        {caminho, conteudo.size(),
+         QString::fromLatin1(
+             QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex()),
+         operacao});
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(
+        CaminhoRegistro(instalacao.pasta), JsonDoRegistro(instalacao.registro), true));
+    ObservadorOperacoes semProgresso;
+    if (const ResultadoOperacoes gravacao = ExecutaOperacoes(operacoes, semProgresso);
+        !gravacao.completo) {
+        instalacao.registro = antes;
+        std::rethrow_exception(gravacao.erro);
+    }
     resultado.Gravado(caminho);
 }
 

@@ -112,7 +112,7 @@ std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema) {
     return registro;
 }
 
-void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro) {
+QByteArray JsonDoRegistro(const RegistroInstalacao &registro) {
     QJsonArray arquivos, modulos;
     for (const ArquivoRegistrado &a : registro.arquivos)
         arquivos << ParaJson(a);
@@ -125,7 +125,11 @@ void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &regist
                         {"versao_programa", registro.versaoPrograma},
                         {"arquivos", arquivos},
                         {"modulos", modulos}};
-    korva::GravaArquivo(CaminhoRegistro(pastaSistema), QJsonDocument(o).toJson(), kModoRegistro);
+    return QJsonDocument(o).toJson();
+}
+
+void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro) {
+    korva::GravaArquivo(CaminhoRegistro(pastaSistema), JsonDoRegistro(registro), kModoRegistro);
 }
 
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,8 @@ QString CaminhoRegistro(const QString &pastaSistema);
 // file when it cannot be read or is not a record of a known schema version.
 std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema);
 
+// The record's file as GravaRegistro writes it (UTF-8 JSON).
+QByteArray JsonDoRegistro(const RegistroInstalacao &registro);
 // Writes the record through a fresh file renamed over the name, mode 0640.
 void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro);
 

@@ -50,11 +50,7 @@ void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegis
     if (!lista)
         return;
     for (const ModuloRegistrado &modulo : modulos) {
-        std::optional<Modulo> linha;
-        for (const Modulo &m : *lista)
-            if (m.executavel.compare(modulo.programa, Qt::CaseInsensitive) == 0 &&
-                m.versao == modulo.versao)
-                linha = m;
+        const auto linha = ModuloDaLista(modulo.programa + '=' + modulo.versao, *lista);
         if (!linha) {
             resultado.Falha(csFalhaModulo);
             resultado.mensagem = QString("O módulo %1 versão %2 não está no banco de dados: seus "

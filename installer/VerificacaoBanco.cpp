@@ -197,21 +197,13 @@ public:
 private:
     // One module asked for: its newest version, or the version named; the archive's length.
     void VerificaModulo(const QString &pedido, const QList<Modulo> &lista) {
-        const QString programa = pedido.section('=', 0, 0).trimmed();
-        const bool comVersao = pedido.contains('=');
-        const QString versao = pedido.section('=', 1).trimmed();
-        std::optional<Modulo> escolhido;
-        for (const Modulo &m : lista)
-            if (m.executavel.compare(programa, Qt::CaseInsensitive) == 0 &&
-                (comVersao ? m.versao.compare(versao, Qt::CaseInsensitive) == 0
-                           : !escolhido || VersaoAnterior(escolhido->versao, m.versao)))
-                escolhido = m;
-        const QString descricao = QString("Encontrar o módulo %1 no banco de dados")
-                                      .arg(comVersao ? programa + " versão " + versao : programa);
+        const std::optional<Modulo> escolhido = ModuloDaLista(pedido, lista);
+        const QString descricao =
+            QString("Encontrar o módulo %1 no banco de dados").arg(DescricaoPedido(pedido));
         if (!escolhido) {
             Registra(descricao,
                      QString("o módulo %1 não está no banco de dados %2")
-                         .arg(comVersao ? programa + " versão " + versao : programa, banco),
+                         .arg(DescricaoPedido(pedido), banco),
                      csFalhaModulo);
             return;
         }

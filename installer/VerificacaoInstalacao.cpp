@@ -2,6 +2,7 @@
 
 #include "ArquivosSistema.h"
 #include "ConfiguracaoCliente.h"
+#include "Diario.h"
 #include "EspacoLivre.h"
 #include "OperacoesArquivo.h"
 #include "Recursos.h"
@@ -73,6 +74,25 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     Preflight preflight;
     const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
     const QString pastaSistema = pastas.value(1);
+    // A check writes nothing, so it never takes the journal nor undoes what it tells.
+    const QString diario = Diario::Caminho(pastaSistema);
+    switch (Diario::Consulta(pastaSistema)) {
+    case Diario::Estado::EmExecucao:
+        preflight.Registra("Travar o diário da instalação " + diario,
+                           MensagemEmExecucao(pastaSistema), csEmExecucao);
+        return preflight.codigo;
+    case Diario::Estado::Interrompido: {
+        const QString aviso = QString("uma execução interrompida deixou o diário %1: a próxima "
+                                      "execução do instalador desfará primeiro o que ela deixou")
+                                  .arg(diario);
+        qCWarning(korvaInstalador).noquote() << "Verificado:" << aviso;
+        ResumoExecucao::RegistraOperacao("Desfazer a execução interrompida registrada em " + diario,
+                                         ResumoExecucao::kVerificada, 0, aviso);
+        break;
+    }
+    case Diario::Estado::Livre:
+        break;
+    }
     for (const QString &pasta : pastas) {
         const OpCriaPasta operacao(pasta);
         preflight.Registra(operacao.Descricao(), operacao.verifica(), csPastaNaoCriada);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -162,6 +163,37 @@ protected:
         return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
                 QString::fromLocal8Bit(processo.readAllStandardError()),
                 processo.readAllStandardOutput()};
+    }
+
+    // A run killed with SIGKILL once the milliseconds have passed; true when it had not ended.
+    bool ExecutaEMata(const QStringList &argumentos, int ms) const {
+        QProcess morta;
+        morta.setProcessEnvironment(Ambiente());
+        morta.start(programa, argumentos);
+        EXPECT_TRUE(morta.waitForStarted());
+        if (morta.waitForFinished(ms))
+            return false;
+        morta.kill();
+        morta.waitForFinished();
+        return true;
+    }
+
+    // Runs of the program while another one holds the journal of D:\\KORVA\\FALCIRA: each gives
+    // up with code 8 and says why.
+    QList<Execucao> ExecutaComDiarioTravado(const QList<QStringList> &execucoes) const {
+        QFile diario(host('D', "KORVA/FALCIRA/KORVA_INSTALACAO.diario"));
+        EXPECT_TRUE(diario.open(QIODevice::ReadWrite));
+        EXPECT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+        QList<Execucao> feitas;
+        for (const QStringList &argumentos : execucoes) {
+            feitas << Executa(argumentos);
+            EXPECT_EQ(feitas.last().codigo, 8) << argumentos.join(' ').toStdString();
+            EXPECT_TRUE(feitas.last().erros.contains(
+                "Outra execução do instalador está em andamento na pasta D:\\KORVA\\FALCIRA"))
+                << feitas.last().erros.toStdString();
+        }
+        diario.remove();
+        return feitas;
     }
 
     QByteArray Log(QChar unidade, const QString &sistema) const {
@@ -981,14 +1013,7 @@ TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
     for (int momento = 1; momento <= kMomentos; ++momento) {
         SCOPED_TRACE(momento);
         limpa();
-        QProcess morta;
-        morta.setProcessEnvironment(Ambiente());
-        morta.start(programa, argumentos);
-        ASSERT_TRUE(morta.waitForStarted());
-        if (!morta.waitForFinished(int(duracao * momento / (kMomentos + 1)))) {
-            morta.kill();
-            morta.waitForFinished();
-        }
+        ExecutaEMata(argumentos, int(duracao * momento / (kMomentos + 1)));
         const Execucao seguinte = Executa(argumentos);
         EXPECT_EQ(seguinte.codigo, 0) << seguinte.erros.toStdString();
         if (seguinte.erros.contains("Desfazendo a execução interrompida"))
@@ -1001,15 +1026,7 @@ TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
     EXPECT_GT(desfeitas, 0) << "some run was killed in the middle of its work";
 
     // Another run holds the journal: this one waits, then gives up with its own code.
-    QFile diario(sistema + "/FALCIRA/KORVA_INSTALACAO.diario");
-    ASSERT_TRUE(diario.open(QIODevice::ReadWrite));
-    ASSERT_EQ(::flock(diario.handle(), LOCK_EX), 0);
-    const Execucao segunda = Executa(argumentos);
-    EXPECT_EQ(segunda.codigo, 8);
-    EXPECT_TRUE(segunda.erros.contains(
-        "Outra execução do instalador está em andamento na pasta D:\\KORVA\\FALCIRA"))
-        << segunda.erros.toStdString();
-    diario.close();
+    ExecutaComDiarioTravado({argumentos});
     EXPECT_EQ(Executa(argumentos).codigo, 0);
     EXPECT_TRUE(Arvore(sistema) == esperado);
 }
@@ -1041,4 +1058,180 @@ TEST_F(InstalacaoSemJanelaTest, AtalhosNaMesaDoUsuarioPedido) {
     EXPECT_TRUE(e.erros.contains("Atalho gravado: " + lancador)) << e.erros.toStdString();
     EXPECT_FALSE(QFileInfo::exists(raiz.arquivo("home/Desktop")))
         << "nothing on the desktop of the user who ran the installer";
+}
+
+namespace {
+
+// The installation's record with what differs from run to run (when each module was written)
+// left out; empty when there is none.
+QJsonObject RegistroSemHoras(const QString &arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject registro = ObjetoJson(f.readAll());
+    QJsonArray modulos;
+    for (const QJsonValue &m : registro["modulos"].toArray()) {
+        QJsonObject modulo = m.toObject();
+        modulo.remove("quando");
+        modulos << modulo;
+    }
+    registro["modulos"] = modulos;
+    return registro;
+}
+
+} // namespace
+
+// Each maintenance mode killed at moments spread over its run, then run again, ends as an
+// uninterrupted run of the mode: the same files with the same bytes, the same launchers, the
+// same record. While another run holds the system folder, every mode exits 8.
+TEST_F(InstalacaoSemJanelaTest, ManutencaoMortaTerminadaPelaSeguinte) {
+    ASSERT_EQ(Executa({"--silencioso", "--sistema", "Falcira", "--unidade", "D", "--servidor",
+                       "localhost", "--banco", banco->caminho(), "--todos-modulos"})
+                  .codigo,
+              0);
+    const QString korva = host('D', "KORVA");
+    const QString registro = korva + "/FALCIRA/KORVA_INSTALACAO.json";
+    const QString areaTrabalho = raiz.arquivo("home/Desktop");
+    const QString guardada = raiz.arquivo("guardada");
+    ASSERT_TRUE(QDir().mkpath(guardada));
+    ASSERT_EQ(QProcess::execute("cp", {"-a", korva, areaTrabalho, guardada}), 0);
+    const auto restaura = [&] {
+        QDir(korva).removeRecursively();
+        QDir(areaTrabalho).removeRecursively();
+        ASSERT_EQ(QProcess::execute("cp", {"-a", guardada + "/KORVA", host('D')}), 0);
+        ASSERT_EQ(QProcess::execute("cp", {"-a", guardada + "/Desktop", raiz.arquivo("home")}), 0);
+    };
+    const QJsonObject instalado = RegistroSemHoras(registro);
+    ASSERT_FALSE(instalado["modulos"].toArray().isEmpty());
+    const auto gravaRegistro = [&](const QJsonObject &r) {
+        raiz.grava("d/KORVA/FALCIRA/KORVA_INSTALACAO.json", QJsonDocument(r).toJson());
+    };
+    struct Estado {
+        QMap<QString, QByteArray> arvore, atalhos;
+        QJsonObject registro;
+        bool operator==(const Estado &) const = default;
+    };
+    const auto estado = [&] {
+        return Estado{Arvore(korva), Arvore(areaTrabalho), RegistroSemHoras(registro)};
+    };
+
+    const struct {
+        const char *opcao;
+        std::function<void()> prepara; // what gives the mode its work
+    } casos[] = {
+        {"--atualiza",
+         [&] { // every module recorded at a version older than the database's
+             QJsonObject r = instalado;
+             QJsonArray modulos;
+             for (const QJsonValue &m : r["modulos"].toArray()) {
+                 QJsonObject modulo = m.toObject();
+                 modulo["versao"] = "0.0.0.1";
+                 modulos << modulo;
+             }
+             r["modulos"] = modulos;
+             gravaRegistro(r);
+         }},
+        {"--repara",
+         [&] { // the recorded files gone, the record kept
+             for (const QJsonValue &a : instalado["arquivos"].toArray()) {
+                 const QString caminho = a["caminho"].toString();
+                 if (caminho.startsWith("D:\\KORVA\\FALCIRA\\") &&
+                     !caminho.endsWith(".ini", Qt::CaseInsensitive))
+                     QFile::remove(host('D', caminho.mid(3).replace('\\', '/')));
+             }
+         }},
+        {"--desinstala", [] {}},
+    };
+    constexpr int kMomentos = 4;
+    int mortas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.opcao);
+        const QStringList argumentos{c.opcao, "--sistema", "Falcira", "--unidade", "D"};
+        restaura();
+        c.prepara();
+        QElapsedTimer relogio;
+        relogio.start();
+        const Execucao inteira = Executa(argumentos);
+        const qint64 duracao = relogio.elapsed();
+        ASSERT_EQ(inteira.codigo, 0) << inteira.erros.toStdString();
+        const Estado esperado = estado();
+        // An uninstall of an untouched installation leaves nothing but the installation's log,
+        // neither its journal nor its record.
+        if (c.opcao == QString("--desinstala")) {
+            EXPECT_TRUE(esperado.arvore.isEmpty() && esperado.registro.isEmpty())
+                << esperado.arvore.keys().join(' ').toStdString();
+        }
+        restaura();
+        c.prepara();
+        EXPECT_FALSE(estado() == esperado) << "the mode has work to do";
+
+        for (int momento = 1; momento <= kMomentos; ++momento) {
+            SCOPED_TRACE(momento);
+            restaura();
+            c.prepara();
+            mortas += ExecutaEMata(argumentos, int(duracao * momento / (kMomentos + 1)));
+            // An uninstall killed once the record was gone had removed everything: the next one
+            // finds no installation there.
+            const Execucao seguinte = Executa(argumentos);
+            EXPECT_TRUE(seguinte.codigo == 0 || (c.opcao == QString("--desinstala") &&
+                                                 seguinte.codigo == 9 && estado() == esperado))
+                << seguinte.erros.toStdString();
+            const Estado fim = estado();
+            EXPECT_EQ(fim.arvore.keys(), esperado.arvore.keys());
+            EXPECT_TRUE(fim == esperado) << seguinte.erros.toStdString();
+        }
+    }
+    EXPECT_GT(mortas, 0) << "some run was killed before its end";
+
+    // Another run holds the journal: every mode gives up with the same code and message as an
+    // installation, and leaves everything as it was.
+    restaura();
+    const Estado antes = estado();
+    QList<QStringList> modos;
+    for (const auto &c : casos)
+        modos << QStringList{c.opcao, "--sistema", "Falcira", "--unidade", "D"};
+    ExecutaComDiarioTravado(modos);
+    EXPECT_TRUE(estado() == antes);
+}
+
+// A check writes nothing, so it never undoes a killed run: it reports another run that holds
+// the system folder (exit 8, the installation's message), and says in the log and in its result
+// that the next run will undo the killed run first, whose journal it leaves as it was.
+TEST_F(InstalacaoSemJanelaTest, VerificacaoNaoMexeNoDiario) {
+    const QStringList instalacao{"--sistema",  "Falcira",   "--unidade", "D",
+                                 "--servidor", "localhost", "--banco",   banco->caminho()};
+    ASSERT_EQ(Executa(QStringList{"--silencioso"} + instalacao).codigo, 0);
+    const QStringList verifica = QStringList{"--verifica", "--resumo-json", "-"} + instalacao;
+    const QString caminho = host('D', "KORVA/FALCIRA/KORVA_INSTALACAO.diario");
+
+    EXPECT_EQ(
+        ObjetoJson(ExecutaComDiarioTravado({verifica}).value(0).saida)["codigo_saida"].toInt(), 8);
+
+    // The journal of a run killed while it wrote a file that was not there.
+    const QByteArray interrompido = "O\t1\tGravar%20D%3A%5CKORVA%5CFALCIRA%5CNOVO.TXT\nN\t" +
+                                    QUrl::toPercentEncoding(host('D', "KORVA/FALCIRA/NOVO.TXT")) +
+                                    '\n';
+    raiz.grava("d/KORVA/FALCIRA/KORVA_INSTALACAO.diario", interrompido);
+    raiz.grava("d/KORVA/FALCIRA/NOVO.TXT", "meio gravado");
+    const Execucao verificada = Executa(verifica);
+    EXPECT_EQ(verificada.codigo, 0) << verificada.erros.toStdString();
+    const QString aviso = "a próxima execução do instalador desfará primeiro o que ela deixou";
+    EXPECT_TRUE(verificada.erros.contains(aviso)) << verificada.erros.toStdString();
+    bool noResultado = false;
+    for (const QJsonValue &o : ObjetoJson(verificada.saida)["operacoes"].toArray())
+        noResultado = noResultado || (o["descricao"].toString() ==
+                                          "Desfazer a execução interrompida registrada em "
+                                          "D:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.diario" &&
+                                      o["motivo"].toString().contains(aviso));
+    EXPECT_TRUE(noResultado) << verificada.saida.toStdString();
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/KORVA_INSTALACAO.diario"), interrompido);
+    EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/NOVO.TXT"), "meio gravado");
+
+    // The next run that writes undoes it.
+    const Execucao reparo = Executa({"--repara", "--sistema", "Falcira", "--unidade", "D"});
+    EXPECT_EQ(reparo.codigo, 0) << reparo.erros.toStdString();
+    EXPECT_TRUE(reparo.erros.contains("Desfazendo a execução interrompida"))
+        << reparo.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/NOVO.TXT")));
+    EXPECT_FALSE(QFileInfo::exists(caminho));
 }
