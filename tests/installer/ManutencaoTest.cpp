@@ -8,6 +8,7 @@
 #include "ConfiguracaoCliente.h"
 #include "EscolhasInstalacao.h"
 #include "InstalacaoSemJanela.h"
+#include "LogInstalacao.h"
 #include "Manutencao.h"
 #include "RegistroInstalacao.h"
 #include "UnidadesDeTeste.h"
@@ -56,11 +57,16 @@ class ManutencaoTest : public UnidadesDeTeste {
 protected:
     static void SetUpTestSuite() { banco = &BancoTeste::DoPrograma(); }
 
+    // Each test is a run of its own whose log stays off the drives, as a maintenance run's log
+    // goes to the state folder: nothing of an earlier test's log reaches this test's tree.
     void SetUp() override {
         UnidadesDeTeste::SetUp();
         area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
+        LogInstalacao::Inicia(false);
+        LogInstalacao::DefineArquivo(raiz.arquivo("KORVA_INSTALL.log"));
     }
     void TearDown() override {
+        LogInstalacao::Encerra();
         area.reset();
         UnidadesDeTeste::TearDown();
     }
