@@ -5,6 +5,7 @@
 #include "Diario.h"
 #include "EspacoLivre.h"
 #include "OperacoesArquivo.h"
+#include "PassosInstalacao.h"
 #include "Recursos.h"
 #include "RegistroInstalador.h"
 #include "ResumoExecucao.h"
@@ -72,8 +73,7 @@ public:
 CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     const SelecaoSistema &selecao = escolhas.selecao;
     Preflight preflight;
-    const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
-    const QString pastaSistema = pastas.value(1);
+    const QString pastaSistema = PastasDoSistema(selecao.unidade, selecao.edicao).value(1);
     // A check writes nothing, so it never takes the journal nor undoes what it tells.
     const QString diario = Diario::Caminho(pastaSistema);
     switch (Diario::Consulta(pastaSistema)) {
@@ -93,10 +93,9 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     case Diario::Estado::Livre:
         break;
     }
-    for (const QString &pasta : pastas) {
-        const OpCriaPasta operacao(pasta);
-        preflight.Registra(operacao.Descricao(), operacao.verifica(), csPastaNaoCriada);
-    }
+    // The folder operations an installation runs, each checked.
+    for (const auto &operacao : OperacoesPastas(selecao))
+        preflight.Registra(operacao->Descricao(), operacao->verifica(), csPastaNaoCriada);
 
     // The runtime archives are written into the system folder, unpacked there and deleted.
     QList<Runtime> runtime;
