@@ -6,7 +6,7 @@
 function(korva_embute_recursos alvo)
   set(args ${ARGN})
   set(asm "")
-  set(registro "#include \"Recursos.h\"\n\n")
+  set(registro "#include \"platform/Recursos.h\"\n\n")
   set(arquivos "")
   while(args)
     list(POP_FRONT args nome arquivo)

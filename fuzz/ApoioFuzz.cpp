@@ -1,4 +1,4 @@
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "AplicacaoSilenciosa.h"
+#include "installer/AplicacaoSilenciosa.h"
 
-#include "Erro.h"
-#include "OpcoesMensagem.h"
-#include "RegistroMensagens.h"
+#include "platform/Erro.h"
+#include "shared/ui/OpcoesMensagem.h"
+#include "shared/ui/RegistroMensagens.h"
 
 #include <QCoreApplication>
 

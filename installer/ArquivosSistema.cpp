@@ -1,8 +1,8 @@
-#include "ArquivosSistema.h"
+#include "installer/ArquivosSistema.h"
 
-#include "ArquivoIni.h"
-#include "ListaLinhas.h"
-#include "Unidades.h"
+#include "platform/ArquivoIni.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Unidades.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Edicoes.h"
+#include "installer/Edicoes.h"
 
 #include <QChar>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "Atualizacao.h"
+#include "installer/Atualizacao.h"
 
-#include "InstalacaoBanco.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "database/ufrmDMServer.h"
-#include "untDLL.h"
+#include "installer/InstalacaoBanco.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/untDLL.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

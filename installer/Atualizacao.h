@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manutencao.h"
+#include "installer/Manutencao.h"
 
 // --atualiza: the runtime files this program version carries differently from what the record
 // lists are rewritten (a file changed since it was written is kept and reported; configuration

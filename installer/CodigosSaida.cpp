@@ -1,4 +1,4 @@
-#include "CodigosSaida.h"
+#include "installer/CodigosSaida.h"
 
 #include <optional>
 

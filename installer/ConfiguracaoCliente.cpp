@@ -1,13 +1,13 @@
-#include "ConfiguracaoCliente.h"
+#include "installer/ConfiguracaoCliente.h"
 
-#include "ArquivoIni.h"
-#include "Cp1252.h"
-#include "Erro.h"
-#include "GravaArquivo.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "database/ufrmDMServer.h"
-#include "database/untFirebird.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cp1252.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
 
 #include <QFileInfo>
 

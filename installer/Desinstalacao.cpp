@@ -1,10 +1,10 @@
-#include "Desinstalacao.h"
+#include "installer/Desinstalacao.h"
 
-#include "AreaTrabalho.h"
-#include "ArquivosSistema.h"
-#include "Diario.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
+#include "platform/AreaTrabalho.h"
+#include "installer/ArquivosSistema.h"
+#include "installer/Diario.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
 
 #include <QCryptographicHash>
 #include <QDir>

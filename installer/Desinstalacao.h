@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manutencao.h"
+#include "installer/Manutencao.h"
 
 // --desinstala: removes the recorded files under the system folder and the launcher folder
 // whose content still is what the record says (a module's launcher: one that still starts the

@@ -1,9 +1,9 @@
-#include "Diario.h"
+#include "installer/Diario.h"
 
-#include "ErroSistema.h"
-#include "Operacoes.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
+#include "platform/ErroSistema.h"
+#include "installer/Operacoes.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

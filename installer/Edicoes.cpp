@@ -1,4 +1,4 @@
-#include "Edicoes.h"
+#include "installer/Edicoes.h"
 
 #include <array>
 

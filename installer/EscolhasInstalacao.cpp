@@ -1,7 +1,7 @@
-#include "EscolhasInstalacao.h"
+#include "installer/EscolhasInstalacao.h"
 
-#include "ConfiguracaoCliente.h"
-#include "Unidades.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "platform/Unidades.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RespostasInstalacao.h"
-#include "SelecaoSistema.h"
+#include "installer/RespostasInstalacao.h"
+#include "installer/SelecaoSistema.h"
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EstiloOffice2010Azul.h"
+#include "installer/EstiloOffice2010Azul.h"
 
 QString EstiloOffice2010Azul() {
     return R"(

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "LinhaComando.h"
+#include "installer/CodigosSaida.h"
+#include "installer/LinhaComando.h"
 
 #include <QStringList>
 

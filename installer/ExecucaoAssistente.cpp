@@ -1,14 +1,14 @@
-#include "ExecucaoAssistente.h"
+#include "installer/ExecucaoAssistente.h"
 
-#include "Aplicacao.h"
-#include "EscolhasInstalacao.h"
-#include "Execucao.h"
-#include "Informacao.h"
-#include "LogInstalacao.h"
-#include "RegistroInstalador.h"
-#include "ResumoExecucao.h"
-#include "VerificaUnidades.h"
-#include "ufrmPrincipal.h"
+#include "platform/Aplicacao.h"
+#include "installer/EscolhasInstalacao.h"
+#include "installer/Execucao.h"
+#include "shared/ui/Informacao.h"
+#include "installer/LogInstalacao.h"
+#include "installer/RegistroInstalador.h"
+#include "installer/ResumoExecucao.h"
+#include "installer/VerificaUnidades.h"
+#include "installer/ufrmPrincipal.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
-#include "ExtracaoModulo.h"
+#include "installer/ExtracaoModulo.h"
 
-#include "Compactador.h"
-#include "ExtracaoContinua.h"
-#include "TClientDataSet.h"
-#include "database/ufrmDMServer.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "untLib_Arquivos.h"
+#include "platform/Compactador.h"
+#include "platform/ExtracaoContinua.h"
+#include "platform/dados/TClientDataSet.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/untLib_Arquivos.h"
 
 #include <QFile>
 #include <QVersionNumber>

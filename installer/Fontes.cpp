@@ -1,4 +1,4 @@
-#include "Fontes.h"
+#include "installer/Fontes.h"
 
 QFont Fonte(const QString &familia, int pixels, bool negrito) {
     QFont fonte(familia);

@@ -1,4 +1,4 @@
-#include "GradeDados.h"
+#include "installer/GradeDados.h"
 
 #include <QHeaderView>
 #include <QPainter>

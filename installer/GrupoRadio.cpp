@@ -1,4 +1,4 @@
-#include "GrupoRadio.h"
+#include "installer/GrupoRadio.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

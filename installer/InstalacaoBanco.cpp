@@ -1,10 +1,10 @@
-#include "InstalacaoBanco.h"
+#include "installer/InstalacaoBanco.h"
 
-#include "Aplicacao.h"
-#include "Informacao.h"
-#include "OperacoesModulo.h"
-#include "RegistroInstalador.h"
-#include "TClientDataSet.h"
+#include "platform/Aplicacao.h"
+#include "shared/ui/Informacao.h"
+#include "installer/OperacoesModulo.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/dados/TClientDataSet.h"
 
 QList<Modulo> ListaModulos(TDMServer &servidor, bool *lida) {
     TClientDataSet CDSModulos;

@@ -1,16 +1,16 @@
-#include "InstalacaoSemJanela.h"
+#include "installer/InstalacaoSemJanela.h"
 
-#include "Aplicacao.h"
-#include "Informacao.h"
-#include "ConfiguracaoCliente.h"
-#include "Diario.h"
-#include "InstalacaoBanco.h"
-#include "Operacoes.h"
-#include "PassosInstalacao.h"
-#include "TClientDataSet.h"
-#include "RegistroInstalador.h"
-#include "ufrmDMServer.h"
-#include "untFirebird.h"
+#include "platform/Aplicacao.h"
+#include "shared/ui/Informacao.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/Diario.h"
+#include "installer/InstalacaoBanco.h"
+#include "installer/Operacoes.h"
+#include "installer/PassosInstalacao.h"
+#include "platform/dados/TClientDataSet.h"
+#include "installer/RegistroInstalador.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
 
 #include <optional>
 

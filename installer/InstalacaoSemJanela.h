@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "EscolhasInstalacao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/EscolhasInstalacao.h"
 
 // An installation without any window: the wizard's steps in the wizard's order for the
 // choices (folders, runtime archives, and with the 2.5 client the connection files, the

@@ -1,4 +1,4 @@
-#include "InventarioPasta.h"
+#include "installer/InventarioPasta.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "LinhaComando.h"
+#include "installer/LinhaComando.h"
 
-#include "CodigosSaida.h"
+#include "installer/CodigosSaida.h"
 
 #include <QCommandLineParser>
 

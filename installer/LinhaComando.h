@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RespostasInstalacao.h"
+#include "installer/RespostasInstalacao.h"
 
 #include <QString>
 #include <QStringList>

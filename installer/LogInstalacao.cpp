@@ -1,6 +1,6 @@
-#include "LogInstalacao.h"
+#include "installer/LogInstalacao.h"
 
-#include "Unidades.h"
+#include "platform/Unidades.h"
 
 #include <QDateTime>
 #include <QDir>

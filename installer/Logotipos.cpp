@@ -1,6 +1,6 @@
-#include "Logotipos.h"
+#include "installer/Logotipos.h"
 
-#include "MarcaKorva.h"
+#include "shared/ui/MarcaKorva.h"
 
 #include <QLinearGradient>
 #include <QPainter>

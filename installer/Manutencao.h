@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "Edicoes.h"
-#include "LinhaComando.h"
-#include "RegistroInstalacao.h"
-#include "RespostasInstalacao.h"
-#include "ResumoExecucao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/Edicoes.h"
+#include "installer/LinhaComando.h"
+#include "installer/RegistroInstalacao.h"
+#include "installer/RespostasInstalacao.h"
+#include "installer/ResumoExecucao.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "ObservadorRegistro.h"
+#include "installer/ObservadorRegistro.h"
 
-#include "Erro.h"
-#include "RegistroInstalador.h"
-#include "ResumoExecucao.h"
+#include "platform/Erro.h"
+#include "installer/RegistroInstalador.h"
+#include "installer/ResumoExecucao.h"
 
 void ObservadorRegistro::Inicia(std::size_t, const Operacao &) {
     relogio.start();

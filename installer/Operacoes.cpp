@@ -1,8 +1,8 @@
-#include "Operacoes.h"
+#include "installer/Operacoes.h"
 
-#include "Diario.h"
-#include "Erro.h"
-#include "RegistroInstalador.h"
+#include "installer/Diario.h"
+#include "platform/Erro.h"
+#include "installer/RegistroInstalador.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistroInstalacao.h"
+#include "installer/RegistroInstalacao.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "OperacoesArquivo.h"
+#include "installer/OperacoesArquivo.h"
 
-#include "Diario.h"
-#include "Erro.h"
-#include "ErroSistema.h"
-#include "EspacoLivre.h"
-#include "GravaArquivo.h"
-#include "InventarioPasta.h"
-#include "PassosInstalacao.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "untLib_Arquivos.h"
+#include "installer/Diario.h"
+#include "platform/Erro.h"
+#include "platform/ErroSistema.h"
+#include "platform/EspacoLivre.h"
+#include "platform/GravaArquivo.h"
+#include "installer/InventarioPasta.h"
+#include "installer/PassosInstalacao.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/untLib_Arquivos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Operacoes.h"
+#include "installer/Operacoes.h"
 
 #include <QByteArray>
 

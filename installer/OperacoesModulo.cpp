@@ -1,13 +1,13 @@
-#include "OperacoesModulo.h"
+#include "installer/OperacoesModulo.h"
 
-#include "AreaTrabalho.h"
-#include "InstalacaoBanco.h"
-#include "InventarioPasta.h"
-#include "OperacoesArquivo.h"
-#include "PassosInstalacao.h"
-#include "RegistroInstalador.h"
-#include "TClientDataSet.h"
-#include "Unidades.h"
+#include "platform/AreaTrabalho.h"
+#include "installer/InstalacaoBanco.h"
+#include "installer/InventarioPasta.h"
+#include "installer/OperacoesArquivo.h"
+#include "installer/PassosInstalacao.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/Unidades.h"
 
 #include <QDir>
 #include <QScopeGuard>

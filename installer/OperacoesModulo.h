@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExtracaoModulo.h"
-#include "Operacoes.h"
+#include "installer/ExtracaoModulo.h"
+#include "installer/Operacoes.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
-#include "OperacoesSistema.h"
+#include "installer/OperacoesSistema.h"
 
-#include "ArquivosSistema.h"
-#include "Erro.h"
-#include "GravaArquivo.h"
-#include "InventarioPasta.h"
-#include "PassosInstalacao.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
+#include "installer/ArquivosSistema.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "installer/InventarioPasta.h"
+#include "installer/PassosInstalacao.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

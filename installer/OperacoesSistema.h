@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConfiguracaoCliente.h"
-#include "Edicoes.h"
-#include "OperacoesArquivo.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/Edicoes.h"
+#include "installer/OperacoesArquivo.h"
 
 class TDMServer;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConfiguracaoCliente.h"
-#include "Operacoes.h"
-#include "SelecaoSistema.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/Operacoes.h"
+#include "installer/SelecaoSistema.h"
 
 #include <QString>
 

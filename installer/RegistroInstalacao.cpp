@@ -1,8 +1,8 @@
-#include "RegistroInstalacao.h"
+#include "installer/RegistroInstalacao.h"
 
-#include "Erro.h"
-#include "GravaArquivo.h"
-#include "Unidades.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,3 +1,3 @@
-#include "RegistroInstalador.h"
+#include "installer/RegistroInstalador.h"
 
 Q_LOGGING_CATEGORY(korvaInstalador, "korva.instalador")

@@ -1,10 +1,10 @@
-#include "Reparo.h"
+#include "installer/Reparo.h"
 
-#include "ConfiguracaoCliente.h"
-#include "InstalacaoBanco.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "database/ufrmDMServer.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/InstalacaoBanco.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
 
 #include <QFileInfo>
 #include <QSet>

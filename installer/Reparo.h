@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manutencao.h"
+#include "installer/Manutencao.h"
 
 // --repara: every recorded file that is missing or whose SHA-256 differs from the record is
 // written again: a runtime file from this program's archives, a module's file by extracting

@@ -1,8 +1,8 @@
-#include "RespostasInstalacao.h"
+#include "installer/RespostasInstalacao.h"
 
-#include "ArquivoIni.h"
-#include "ListaLinhas.h"
-#include "Unidades.h"
+#include "platform/ArquivoIni.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Unidades.h"
 
 #include <QFile>
 #include <QFileInfo>

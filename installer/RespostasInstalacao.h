@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Edicoes.h"
-#include "Erro.h"
+#include "installer/Edicoes.h"
+#include "platform/Erro.h"
 
 #include <QChar>
 #include <QString>

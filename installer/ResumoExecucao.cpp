@@ -1,11 +1,11 @@
-#include "ResumoExecucao.h"
+#include "installer/ResumoExecucao.h"
 
-#include "ArquivosSistema.h"
-#include "EscolhasInstalacao.h"
-#include "GravaArquivo.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
-#include "untDLL.h"
+#include "installer/ArquivosSistema.h"
+#include "installer/EscolhasInstalacao.h"
+#include "platform/GravaArquivo.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/untDLL.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "RegistroInstalacao.h"
-#include "RespostasInstalacao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/RegistroInstalacao.h"
+#include "installer/RespostasInstalacao.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "VerificaUnidades.h"
+#include "installer/VerificaUnidades.h"
 
-#include "Aplicacao.h"
-#include "Unidades.h"
+#include "platform/Aplicacao.h"
+#include "platform/Unidades.h"
 
 bool VerificaTabelaUnidades() {
     try {

@@ -1,10 +1,10 @@
-#include "VerificacaoBanco.h"
+#include "installer/VerificacaoBanco.h"
 
-#include "CarregaDriver.h"
-#include "EDatabaseError.h"
-#include "ExtracaoModulo.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "platform/dados/CarregaDriver.h"
+#include "platform/dados/EDatabaseError.h"
+#include "installer/ExtracaoModulo.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodigosSaida.h"
+#include "installer/CodigosSaida.h"
 
 #include <QList>
 #include <QString>

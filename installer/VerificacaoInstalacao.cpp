@@ -1,16 +1,16 @@
-#include "VerificacaoInstalacao.h"
+#include "installer/VerificacaoInstalacao.h"
 
-#include "ArquivosSistema.h"
-#include "ConfiguracaoCliente.h"
-#include "Diario.h"
-#include "EspacoLivre.h"
-#include "OperacoesArquivo.h"
-#include "PassosInstalacao.h"
-#include "Recursos.h"
-#include "RegistroInstalador.h"
-#include "ResumoExecucao.h"
-#include "Unidades.h"
-#include "VerificacaoBanco.h"
+#include "installer/ArquivosSistema.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/Diario.h"
+#include "platform/EspacoLivre.h"
+#include "installer/OperacoesArquivo.h"
+#include "installer/PassosInstalacao.h"
+#include "platform/Recursos.h"
+#include "installer/RegistroInstalador.h"
+#include "installer/ResumoExecucao.h"
+#include "platform/Unidades.h"
+#include "installer/VerificacaoBanco.h"
 
 #include <QFile>
 #include <QFileInfo>

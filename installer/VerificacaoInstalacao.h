@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "EscolhasInstalacao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/EscolhasInstalacao.h"
 
 // --verifica: whether the installation of the choices would complete, found without writing
 // anything anywhere in the drive tree. Each operation of the list the installation would

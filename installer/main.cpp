@@ -1,8 +1,8 @@
-#include "AplicacaoQt.h"
-#include "AplicacaoSilenciosa.h"
-#include "Execucao.h"
-#include "ExecucaoAssistente.h"
-#include "LinhaComando.h"
+#include "platform/AplicacaoQt.h"
+#include "installer/AplicacaoSilenciosa.h"
+#include "installer/Execucao.h"
+#include "installer/ExecucaoAssistente.h"
+#include "installer/LinhaComando.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtracaoModulo.h"
+#include "installer/ExtracaoModulo.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CodigosSaida.h"
-#include "ConfiguracaoCliente.h"
-#include "Edicoes.h"
-#include "PassosInstalacao.h"
-#include "RespostasInstalacao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/Edicoes.h"
+#include "installer/PassosInstalacao.h"
+#include "installer/RespostasInstalacao.h"
 
 #include <QWidget>
 

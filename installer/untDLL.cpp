@@ -1,7 +1,7 @@
-#include "untDLL.h"
+#include "installer/untDLL.h"
 
-#include "Unidades.h"
-#include "VersaoArquivo.h"
+#include "platform/Unidades.h"
+#include "platform/VersaoArquivo.h"
 
 QString ObtemVersaoArquivo(const QString &nomeArquivo, const QString &modo) {
     return korva::TextoVersaoArquivo(korva::CaminhoHost(nomeArquivo), modo);

@@ -1,11 +1,11 @@
-#include "untLib_Arquivos.h"
+#include "installer/untLib_Arquivos.h"
 
-#include "Aplicacao.h"
-#include "AreaTrabalho.h"
-#include "Compactador.h"
-#include "ErroSistema.h"
-#include "RegistroInstalador.h"
-#include "Unidades.h"
+#include "platform/Aplicacao.h"
+#include "platform/AreaTrabalho.h"
+#include "platform/Compactador.h"
+#include "platform/ErroSistema.h"
+#include "installer/RegistroInstalador.h"
+#include "platform/Unidades.h"
 
 #include <QDir>
 #include <QFile>

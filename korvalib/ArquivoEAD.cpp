@@ -1,10 +1,10 @@
-#include "ArquivoEAD.h"
+#include "korvalib/ArquivoEAD.h"
 
-#include "ArquivoSubstituto.h"
-#include "AssinaturaRsa.h"
-#include "LeituraArquivo.h"
-#include "LinhasTexto.h"
-#include "Md5Paralelo.h"
+#include "korvalib/ArquivoSubstituto.h"
+#include "korvalib/AssinaturaRsa.h"
+#include "korvalib/LeituraArquivo.h"
+#include "korvalib/NormalizaLinhas.h"
+#include "korvalib/Md5Paralelo.h"
 
 namespace korvalib {
 

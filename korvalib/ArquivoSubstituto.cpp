@@ -1,7 +1,7 @@
-#include "ArquivoSubstituto.h"
+#include "korvalib/ArquivoSubstituto.h"
 
-#include "Descritor.h"
-#include "Erros.h"
+#include "korvalib/Descritor.h"
+#include "korvalib/Erros.h"
 
 #include <QDir>
 #include <QFile>

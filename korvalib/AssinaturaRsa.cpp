@@ -1,8 +1,8 @@
-#include "AssinaturaRsa.h"
+#include "korvalib/AssinaturaRsa.h"
 
-#include "ChaveEAD.h"
-#include "Erros.h"
-#include "Hexadecimal.h"
+#include "korvalib/ChaveEAD.h"
+#include "korvalib/Erros.h"
+#include "korvalib/Hexadecimal.h"
 
 #include <openssl/err.h>
 #include <openssl/rsa.h>

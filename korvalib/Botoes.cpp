@@ -1,4 +1,4 @@
-#include "Botoes.h"
+#include "korvalib/Botoes.h"
 
 #include <QAction>
 #include <QMenu>

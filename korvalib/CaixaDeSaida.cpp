@@ -1,7 +1,7 @@
-#include "CaixaDeSaida.h"
+#include "korvalib/CaixaDeSaida.h"
 
-#include "Erro.h"
-#include "GravaArquivo.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "ChaveEAD.h"
+#include "korvalib/ChaveEAD.h"
 
-#include "ChaveEmbutida.h"
+#include "korvalib/ChaveEmbutida.h"
 
-#include "OpenSsl.h"
+#include "korvalib/OpenSsl.h"
 
 #include <QByteArray>
 #include <QFile>

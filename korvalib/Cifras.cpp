@@ -1,6 +1,6 @@
-#include "Cifras.h"
+#include "korvalib/Cifras.h"
 
-#include "Hexadecimal.h"
+#include "korvalib/Hexadecimal.h"
 
 namespace korvalib {
 

@@ -1,4 +1,4 @@
-#include "Descritor.h"
+#include "korvalib/Descritor.h"
 
 #include <unistd.h>
 

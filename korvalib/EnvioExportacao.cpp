@@ -1,9 +1,9 @@
-#include "EnvioExportacao.h"
+#include "korvalib/EnvioExportacao.h"
 
-#include "Fabricante.h"
-#include "Mail.h"
+#include "korvalib/Fabricante.h"
+#include "korvalib/Mail.h"
 
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VisualizacaoRelatorio.h"
+#include "platform/relatorio/VisualizacaoRelatorio.h"
 
 #include <QList>
 #include <QString>

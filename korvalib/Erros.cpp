@@ -1,6 +1,6 @@
-#include "Erros.h"
+#include "korvalib/Erros.h"
 
-#include "ErroSistema.h"
+#include "platform/ErroSistema.h"
 
 namespace korvalib {
 

@@ -1,4 +1,4 @@
-#include "Fabricante.h"
+#include "korvalib/Fabricante.h"
 
 #include <QtGlobal>
 

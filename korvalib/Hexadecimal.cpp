@@ -1,4 +1,4 @@
-#include "Hexadecimal.h"
+#include "korvalib/Hexadecimal.h"
 
 namespace korvalib {
 

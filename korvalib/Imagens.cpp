@@ -1,4 +1,4 @@
-#include "Imagens.h"
+#include "korvalib/Imagens.h"
 
 #include <QLinearGradient>
 #include <QPainter>

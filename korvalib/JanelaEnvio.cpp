@@ -1,4 +1,4 @@
-#include "JanelaEnvio.h"
+#include "korvalib/JanelaEnvio.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClienteSMTP.h"
+#include "platform/smtp/ClienteSMTP.h"
 
 #include <QDialog>
 

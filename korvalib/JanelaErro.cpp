@@ -1,8 +1,8 @@
-#include "JanelaErro.h"
+#include "korvalib/JanelaErro.h"
 
-#include "Fabricante.h"
-#include "Imagens.h"
-#include "RelatorioAutomatico.h"
+#include "korvalib/Fabricante.h"
+#include "korvalib/Imagens.h"
+#include "korvalib/RelatorioAutomatico.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,24 +1,24 @@
 // The library's exports: each turns its boundary values into the service's own and back.
 
-#include "korvalib.h"
+#include "korvalib/korvalib.h"
 
-#include "ArquivoEAD.h"
-#include "AssinaturaRsa.h"
-#include "Botoes.h"
-#include "Cifras.h"
-#include "Erros.h"
-#include "Mail.h"
-#include "Md5Paralelo.h"
-#include "MostrarError.h"
-#include "Texto.h"
-#include "TrataErros.h"
-#include "UltimoErro.h"
-#include "VerificacaoEAD.h"
-#include "Versao.h"
+#include "korvalib/ArquivoEAD.h"
+#include "korvalib/AssinaturaRsa.h"
+#include "korvalib/Botoes.h"
+#include "korvalib/Cifras.h"
+#include "korvalib/Erros.h"
+#include "korvalib/Mail.h"
+#include "korvalib/Md5Paralelo.h"
+#include "korvalib/MostrarError.h"
+#include "korvalib/Texto.h"
+#include "korvalib/TrataErros.h"
+#include "korvalib/UltimoErro.h"
+#include "korvalib/VerificacaoEAD.h"
+#include "korvalib/Versao.h"
 
-#include "Aplicacao.h"
-#include "Cp1252.h"
-#include "VersaoArquivo.h"
+#include "platform/Aplicacao.h"
+#include "platform/Cp1252.h"
+#include "platform/VersaoArquivo.h"
 
 #include <QWidget>
 

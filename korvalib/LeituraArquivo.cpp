@@ -1,7 +1,7 @@
-#include "LeituraArquivo.h"
+#include "korvalib/LeituraArquivo.h"
 
-#include "Descritor.h"
-#include "Erros.h"
+#include "korvalib/Descritor.h"
+#include "korvalib/Erros.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
-#include "Mail.h"
+#include "korvalib/Mail.h"
 
-#include "ClienteSMTP.h"
-#include "Fabricante.h"
-#include "Imagens.h"
-#include "JanelaEnvio.h"
-#include "TFlatButton.h"
+#include "platform/smtp/ClienteSMTP.h"
+#include "korvalib/Fabricante.h"
+#include "korvalib/Imagens.h"
+#include "korvalib/JanelaEnvio.h"
+#include "korvalib/TFlatButton.h"
 
-#include "Aplicacao.h"
-#include "Cp1252.h"
+#include "platform/Aplicacao.h"
+#include "platform/Cp1252.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MensagemEmail.h"
+#include "platform/smtp/MensagemEmail.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>

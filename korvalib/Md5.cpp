@@ -1,6 +1,6 @@
-#include "Md5.h"
+#include "korvalib/Md5.h"
 
-#include "Erros.h"
+#include "korvalib/Erros.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OpenSsl.h"
+#include "korvalib/OpenSsl.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Md5Paralelo.h"
+#include "korvalib/Md5Paralelo.h"
 
-#include "LeituraArquivo.h"
+#include "korvalib/LeituraArquivo.h"
 
 namespace korvalib {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Md5.h"
+#include "korvalib/Md5.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Modulo.h"
+#include "korvalib/Modulo.h"
 
-#include "AplicacaoQt.h"
+#include "platform/AplicacaoQt.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,15 +1,15 @@
-#include "MostrarError.h"
+#include "korvalib/MostrarError.h"
 
-#include "EnvioExportacao.h"
-#include "Fabricante.h"
-#include "JanelaErro.h"
-#include "Mail.h"
-#include "RelatorioAutomatico.h"
-#include "RelatorioErro.h"
-#include "TextoRelatorio.h"
+#include "korvalib/EnvioExportacao.h"
+#include "korvalib/Fabricante.h"
+#include "korvalib/JanelaErro.h"
+#include "korvalib/Mail.h"
+#include "korvalib/RelatorioAutomatico.h"
+#include "korvalib/RelatorioErro.h"
+#include "korvalib/TextoRelatorio.h"
 
-#include "Aplicacao.h"
-#include "VisualizacaoRelatorio.h"
+#include "platform/Aplicacao.h"
+#include "platform/relatorio/VisualizacaoRelatorio.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

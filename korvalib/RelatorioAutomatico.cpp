@@ -1,12 +1,12 @@
-#include "RelatorioAutomatico.h"
+#include "korvalib/RelatorioAutomatico.h"
 
-#include "CaixaDeSaida.h"
-#include "ClienteSMTP.h"
-#include "Fabricante.h"
-#include "JanelaEnvio.h"
-#include "Mail.h"
+#include "korvalib/CaixaDeSaida.h"
+#include "platform/smtp/ClienteSMTP.h"
+#include "korvalib/Fabricante.h"
+#include "korvalib/JanelaEnvio.h"
+#include "korvalib/Mail.h"
 
-#include "Relatorio.h"
+#include "platform/relatorio/Relatorio.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
-#include "RelatorioErro.h"
+#include "korvalib/RelatorioErro.h"
 
-#include "Fabricante.h"
+#include "korvalib/Fabricante.h"
 
 namespace korvalib {
 

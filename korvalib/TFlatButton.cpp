@@ -1,4 +1,4 @@
-#include "TFlatButton.h"
+#include "korvalib/TFlatButton.h"
 
 TFlatButton::TFlatButton(QWidget *parent) : TFlatButton(QString(), parent) {}
 

@@ -1,9 +1,9 @@
-#include "Texto.h"
+#include "korvalib/Texto.h"
 
-#include "Erros.h"
+#include "korvalib/Erros.h"
 
-#include "Cp1252.h"
-#include "KorvaMM.h"
+#include "platform/Cp1252.h"
+#include "korvalib/memoria/KorvaMM.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "TextoRelatorio.h"
+#include "korvalib/TextoRelatorio.h"
 
 #include <QLocale>
 #include <QStringList>

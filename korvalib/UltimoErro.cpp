@@ -1,6 +1,6 @@
-#include "UltimoErro.h"
+#include "korvalib/UltimoErro.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QLoggingCategory>
 

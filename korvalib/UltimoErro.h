@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Texto.h"
+#include "korvalib/Texto.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "VerificacaoEAD.h"
+#include "korvalib/VerificacaoEAD.h"
 
-#include "ChaveEmbutida.h"
-#include "Erros.h"
-#include "Hexadecimal.h"
-#include "LeituraArquivo.h"
-#include "Md5.h"
-#include "OpenSsl.h"
+#include "korvalib/ChaveEmbutida.h"
+#include "korvalib/Erros.h"
+#include "korvalib/Hexadecimal.h"
+#include "korvalib/LeituraArquivo.h"
+#include "korvalib/Md5.h"
+#include "korvalib/OpenSsl.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>

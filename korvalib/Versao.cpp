@@ -1,8 +1,8 @@
-#include "Versao.h"
+#include "korvalib/Versao.h"
 
-#include "Erros.h"
+#include "korvalib/Erros.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // icon theme: <folder>/<size>x<size>/apps/<name>.png for each size given.
 //
 //   korva_icones <folder> <name> <size>...
-#include "Logotipos.h"
+#include "installer/Logotipos.h"
 
 #include <QDir>
 #include <QGuiApplication>

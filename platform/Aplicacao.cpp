@@ -1,6 +1,6 @@
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <chrono>
 #include <future>

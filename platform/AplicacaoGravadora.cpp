@@ -1,6 +1,6 @@
-#include "AplicacaoGravadora.h"
+#include "platform/AplicacaoGravadora.h"
 
-#include "JanelaMensagem.h"
+#include "shared/ui/JanelaMensagem.h"
 
 #include <QDialog>
 #include <QWidget>

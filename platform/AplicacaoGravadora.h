@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
 #include <QList>
 #include <QString>

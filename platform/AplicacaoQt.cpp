@@ -1,6 +1,6 @@
-#include "AplicacaoQt.h"
+#include "platform/AplicacaoQt.h"
 
-#include "JanelaMensagem.h"
+#include "shared/ui/JanelaMensagem.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

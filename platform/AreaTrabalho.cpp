@@ -1,8 +1,8 @@
-#include "AreaTrabalho.h"
+#include "platform/AreaTrabalho.h"
 
-#include "Erro.h"
-#include "ErroSistema.h"
-#include "GravaArquivo.h"
+#include "platform/Erro.h"
+#include "platform/ErroSistema.h"
+#include "platform/GravaArquivo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ArquivoIni.h"
+#include "platform/ArquivoIni.h"
 
-#include "Cp1252.h"
-#include "Erro.h"
-#include "ListaLinhas.h"
-#include "Unidades.h"
+#include "platform/Cp1252.h"
+#include "platform/Erro.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Unidades.h"
 
 #include <QFileInfo>
 

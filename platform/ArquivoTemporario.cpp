@@ -1,4 +1,4 @@
-#include "ArquivoTemporario.h"
+#include "platform/ArquivoTemporario.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
-#include "ArquivoZip.h"
+#include "platform/ArquivoZip.h"
 
-#include "Compactador.h"
-#include "ErroSistema.h"
-#include "RegrasEntrada.h"
+#include "platform/Compactador.h"
+#include "platform/ErroSistema.h"
+#include "platform/RegrasEntrada.h"
 
 #include <QFile>
 

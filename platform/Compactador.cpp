@@ -1,10 +1,10 @@
-#include "Compactador.h"
+#include "platform/Compactador.h"
 
-#include "ArquivoZip.h"
-#include "EspacoLivre.h"
-#include "ExtracaoEntrada.h"
-#include "ExtracaoParalela.h"
-#include "RegrasEntrada.h"
+#include "platform/ArquivoZip.h"
+#include "platform/EspacoLivre.h"
+#include "platform/ExtracaoEntrada.h"
+#include "platform/ExtracaoParalela.h"
+#include "platform/RegrasEntrada.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Erro.h"
+#include "platform/Erro.h"
 
 namespace korva {
 

@@ -1,6 +1,6 @@
-#include "ErroSistema.h"
+#include "platform/ErroSistema.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "EspacoLivre.h"
+#include "platform/EspacoLivre.h"
 
 #include <sys/statvfs.h>
 

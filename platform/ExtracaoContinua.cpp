@@ -1,7 +1,7 @@
-#include "ExtracaoContinua.h"
+#include "platform/ExtracaoContinua.h"
 
-#include "EspacoLivre.h"
-#include "RegrasEntrada.h"
+#include "platform/EspacoLivre.h"
+#include "platform/RegrasEntrada.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Compactador.h"
+#include "platform/Compactador.h"
 
 #include <QByteArray>
 #include <QString>

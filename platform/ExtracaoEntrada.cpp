@@ -1,9 +1,9 @@
-#include "ExtracaoEntrada.h"
+#include "platform/ExtracaoEntrada.h"
 
-#include "ArquivoTemporario.h"
-#include "ArquivoZip.h"
-#include "Compactador.h"
-#include "ErroSistema.h"
+#include "platform/ArquivoTemporario.h"
+#include "platform/ArquivoZip.h"
+#include "platform/Compactador.h"
+#include "platform/ErroSistema.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "ExtracaoParalela.h"
+#include "platform/ExtracaoParalela.h"
 
-#include "ArquivoZip.h"
-#include "Compactador.h"
+#include "platform/ArquivoZip.h"
+#include "platform/Compactador.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtracaoEntrada.h"
+#include "platform/ExtracaoEntrada.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "GravaArquivo.h"
+#include "platform/GravaArquivo.h"
 
-#include "ErroSistema.h"
-#include "Unidades.h"
+#include "platform/ErroSistema.h"
+#include "platform/Unidades.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArquivoTemporario.h"
+#include "platform/ArquivoTemporario.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
-#include "ListaLinhas.h"
+#include "platform/ListaLinhas.h"
 
-#include "ErroSistema.h"
-#include "GravaArquivo.h"
-#include "Unidades.h"
+#include "platform/ErroSistema.h"
+#include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "Recursos.h"
+#include "platform/Recursos.h"
 
-#include "Erro.h"
-#include "GravaArquivo.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "RegrasEntrada.h"
+#include "platform/RegrasEntrada.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Unidades.h"
+#include "platform/Unidades.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "VersaoArquivo.h"
+#include "platform/VersaoArquivo.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,14 +5,14 @@
 //
 //   bench_blob_arquivo [cache folder] [megabytes]
 
-#include "BancoTeste.h"
-#include "Medicao.h"
-#include "Rodadas.h"
-#include "TClientDataSet.h"
-#include "TDataSetProvider.h"
-#include "TLocalConnection.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "tests/database/BancoTeste.h"
+#include "bench/comum/Medicao.h"
+#include "bench/comum/Rodadas.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/dados/TDataSetProvider.h"
+#include "platform/dados/TLocalConnection.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -4,12 +4,12 @@
 // the rounds. Goal: median ratio <= 1.3. Then the same with 10 keys asked in turn, against a
 // loop that prepares each of the 10 texts once: what keeping statements prepared gives.
 
-#include "AplicacaoGravadora.h"
-#include "BancoTeste.h"
-#include "Medicao.h"
-#include "Rodadas.h"
-#include "ufrmDMServer.h"
-#include "untFirebird.h"
+#include "platform/AplicacaoGravadora.h"
+#include "tests/database/BancoTeste.h"
+#include "bench/comum/Medicao.h"
+#include "bench/comum/Rodadas.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
 
 #include <QCoreApplication>
 #include <QStringList>

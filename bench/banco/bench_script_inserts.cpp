@@ -3,11 +3,11 @@
 // that executes each text in one transaction, in the same run. Goals: time ratio <= 1.0
 // against isql-fb, <= 1.2 against the loop.
 
-#include "BancoTeste.h"
-#include "Medicao.h"
-#include "Rodadas.h"
-#include "TSQLConnection.h"
-#include "untTransacoesBancoDados.h"
+#include "tests/database/BancoTeste.h"
+#include "bench/comum/Medicao.h"
+#include "bench/comum/Rodadas.h"
+#include "platform/dados/TSQLConnection.h"
+#include "installer/database/untTransacoesBancoDados.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Medicao.h"
+#include "bench/comum/Medicao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Rodadas.h"
+#include "bench/comum/Rodadas.h"
 
 #include <QFile>
 

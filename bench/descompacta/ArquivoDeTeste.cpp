@@ -1,4 +1,4 @@
-#include "ArquivoDeTeste.h"
+#include "bench/descompacta/ArquivoDeTeste.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Conferencia.h"
+#include "bench/descompacta/Conferencia.h"
 
 #include <QDir>
 #include <QFile>

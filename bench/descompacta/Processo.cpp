@@ -1,4 +1,4 @@
-#include "Processo.h"
+#include "bench/descompacta/Processo.h"
 
 #include <QProcess>
 

@@ -10,16 +10,16 @@
 //   bench_descompacta [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 //   KORVA_BENCH_ARQUIVOS=misto|grande           only one of the two archives
 
-#include "ArquivoDeTeste.h"
-#include "Compactador.h"
-#include "Conferencia.h"
-#include "Medicao.h"
-#include "Processo.h"
-#include "Rodadas.h"
+#include "bench/descompacta/ArquivoDeTeste.h"
+#include "platform/Compactador.h"
+#include "bench/descompacta/Conferencia.h"
+#include "bench/comum/Medicao.h"
+#include "bench/descompacta/Processo.h"
+#include "bench/comum/Rodadas.h"
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
-#include "AplicacaoGravadora.h"
-#include "untLib_Arquivos.h"
+#include "platform/AplicacaoGravadora.h"
+#include "installer/untLib_Arquivos.h"
 #endif
 
 #include <QDir>

@@ -8,12 +8,12 @@
 //
 //   bench_ead_copia [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 
-#include "Medicao.h"
-#include "Rodadas.h"
+#include "bench/comum/Medicao.h"
+#include "bench/comum/Rodadas.h"
 
-#include "korvalib.h"
+#include "korvalib/korvalib.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "RodadaExtracao.h"
+#include "bench/modulo/RodadaExtracao.h"
 
-#include "Processo.h"
+#include "bench/descompacta/Processo.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArquivoDeTeste.h"
+#include "bench/descompacta/ArquivoDeTeste.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,21 +11,21 @@
 //
 // Needs the Firebird server running (scripts/firebird.sh start).
 
-#include "AplicacaoGravadora.h"
-#include "ArquivoDeTeste.h"
-#include "BancoTeste.h"
-#include "Conferencia.h"
-#include "ConfiguracaoCliente.h"
-#include "Erro.h"
-#include "ExtracaoModulo.h"
-#include "Medicao.h"
-#include "RodadaExtracao.h"
-#include "Rodadas.h"
-#include "TClientDataSet.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
-#include "Unidades.h"
-#include "database/ufrmDMServer.h"
+#include "platform/AplicacaoGravadora.h"
+#include "bench/descompacta/ArquivoDeTeste.h"
+#include "tests/database/BancoTeste.h"
+#include "bench/descompacta/Conferencia.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "platform/Erro.h"
+#include "installer/ExtracaoModulo.h"
+#include "bench/comum/Medicao.h"
+#include "bench/modulo/RodadaExtracao.h"
+#include "bench/comum/Rodadas.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

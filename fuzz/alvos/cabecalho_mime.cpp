@@ -6,9 +6,9 @@
 // Input: subject NUL sender NUL recipient list NUL body. The subject is UTF-8, or, when its
 // first byte is 0xFE, UTF-16 (lone surrogates included).
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "MensagemEmail.h"
+#include "platform/smtp/MensagemEmail.h"
 
 #include <QRegularExpression>
 

@@ -4,9 +4,9 @@
 //
 // Input: bytes, also read as UTF-16 text (two bytes a character).
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QStringDecoder>
 

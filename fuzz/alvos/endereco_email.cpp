@@ -2,9 +2,9 @@
 // address taken as safe goes into a header and the envelope without blanks, control
 // characters or the characters that delimit addresses.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "MensagemEmail.h"
+#include "platform/smtp/MensagemEmail.h"
 
 using namespace korva;
 using namespace korva::fuzz;

@@ -2,11 +2,11 @@
 // written (trimmed, one pair of surrounding quotes removed), and every other key of the file
 // keeps the value it had.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "ArquivoIni.h"
-#include "Cp1252.h"
-#include "Erro.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cp1252.h"
+#include "platform/Erro.h"
 
 #include <QHash>
 

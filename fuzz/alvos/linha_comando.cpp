@@ -3,9 +3,9 @@
 //
 // Input: the arguments after the program name, separated by NUL bytes.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "LinhaComando.h"
+#include "installer/LinhaComando.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The answer file: any file is read or refused with ErroRespostas; answers read are written
 // again and read back the same.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "RespostasInstalacao.h"
+#include "installer/RespostasInstalacao.h"
 
 using namespace korva::fuzz;
 

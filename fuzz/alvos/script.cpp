@@ -1,9 +1,9 @@
 // The script splitter: the statements come in script order, none holds the separator, and
 // only blank pieces are dropped.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "untTransacoesBancoDados.h"
+#include "installer/database/untTransacoesBancoDados.h"
 
 #include <algorithm>
 

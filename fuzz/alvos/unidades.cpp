@@ -3,9 +3,9 @@
 //
 // Input: the table (KORVA_UNIDADES) on the first line, then a path text a line.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "Unidades.h"
+#include "platform/Unidades.h"
 
 #include <QFile>
 

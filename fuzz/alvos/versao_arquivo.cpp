@@ -2,9 +2,9 @@
 // and sizes taken from the file. It answers a version or nothing, and the version text agrees
 // with it.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "VersaoArquivo.h"
+#include "platform/VersaoArquivo.h"
 
 using namespace korva;
 using namespace korva::fuzz;

@@ -2,9 +2,9 @@
 // refused with ErroCompactacao, and what it leaves is plain files directly in the base folder,
 // nothing beside it, no temporary file.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "Compactador.h"
+#include "platform/Compactador.h"
 
 #include <QDir>
 #include <QFileInfo>

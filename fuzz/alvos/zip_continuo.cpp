@@ -3,10 +3,10 @@
 // found it (empty, no temporary file), or leaves exactly what the extraction of the complete
 // archive leaves: the same names with the same bytes, and nothing beside the folder.
 
-#include "ApoioFuzz.h"
+#include "fuzz/ApoioFuzz.h"
 
-#include "Compactador.h"
-#include "ExtracaoContinua.h"
+#include "platform/Compactador.h"
+#include "platform/ExtracaoContinua.h"
 
 #include <QDir>
 #include <QFile>

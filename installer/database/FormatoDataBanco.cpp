@@ -1,4 +1,4 @@
-#include "FormatoDataBanco.h"
+#include "installer/database/FormatoDataBanco.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "ufrmDMServer.h"
+#include "installer/database/ufrmDMServer.h"
 
-#include "Aplicacao.h"
-#include "EDatabaseError.h"
-#include "LogDados.h"
-#include "FormatoDataBanco.h"
-#include "Informacao.h"
-#include "TIBServerProperties.h"
-#include "untFirebird.h"
-#include "untLib_Mensagem.h"
-#include "untTransacoesBancoDados.h"
+#include "platform/Aplicacao.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/LogDados.h"
+#include "installer/database/FormatoDataBanco.h"
+#include "shared/ui/Informacao.h"
+#include "platform/dados/TIBServerProperties.h"
+#include "installer/database/untFirebird.h"
+#include "shared/ui/untLib_Mensagem.h"
+#include "installer/database/untTransacoesBancoDados.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TClientDataSet.h"
-#include "TDataSetProvider.h"
-#include "TLocalConnection.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/dados/TDataSetProvider.h"
+#include "platform/dados/TLocalConnection.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,12 +1,12 @@
-#include "untFirebird.h"
+#include "installer/database/untFirebird.h"
 
-#include "Aplicacao.h"
-#include "ArquivoIni.h"
-#include "EDatabaseError.h"
-#include "LogDados.h"
-#include "TSQLConnection.h"
-#include "Unidades.h"
-#include "untLib_Mensagem.h"
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/LogDados.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/Unidades.h"
+#include "shared/ui/untLib_Mensagem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "untTransacoesBancoDados.h"
+#include "installer/database/untTransacoesBancoDados.h"
 
-#include "EDatabaseError.h"
-#include "LogDados.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/LogDados.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 #include <QHash>
 

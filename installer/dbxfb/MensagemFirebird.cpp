@@ -1,4 +1,4 @@
-#include "MensagemFirebird.h"
+#include "installer/dbxfb/MensagemFirebird.h"
 
 #include <ibase.h>
 

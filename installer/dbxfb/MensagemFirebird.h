@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DriverDbx.h"
+#include "platform/dados/DriverDbx.h"
 
 #include <firebird/Interface.h>
 

@@ -3,9 +3,9 @@
 // a table of operations built on the Firebird OO API; the client library is loaded at run
 // time by the name the connection gives.
 
-#include "DriverDbx.h"
-#include "MensagemFirebird.h"
-#include "SinaisPreservados.h"
+#include "platform/dados/DriverDbx.h"
+#include "installer/dbxfb/MensagemFirebird.h"
+#include "installer/dbxfb/SinaisPreservados.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>

@@ -10,9 +10,9 @@
 //
 // The library is taken from the program's own folder, or from the path in KORVALIB.
 
-#include "korvalib.h"
+#include "korvalib/korvalib.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QApplication>

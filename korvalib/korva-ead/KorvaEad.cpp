@@ -5,9 +5,9 @@
 //
 // See usage() below and docs/assinatura-ead.md.
 
-#include "korvalib.h"
+#include "korvalib/korvalib.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "CarregaDriver.h"
+#include "platform/dados/CarregaDriver.h"
 
-#include "EDatabaseError.h"
+#include "platform/dados/EDatabaseError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "EDatabaseError.h"
+#include "platform/dados/EDatabaseError.h"
 
-#include "DriverDbx.h"
+#include "platform/dados/DriverDbx.h"
 
 EDatabaseError::EDatabaseError(const QString &mensagem, int codigoIsc) : korva::Erro(mensagem) {
     if (codigoIsc != 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "FonteBlobServidor.h"
+#include "platform/dados/FonteBlobServidor.h"
 
-#include "EDatabaseError.h"
-#include "SessaoBanco.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/SessaoBanco.h"
 
 #include <cstring>
 #include <vector>

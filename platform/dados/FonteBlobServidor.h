@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TField.h"
+#include "platform/dados/TField.h"
 
 #include <array>
 #include <memory>

@@ -1,3 +1,3 @@
-#include "LogDados.h"
+#include "platform/dados/LogDados.h"
 
 Q_LOGGING_CATEGORY(logDados, "korva.dados")

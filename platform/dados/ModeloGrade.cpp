@@ -1,6 +1,6 @@
-#include "ModeloGrade.h"
+#include "platform/dados/ModeloGrade.h"
 
-#include "TClientDataSet.h"
+#include "platform/dados/TClientDataSet.h"
 
 ModeloGrade::ModeloGrade(TClientDataSet &dados, QObject *pai)
     : QAbstractTableModel(pai), dados(dados) {

@@ -1,7 +1,7 @@
-#include "SessaoBanco.h"
+#include "platform/dados/SessaoBanco.h"
 
-#include "EDatabaseError.h"
-#include "TextoBanco.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TextoBanco.h"
 
 #include <QStringDecoder>
 

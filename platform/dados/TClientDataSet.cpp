@@ -1,7 +1,7 @@
-#include "TClientDataSet.h"
+#include "platform/dados/TClientDataSet.h"
 
-#include "EDatabaseError.h"
-#include "TLocalConnection.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TLocalConnection.h"
 
 TClientDataSet::TClientDataSet(QObject *dono) : QObject(dono) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDataSetProvider.h"
-#include "TField.h"
+#include "platform/dados/TDataSetProvider.h"
+#include "platform/dados/TField.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "TDataSetProvider.h"
+#include "platform/dados/TDataSetProvider.h"
 
-#include "EDatabaseError.h"
-#include "TSQLDataSet.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TSQLDataSet.h"
 
 TDataSetProvider::TDataSetProvider(QString nome, TSQLDataSet &dataSet, unsigned options)
     : nome(std::move(nome)), conjunto(dataSet), opcoes(options) {}

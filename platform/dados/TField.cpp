@@ -1,8 +1,8 @@
-#include "TField.h"
+#include "platform/dados/TField.h"
 
-#include "EDatabaseError.h"
-#include "GravaArquivo.h"
-#include "TextoBanco.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/GravaArquivo.h"
+#include "platform/dados/TextoBanco.h"
 
 FonteBlob::~FonteBlob() = default;
 

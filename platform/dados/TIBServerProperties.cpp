@@ -1,9 +1,9 @@
-#include "TIBServerProperties.h"
+#include "platform/dados/TIBServerProperties.h"
 
-#include "CarregaDriver.h"
-#include "EDatabaseError.h"
-#include "SessaoBanco.h"
-#include "TSQLConnection.h"
+#include "platform/dados/CarregaDriver.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/SessaoBanco.h"
+#include "platform/dados/TSQLConnection.h"
 
 void TIBServerProperties::setActive(bool ativar) {
     ativo = ativar;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TStrings.h"
+#include "platform/dados/TStrings.h"
 
 #include <QString>
 

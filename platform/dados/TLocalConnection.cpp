@@ -1,7 +1,7 @@
-#include "TLocalConnection.h"
+#include "platform/dados/TLocalConnection.h"
 
-#include "EDatabaseError.h"
-#include "TDataSetProvider.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TDataSetProvider.h"
 
 void TLocalConnection::RegistraProvedor(TDataSetProvider &provedor) {
     provedores.append(&provedor);

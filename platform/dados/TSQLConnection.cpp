@@ -1,12 +1,12 @@
-#include "TSQLConnection.h"
+#include "platform/dados/TSQLConnection.h"
 
-#include "ArquivoIni.h"
-#include "CarregaDriver.h"
-#include "EDatabaseError.h"
-#include "SessaoBanco.h"
-#include "TSQLDataSet.h"
+#include "platform/ArquivoIni.h"
+#include "platform/dados/CarregaDriver.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/SessaoBanco.h"
+#include "platform/dados/TSQLDataSet.h"
 
-#include "Unidades.h"
+#include "platform/Unidades.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

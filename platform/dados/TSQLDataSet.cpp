@@ -1,9 +1,9 @@
-#include "TSQLDataSet.h"
+#include "platform/dados/TSQLDataSet.h"
 
-#include "EDatabaseError.h"
-#include "FonteBlobServidor.h"
-#include "SessaoBanco.h"
-#include "TSQLConnection.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/FonteBlobServidor.h"
+#include "platform/dados/SessaoBanco.h"
+#include "platform/dados/TSQLConnection.h"
 
 #include <QFile>
 

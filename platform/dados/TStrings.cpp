@@ -1,4 +1,4 @@
-#include "TStrings.h"
+#include "platform/dados/TStrings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextoBanco.h"
+#include "platform/dados/TextoBanco.h"
 
 #include <QList>
 

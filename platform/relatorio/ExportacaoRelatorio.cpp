@@ -1,7 +1,7 @@
-#include "ExportacaoRelatorio.h"
+#include "platform/relatorio/ExportacaoRelatorio.h"
 
-#include "Erro.h"
-#include "GravaArquivo.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Relatorio.h"
+#include "platform/relatorio/Relatorio.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "VisualizacaoRelatorio.h"
+#include "platform/relatorio/VisualizacaoRelatorio.h"
 
-#include "Aplicacao.h"
-#include "Erro.h"
+#include "platform/Aplicacao.h"
+#include "platform/Erro.h"
 
 #include <QFileDialog>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportacaoRelatorio.h"
+#include "platform/relatorio/ExportacaoRelatorio.h"
 
 #include <functional>
 

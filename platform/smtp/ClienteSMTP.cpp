@@ -1,7 +1,7 @@
-#include "ClienteSMTP.h"
+#include "platform/smtp/ClienteSMTP.h"
 
-#include "Aplicacao.h"
-#include "ErroSistema.h"
+#include "platform/Aplicacao.h"
+#include "platform/ErroSistema.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

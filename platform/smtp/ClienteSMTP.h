@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Erro.h"
-#include "MensagemEmail.h"
+#include "platform/Erro.h"
+#include "platform/smtp/MensagemEmail.h"
 
 #include <QDeadlineTimer>
 #include <QString>

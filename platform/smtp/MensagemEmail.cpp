@@ -1,4 +1,4 @@
-#include "MensagemEmail.h"
+#include "platform/smtp/MensagemEmail.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "CaixaTexto.h"
+#include "shared/ui/CaixaTexto.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 namespace korva {
 

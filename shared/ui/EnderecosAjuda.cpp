@@ -1,4 +1,4 @@
-#include "EnderecosAjuda.h"
+#include "shared/ui/EnderecosAjuda.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "FaixaAguarde.h"
+#include "shared/ui/FaixaAguarde.h"
 
-#include "MarcaKorva.h"
+#include "shared/ui/MarcaKorva.h"
 
 #include <QFont>
 #include <QLinearGradient>

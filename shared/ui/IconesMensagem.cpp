@@ -1,4 +1,4 @@
-#include "IconesMensagem.h"
+#include "shared/ui/IconesMensagem.h"
 
 #include <QFont>
 #include <QPainter>

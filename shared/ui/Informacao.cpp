@@ -1,6 +1,6 @@
-#include "Informacao.h"
+#include "shared/ui/Informacao.h"
 
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
 namespace korva {
 

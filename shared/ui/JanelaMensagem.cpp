@@ -1,9 +1,9 @@
-#include "JanelaMensagem.h"
+#include "shared/ui/JanelaMensagem.h"
 
-#include "Componentes.h"
-#include "ListaImagens.h"
-#include "OpcoesMensagem.h"
-#include "RegistroFormularios.h"
+#include "shared/ui/Componentes.h"
+#include "shared/ui/ListaImagens.h"
+#include "shared/ui/OpcoesMensagem.h"
+#include "shared/ui/RegistroFormularios.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "JanelaSQL.h"
+#include "shared/ui/JanelaSQL.h"
 
-#include "Aplicacao.h"
-#include "Informacao.h"
+#include "platform/Aplicacao.h"
+#include "shared/ui/Informacao.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

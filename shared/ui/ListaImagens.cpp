@@ -1,4 +1,4 @@
-#include "ListaImagens.h"
+#include "shared/ui/ListaImagens.h"
 
 namespace korva {
 

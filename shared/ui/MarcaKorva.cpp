@@ -1,4 +1,4 @@
-#include "MarcaKorva.h"
+#include "shared/ui/MarcaKorva.h"
 
 #include <QPainter>
 

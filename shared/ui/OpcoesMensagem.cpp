@@ -1,6 +1,6 @@
-#include "OpcoesMensagem.h"
+#include "shared/ui/OpcoesMensagem.h"
 
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
 namespace korva {
 

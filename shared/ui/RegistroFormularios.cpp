@@ -1,8 +1,8 @@
-#include "RegistroFormularios.h"
+#include "shared/ui/RegistroFormularios.h"
 
-#include "Erro.h"
-#include "ufrmMensagem.h"
-#include "ufrmProcessando.h"
+#include "platform/Erro.h"
+#include "shared/ui/ufrmMensagem.h"
+#include "shared/ui/ufrmProcessando.h"
 
 #include <QHash>
 

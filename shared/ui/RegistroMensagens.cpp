@@ -1,6 +1,6 @@
-#include "RegistroMensagens.h"
+#include "shared/ui/RegistroMensagens.h"
 
-#include "Aplicacao.h"
+#include "platform/Aplicacao.h"
 
 Q_LOGGING_CATEGORY(lcMensagens, "korva.mensagens")
 

@@ -1,6 +1,6 @@
-#include "RotuloZK.h"
+#include "shared/ui/RotuloZK.h"
 
-#include "Cores.h"
+#include "platform/Cores.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EstiloCaixa.h"
+#include "shared/ui/EstiloCaixa.h"
 
 #include <QLabel>
 

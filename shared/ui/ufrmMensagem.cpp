@@ -1,15 +1,15 @@
-#include "ufrmMensagem.h"
+#include "shared/ui/ufrmMensagem.h"
 
-#include "Aplicacao.h"
-#include "ArquivoIni.h"
-#include "Cores.h"
-#include "EnderecosAjuda.h"
-#include "IconesMensagem.h"
-#include "Informacao.h"
-#include "JanelaSQL.h"
-#include "LinhasTexto.h"
-#include "ListaImagens.h"
-#include "Unidades.h"
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cores.h"
+#include "shared/ui/EnderecosAjuda.h"
+#include "shared/ui/IconesMensagem.h"
+#include "shared/ui/Informacao.h"
+#include "shared/ui/JanelaSQL.h"
+#include "shared/ui/LinhasExibidas.h"
+#include "shared/ui/ListaImagens.h"
+#include "platform/Unidades.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "ufrmProcessando.h"
+#include "shared/ui/ufrmProcessando.h"
 
-#include "FaixaAguarde.h"
-#include "RegistroFormularios.h"
+#include "shared/ui/FaixaAguarde.h"
+#include "shared/ui/RegistroFormularios.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "untLib_Mensagem.h"
+#include "shared/ui/untLib_Mensagem.h"
 
-#include "Aplicacao.h"
-#include "Informacao.h"
-#include "OpcoesMensagem.h"
-#include "RegistroMensagens.h"
+#include "platform/Aplicacao.h"
+#include "shared/ui/Informacao.h"
+#include "shared/ui/OpcoesMensagem.h"
+#include "shared/ui/RegistroMensagens.h"
 
 using namespace korva;
 

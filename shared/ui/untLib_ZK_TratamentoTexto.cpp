@@ -1,7 +1,7 @@
-#include "untLib_ZK_TratamentoTexto.h"
+#include "shared/ui/untLib_ZK_TratamentoTexto.h"
 
-#include "CaixaTexto.h"
-#include "Informacao.h"
+#include "shared/ui/CaixaTexto.h"
+#include "shared/ui/Informacao.h"
 
 #include <QStringList>
 

@@ -1,14 +1,14 @@
-#include "untZK_TextEdit.h"
+#include "shared/ui/untZK_TextEdit.h"
 
-#include "Aplicacao.h"
-#include "CaixaTexto.h"
-#include "Cores.h"
-#include "Cp1252.h"
-#include "EnderecosAjuda.h"
-#include "Erro.h"
-#include "ListaLinhas.h"
-#include "Unidades.h"
-#include "untLib_ZK_TratamentoTexto.h"
+#include "platform/Aplicacao.h"
+#include "shared/ui/CaixaTexto.h"
+#include "platform/Cores.h"
+#include "platform/Cp1252.h"
+#include "shared/ui/EnderecosAjuda.h"
+#include "platform/Erro.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Unidades.h"
+#include "shared/ui/untLib_ZK_TratamentoTexto.h"
 
 #include <QCompleter>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EstiloCaixa.h"
-#include "RotuloZK.h"
+#include "shared/ui/EstiloCaixa.h"
+#include "shared/ui/RotuloZK.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "BancoTeste.h"
+#include "tests/database/BancoTeste.h"
 
 #include <QDir>
 #include <QFile>

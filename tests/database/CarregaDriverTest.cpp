@@ -1,6 +1,6 @@
-#include "CarregaDriver.h"
-#include "EDatabaseError.h"
-#include "TSQLConnection.h"
+#include "platform/dados/CarregaDriver.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TSQLConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,8 +2,8 @@
 // prepared anew (current rows, its own parameters, current metadata), across reconnects,
 // failures and more texts than are kept.
 
-#include "ConexaoTeste.h"
-#include "EDatabaseError.h"
+#include "tests/database/ConexaoTeste.h"
+#include "platform/dados/EDatabaseError.h"
 
 #include <gtest/gtest.h>
 

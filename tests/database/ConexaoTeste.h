@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BancoTeste.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "tests/database/BancoTeste.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 // A connection opened on the suite's database, and a one-value reader.
 inline void AbreConexaoTeste(TSQLConnection &conexao, const BancoTeste &banco) {

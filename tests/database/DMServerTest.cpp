@@ -1,10 +1,10 @@
-#include "ConexaoTeste.h"
-#include "EDatabaseError.h"
-#include "MensagemCapturada.h"
-#include "PastaTemporaria.h"
-#include "TClientDataSet.h"
-#include "ufrmDMServer.h"
-#include "untFirebird.h"
+#include "tests/database/ConexaoTeste.h"
+#include "platform/dados/EDatabaseError.h"
+#include "tests/database/MensagemCapturada.h"
+#include "tests/support/PastaTemporaria.h"
+#include "platform/dados/TClientDataSet.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,13 @@
-#include "BancoTeste.h"
-#include "ConexaoTeste.h"
-#include "EDatabaseError.h"
-#include "ModeloGrade.h"
-#include "PastaTemporaria.h"
-#include "TClientDataSet.h"
-#include "TDataSetProvider.h"
-#include "TLocalConnection.h"
-#include "TSQLConnection.h"
-#include "TSQLDataSet.h"
+#include "tests/database/BancoTeste.h"
+#include "tests/database/ConexaoTeste.h"
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/ModeloGrade.h"
+#include "tests/support/PastaTemporaria.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/dados/TDataSetProvider.h"
+#include "platform/dados/TLocalConnection.h"
+#include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TSQLDataSet.h"
 
 #include <QCryptographicHash>
 #include <QFile>

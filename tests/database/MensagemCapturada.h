@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AplicacaoGravadora.h"
+#include "platform/AplicacaoGravadora.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

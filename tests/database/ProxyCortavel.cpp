@@ -1,4 +1,4 @@
-#include "ProxyCortavel.h"
+#include "tests/database/ProxyCortavel.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

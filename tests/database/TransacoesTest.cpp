@@ -1,7 +1,7 @@
-#include "ConexaoTeste.h"
-#include "EDatabaseError.h"
-#include "ProxyCortavel.h"
-#include "untTransacoesBancoDados.h"
+#include "tests/database/ConexaoTeste.h"
+#include "platform/dados/EDatabaseError.h"
+#include "tests/database/ProxyCortavel.h"
+#include "installer/database/untTransacoesBancoDados.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "BancoTeste.h"
-#include "EDatabaseError.h"
-#include "MensagemCapturada.h"
-#include "TSQLConnection.h"
-#include "UnidadesDeTeste.h"
-#include "untFirebird.h"
+#include "tests/database/BancoTeste.h"
+#include "platform/dados/EDatabaseError.h"
+#include "tests/database/MensagemCapturada.h"
+#include "platform/dados/TSQLConnection.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "installer/database/untFirebird.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "ArquivosSistema.h"
+#include "installer/ArquivosSistema.h"
 
-#include "ConexoesEsperadas.h"
-#include "UnidadesDeTeste.h"
+#include "tests/installer/ConexoesEsperadas.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QFile>
 

@@ -1,15 +1,15 @@
 // The connection page and the module page against the real Firebird server, on a database
 // made from database/ for this suite, the wizard driven by clicks and typing.
 
-#include "AreaTrabalhoDeTeste.h"
-#include "BancoTeste.h"
-#include "PortaFechada.h"
-#include "RoteiroAssistente.h"
-#include "SemPrivilegios.h"
-#include "TClientDataSet.h"
-#include "UnidadesDeTeste.h"
-#include "ZipTeste.h"
-#include "ufrmPrincipal.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/database/BancoTeste.h"
+#include "tests/support/PortaFechada.h"
+#include "tests/installer/RoteiroAssistente.h"
+#include "tests/support/SemPrivilegios.h"
+#include "platform/dados/TClientDataSet.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
+#include "installer/ufrmPrincipal.h"
 
 #include <QApplication>
 #include <QCoreApplication>

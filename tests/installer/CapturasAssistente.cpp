@@ -6,11 +6,11 @@
 // once and pauses skipped; a step that does not reach its page ends the program with status 1.
 // Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24" korva_capturas <pasta>.
 
-#include "AplicacaoGravadora.h"
-#include "AplicacaoQt.h"
-#include "RoteiroAssistente.h"
-#include "ufrmPrincipal.h"
-#include "ufrmProcessando.h"
+#include "platform/AplicacaoGravadora.h"
+#include "platform/AplicacaoQt.h"
+#include "tests/installer/RoteiroAssistente.h"
+#include "installer/ufrmPrincipal.h"
+#include "shared/ui/ufrmProcessando.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "ConfiguracaoCliente.h"
+#include "installer/ConfiguracaoCliente.h"
 
-#include "ArquivoIni.h"
-#include "Erro.h"
-#include "SemPrivilegios.h"
-#include "UnidadesDeTeste.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Erro.h"
+#include "tests/support/SemPrivilegios.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QFile>
 #include <QFileInfo>

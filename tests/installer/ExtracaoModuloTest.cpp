@@ -1,14 +1,14 @@
-#include "CodigosSaida.h"
-#include "ExtracaoModulo.h"
+#include "installer/CodigosSaida.h"
+#include "installer/ExtracaoModulo.h"
 
-#include "AreaTrabalhoDeTeste.h"
-#include "BancoTeste.h"
-#include "Compactador.h"
-#include "ConfiguracaoCliente.h"
-#include "TClientDataSet.h"
-#include "database/ufrmDMServer.h"
-#include "UnidadesDeTeste.h"
-#include "ZipTeste.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/database/BancoTeste.h"
+#include "platform/Compactador.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "platform/dados/TClientDataSet.h"
+#include "installer/database/ufrmDMServer.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QFile>
 #include <QFileInfo>

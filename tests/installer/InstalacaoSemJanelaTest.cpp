@@ -1,11 +1,11 @@
-#include "ExecucaoAssistente.h"
-#include "ExtracaoModulo.h"
-#include "RoteiroAssistente.h"
-#include "ufrmPrincipal.h"
+#include "installer/ExecucaoAssistente.h"
+#include "installer/ExtracaoModulo.h"
+#include "tests/installer/RoteiroAssistente.h"
+#include "installer/ufrmPrincipal.h"
 
-#include "PortaFechada.h"
-#include "UnidadesDeTeste.h"
-#include "UsuarioDeTeste.h"
+#include "tests/support/PortaFechada.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/UsuarioDeTeste.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
-#include "CodigosSaida.h"
-#include "EscolhasInstalacao.h"
-#include "Execucao.h"
-#include "LinhaComando.h"
-#include "RespostasInstalacao.h"
+#include "installer/CodigosSaida.h"
+#include "installer/EscolhasInstalacao.h"
+#include "installer/Execucao.h"
+#include "installer/LinhaComando.h"
+#include "installer/RespostasInstalacao.h"
 
-#include "UnidadesDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "LogInstalacao.h"
-#include "RegistroInstalador.h"
+#include "installer/LogInstalacao.h"
+#include "installer/RegistroInstalador.h"
 
-#include "UnidadesDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
 #include <QFile>

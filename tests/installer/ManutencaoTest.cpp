@@ -3,18 +3,18 @@
 // database/ with modules of its own, writes the installation's record, then changes the
 // database or the files and runs the mode.
 
-#include "AreaTrabalhoDeTeste.h"
-#include "BancoTeste.h"
-#include "ConfiguracaoCliente.h"
-#include "EscolhasInstalacao.h"
-#include "InstalacaoSemJanela.h"
-#include "LogInstalacao.h"
-#include "Manutencao.h"
-#include "RegistroInstalacao.h"
-#include "UnidadesDeTeste.h"
-#include "ZipTeste.h"
-#include "database/ufrmDMServer.h"
-#include "ufrmConfigModulos.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/database/BancoTeste.h"
+#include "installer/ConfiguracaoCliente.h"
+#include "installer/EscolhasInstalacao.h"
+#include "installer/InstalacaoSemJanela.h"
+#include "installer/LogInstalacao.h"
+#include "installer/Manutencao.h"
+#include "installer/RegistroInstalacao.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/ufrmConfigModulos.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,18 +1,18 @@
 // The installation's operations one by one (perform, undo, check without writing) and the
 // runner's keep-or-undo rule on a failure in the middle of a list.
 
-#include "OperacoesArquivo.h"
+#include "installer/OperacoesArquivo.h"
 
-#include "Diario.h"
-#include "Erro.h"
-#include "GravaArquivo.h"
-#include "OperacoesSistema.h"
-#include "PassosInstalacao.h"
+#include "installer/Diario.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "installer/OperacoesSistema.h"
+#include "installer/PassosInstalacao.h"
 
-#include "RegistroCapturado.h"
-#include "SemPrivilegios.h"
-#include "UnidadesDeTeste.h"
-#include "ZipTeste.h"
+#include "tests/support/RegistroCapturado.h"
+#include "tests/support/SemPrivilegios.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QDir>
 #include <QFile>

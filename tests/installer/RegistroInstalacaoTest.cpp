@@ -1,11 +1,11 @@
 // The installation's record: what is written is read back the same, and a record that cannot
 // be trusted is refused with the file named.
 
-#include "RegistroInstalacao.h"
+#include "installer/RegistroInstalacao.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
-#include "UnidadesDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QCryptographicHash>
 #include <QDir>

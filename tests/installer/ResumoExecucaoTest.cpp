@@ -2,14 +2,14 @@
 // installation's record merged at the end of a run that changed something, the run's result,
 // both checked against the schemas of docs/esquemas.
 
-#include "ObservadorRegistro.h"
-#include "OperacoesArquivo.h"
-#include "RegistroInstalador.h"
-#include "ResumoExecucao.h"
+#include "installer/ObservadorRegistro.h"
+#include "installer/OperacoesArquivo.h"
+#include "installer/RegistroInstalador.h"
+#include "installer/ResumoExecucao.h"
 
-#include "GravaArquivo.h"
-#include "RegistroCapturado.h"
-#include "UnidadesDeTeste.h"
+#include "platform/GravaArquivo.h"
+#include "tests/support/RegistroCapturado.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QCryptographicHash>
 #include <QFile>

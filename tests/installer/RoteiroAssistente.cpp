@@ -1,6 +1,6 @@
-#include "RoteiroAssistente.h"
+#include "tests/installer/RoteiroAssistente.h"
 
-#include "ufrmPrincipal.h"
+#include "installer/ufrmPrincipal.h"
 
 #include <QComboBox>
 #include <QGroupBox>

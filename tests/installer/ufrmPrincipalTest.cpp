@@ -1,10 +1,10 @@
-#include "ufrmPrincipal.h"
+#include "installer/ufrmPrincipal.h"
 
-#include "Diario.h"
-#include "ConexoesEsperadas.h"
-#include "RegistroCapturado.h"
-#include "UnidadesDeTeste.h"
-#include "untZK_TextEdit.h"
+#include "installer/Diario.h"
+#include "tests/installer/ConexoesEsperadas.h"
+#include "tests/support/RegistroCapturado.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "shared/ui/untZK_TextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "untDLL.h"
+#include "installer/untDLL.h"
 
-#include "PastaTemporaria.h"
-#include "Unidades.h"
+#include "tests/support/PastaTemporaria.h"
+#include "platform/Unidades.h"
 
 #include <QCoreApplication>
 

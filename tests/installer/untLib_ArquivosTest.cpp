@@ -1,10 +1,10 @@
-#include "untLib_Arquivos.h"
-#include "VerificaUnidades.h"
+#include "installer/untLib_Arquivos.h"
+#include "installer/VerificaUnidades.h"
 
-#include "RegistroCapturado.h"
-#include "AreaTrabalhoDeTeste.h"
-#include "UnidadesDeTeste.h"
-#include "ZipTeste.h"
+#include "tests/support/RegistroCapturado.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "AmbienteTemporario.h"
+#include "tests/korvalib/AmbienteTemporario.h"
 
 #include <QtGlobal>
 

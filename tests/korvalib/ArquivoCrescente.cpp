@@ -1,4 +1,4 @@
-#include "ArquivoCrescente.h"
+#include "tests/korvalib/ArquivoCrescente.h"
 
 #include <QFile>
 

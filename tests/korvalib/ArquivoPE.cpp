@@ -1,4 +1,4 @@
-#include "ArquivoPE.h"
+#include "tests/korvalib/ArquivoPE.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
-#include "AmbienteTemporario.h"
-#include "AssinaturaVerificada.h"
-#include "TesteKorvaLib.h"
-#include "TextoMM.h"
+#include "tests/korvalib/AmbienteTemporario.h"
+#include "tests/korvalib/AssinaturaVerificada.h"
+#include "tests/korvalib/TesteKorvaLib.h"
+#include "tests/korvalib/TextoMM.h"
 
 #include <QFile>
 #include <QRegularExpression>

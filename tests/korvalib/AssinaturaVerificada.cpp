@@ -1,4 +1,4 @@
-#include "AssinaturaVerificada.h"
+#include "tests/korvalib/AssinaturaVerificada.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

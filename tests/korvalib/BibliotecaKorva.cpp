@@ -1,4 +1,4 @@
-#include "BibliotecaKorva.h"
+#include "tests/korvalib/BibliotecaKorva.h"
 
 #include <cstdio>
 #include <cstdlib>

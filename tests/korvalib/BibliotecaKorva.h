@@ -1,6 +1,6 @@
 #pragma once
 
-#include "korvalib.h"
+#include "korvalib/korvalib.h"
 
 namespace korva::teste {
 

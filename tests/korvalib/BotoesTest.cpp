@@ -1,5 +1,5 @@
-#include "TFlatButton.h"
-#include "TesteKorvaLib.h"
+#include "korvalib/TFlatButton.h"
+#include "tests/korvalib/TesteKorvaLib.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "CaixasMensagem.h"
+#include "tests/korvalib/CaixasMensagem.h"
 
 #include <QAbstractButton>
 #include <QApplication>

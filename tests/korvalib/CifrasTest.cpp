@@ -1,5 +1,5 @@
-#include "TesteKorvaLib.h"
-#include "TextoMM.h"
+#include "tests/korvalib/TesteKorvaLib.h"
+#include "tests/korvalib/TextoMM.h"
 
 namespace korva::teste {
 namespace {

@@ -1,11 +1,11 @@
-#include "AmbienteTemporario.h"
-#include "ArquivoCrescente.h"
-#include "AssinaturaVerificada.h"
-#include "TesteKorvaLib.h"
-#include "TextoMM.h"
-#include "UsuarioComum.h"
+#include "tests/korvalib/AmbienteTemporario.h"
+#include "tests/korvalib/ArquivoCrescente.h"
+#include "tests/korvalib/AssinaturaVerificada.h"
+#include "tests/korvalib/TesteKorvaLib.h"
+#include "tests/korvalib/TextoMM.h"
+#include "tests/korvalib/UsuarioComum.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ArquivoPE.h"
-#include "TesteKorvaLib.h"
-#include "TextoMM.h"
+#include "tests/korvalib/ArquivoPE.h"
+#include "tests/korvalib/TesteKorvaLib.h"
+#include "tests/korvalib/TextoMM.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 namespace korva::teste {
 namespace {

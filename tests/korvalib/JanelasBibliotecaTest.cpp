@@ -2,12 +2,12 @@
 // its exports found by name, its own application object showing real modal windows, which a
 // timer answers as a person would.
 
-#include "BibliotecaKorva.h"
-#include "LeitorMime.h"
-#include "ServidorSMTPTeste.h"
-#include "TextoMM.h"
+#include "tests/korvalib/BibliotecaKorva.h"
+#include "tests/support/LeitorMime.h"
+#include "tests/support/ServidorSMTPTeste.h"
+#include "tests/korvalib/TextoMM.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QApplication>

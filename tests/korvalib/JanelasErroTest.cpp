@@ -1,14 +1,14 @@
-#include "CaixaDeSaida.h"
-#include "Mail.h"
-#include "MostrarError.h"
-#include "RelatorioAutomatico.h"
-#include "TrataErros.h"
+#include "korvalib/CaixaDeSaida.h"
+#include "korvalib/Mail.h"
+#include "korvalib/MostrarError.h"
+#include "korvalib/RelatorioAutomatico.h"
+#include "korvalib/TrataErros.h"
 
-#include "AmbienteTemporario.h"
-#include "JanelasKorva.h"
-#include "LeitorMime.h"
-#include "ServidorSMTPTeste.h"
-#include "TFlatButton.h"
+#include "tests/korvalib/AmbienteTemporario.h"
+#include "tests/korvalib/JanelasKorva.h"
+#include "tests/support/LeitorMime.h"
+#include "tests/support/ServidorSMTPTeste.h"
+#include "korvalib/TFlatButton.h"
 
 #include <QAction>
 #include <QApplication>

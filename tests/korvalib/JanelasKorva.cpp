@@ -1,6 +1,6 @@
-#include "JanelasKorva.h"
+#include "tests/korvalib/JanelasKorva.h"
 
-#include "Mail.h"
+#include "korvalib/Mail.h"
 
 #include <QFile>
 

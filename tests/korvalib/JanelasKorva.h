@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AmbienteTemporario.h"
-#include "AplicacaoGravadora.h"
-#include "PastaTemporaria.h"
+#include "tests/korvalib/AmbienteTemporario.h"
+#include "platform/AplicacaoGravadora.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QString>
 

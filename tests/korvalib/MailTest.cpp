@@ -1,9 +1,9 @@
-#include "Mail.h"
+#include "korvalib/Mail.h"
 
-#include "JanelasKorva.h"
-#include "LeitorMime.h"
-#include "ServidorSMTPTeste.h"
-#include "TFlatButton.h"
+#include "tests/korvalib/JanelasKorva.h"
+#include "tests/support/LeitorMime.h"
+#include "tests/support/ServidorSMTPTeste.h"
+#include "korvalib/TFlatButton.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "KorvaMM.h"
+#include "korvalib/memoria/KorvaMM.h"
 
 #include <gtest/gtest.h>
 

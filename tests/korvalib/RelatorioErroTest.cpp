@@ -1,12 +1,12 @@
-#include "MostrarError.h"
-#include "RelatorioAutomatico.h"
-#include "TextoRelatorio.h"
-#include "TrataErros.h"
+#include "korvalib/MostrarError.h"
+#include "korvalib/RelatorioAutomatico.h"
+#include "korvalib/TextoRelatorio.h"
+#include "korvalib/TrataErros.h"
 
-#include "ExportacaoRelatorio.h"
-#include "RelatorioErro.h"
+#include "platform/relatorio/ExportacaoRelatorio.h"
+#include "korvalib/RelatorioErro.h"
 
-#include "JanelasKorva.h"
+#include "tests/korvalib/JanelasKorva.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BibliotecaKorva.h"
-#include "CaixasMensagem.h"
-#include "PastaTemporaria.h"
-#include "TextoMM.h"
+#include "tests/korvalib/BibliotecaKorva.h"
+#include "tests/korvalib/CaixasMensagem.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/korvalib/TextoMM.h"
 
-#include "Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TextoMM.h"
+#include "tests/korvalib/TextoMM.h"
 
-#include "KorvaMM.h"
+#include "korvalib/memoria/KorvaMM.h"
 
 namespace korva::teste {
 

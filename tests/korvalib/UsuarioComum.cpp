@@ -1,4 +1,4 @@
-#include "UsuarioComum.h"
+#include "tests/korvalib/UsuarioComum.h"
 
 #include <sys/fsuid.h>
 #include <unistd.h>

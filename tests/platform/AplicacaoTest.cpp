@@ -1,5 +1,5 @@
-#include "Aplicacao.h"
-#include "AplicacaoGravadora.h"
+#include "platform/Aplicacao.h"
+#include "platform/AplicacaoGravadora.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AreaTrabalho.h"
-#include "Erro.h"
+#include "platform/AreaTrabalho.h"
+#include "platform/Erro.h"
 
-#include "PastaTemporaria.h"
-#include "UsuarioDeTeste.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/UsuarioDeTeste.h"
 
 #include <QDir>
 #include <QFileInfo>

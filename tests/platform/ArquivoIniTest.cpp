@@ -1,7 +1,7 @@
-#include "ArquivoIni.h"
-#include "Erro.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Erro.h"
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
 

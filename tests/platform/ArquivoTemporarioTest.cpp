@@ -1,6 +1,6 @@
-#include "ArquivoTemporario.h"
+#include "platform/ArquivoTemporario.h"
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Compactador.h"
+#include "platform/Compactador.h"
 
-#include "PastaTemporaria.h"
-#include "ZipTeste.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "ExtracaoContinua.h"
+#include "platform/ExtracaoContinua.h"
 
-#include "Compactador.h"
-#include "PastaTemporaria.h"
-#include "ZipTeste.h"
+#include "platform/Compactador.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QDateTime>
 #include <QDir>

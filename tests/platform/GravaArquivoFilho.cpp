@@ -3,8 +3,8 @@
 //   grava_arquivo_filho --copia <origin> <target>: copies with CopiaArquivo, then prints the
 //     peak resident memory of the process in KiB.
 // Prints the error message and answers 1 on failure, answers 0 on success.
-#include "Erro.h"
-#include "GravaArquivo.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
 
 #include <QByteArray>
 #include <QString>

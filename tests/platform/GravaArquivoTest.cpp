@@ -1,11 +1,11 @@
-#include "AreaTrabalho.h"
-#include "ArquivoIni.h"
-#include "Erro.h"
-#include "GravaArquivo.h"
-#include "ListaLinhas.h"
-#include "Recursos.h"
+#include "platform/AreaTrabalho.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Recursos.h"
 
-#include "UnidadesDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
 #include <QFile>

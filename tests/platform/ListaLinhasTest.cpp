@@ -1,7 +1,7 @@
-#include "Erro.h"
-#include "ListaLinhas.h"
+#include "platform/Erro.h"
+#include "platform/ListaLinhas.h"
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <gtest/gtest.h>
 

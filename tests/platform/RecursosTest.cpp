@@ -1,7 +1,7 @@
-#include "Erro.h"
-#include "Recursos.h"
+#include "platform/Erro.h"
+#include "platform/Recursos.h"
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
 

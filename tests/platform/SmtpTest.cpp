@@ -1,9 +1,9 @@
-#include "ClienteSMTP.h"
+#include "platform/smtp/ClienteSMTP.h"
 
-#include "AplicacaoGravadora.h"
-#include "LeitorMime.h"
-#include "PastaTemporaria.h"
-#include "ServidorSMTPTeste.h"
+#include "platform/AplicacaoGravadora.h"
+#include "tests/support/LeitorMime.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/ServidorSMTPTeste.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "Unidades.h"
+#include "platform/Unidades.h"
 
-#include "UnidadesDeTeste.h"
+#include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "VersaoArquivo.h"
+#include "platform/VersaoArquivo.h"
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QCoreApplication>
 #include <QFile>

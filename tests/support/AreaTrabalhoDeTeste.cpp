@@ -1,4 +1,4 @@
-#include "AreaTrabalhoDeTeste.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
 
 AreaTrabalhoDeTeste::AreaTrabalhoDeTeste(const QString &pasta)
     : pasta(pasta), casa(qgetenv("HOME")), configuracao(qgetenv("XDG_CONFIG_HOME")) {

@@ -1,4 +1,4 @@
-#include "LeitorMime.h"
+#include "tests/support/LeitorMime.h"
 
 #include <QRegularExpression>
 #include <QString>

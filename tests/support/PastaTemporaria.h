@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "ImpressaoQt.h"
+#include "tests/support/ImpressaoQt.h"
 
 namespace korva::teste {
 

@@ -1,4 +1,4 @@
-#include "PortaFechada.h"
+#include "tests/support/PortaFechada.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "RegistroCapturado.h"
+#include "tests/support/RegistroCapturado.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "ServidorSMTPTeste.h"
+#include "tests/support/ServidorSMTPTeste.h"
 
 #include <QDir>
 #include <QFile>

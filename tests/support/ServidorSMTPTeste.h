@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PastaTemporaria.h"
-#include "PortaFechada.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/PortaFechada.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AplicacaoGravadora.h"
-#include "PastaTemporaria.h"
+#include "platform/AplicacaoGravadora.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "UsuarioDeTeste.h"
+#include "tests/support/UsuarioDeTeste.h"
 
-#include "AreaTrabalho.h"
+#include "platform/AreaTrabalho.h"
 
 #include <QDir>
 #include <QFile>

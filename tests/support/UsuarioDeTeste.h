@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ZipTeste.h"
+#include "tests/support/ZipTeste.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
-#include "AplicacaoGravadora.h"
-#include "AplicacaoQt.h"
+#include "platform/AplicacaoGravadora.h"
+#include "platform/AplicacaoQt.h"
 
 #include <QDir>
 #include <QTemporaryDir>

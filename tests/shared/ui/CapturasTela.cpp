@@ -3,11 +3,11 @@
 // mensagem.png, mensagem-confirmacao.png, processando.png, campos.png.
 // Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24" korva_ui_capturas <pasta>.
 
-#include "AplicacaoGravadora.h"
-#include "AplicacaoQt.h"
-#include "untLib_Mensagem.h"
-#include "ufrmProcessando.h"
-#include "untZK_TextEdit.h"
+#include "platform/AplicacaoGravadora.h"
+#include "platform/AplicacaoQt.h"
+#include "shared/ui/untLib_Mensagem.h"
+#include "shared/ui/ufrmProcessando.h"
+#include "shared/ui/untZK_TextEdit.h"
 
 #include <QDir>
 #include <QTest>

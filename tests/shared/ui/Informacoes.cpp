@@ -1,4 +1,4 @@
-#include "Informacoes.h"
+#include "tests/shared/ui/Informacoes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "AplicacaoGravadora.h"
-#include "AplicacaoQt.h"
-#include "ArquivoIni.h"
-#include "Componentes.h"
-#include "IconesMensagem.h"
-#include "Informacoes.h"
-#include "OpcoesMensagem.h"
-#include "PastaTemporaria.h"
-#include "RegistroFormularios.h"
-#include "untLib_Mensagem.h"
+#include "platform/AplicacaoGravadora.h"
+#include "platform/AplicacaoQt.h"
+#include "platform/ArquivoIni.h"
+#include "shared/ui/Componentes.h"
+#include "shared/ui/IconesMensagem.h"
+#include "tests/shared/ui/Informacoes.h"
+#include "shared/ui/OpcoesMensagem.h"
+#include "tests/support/PastaTemporaria.h"
+#include "shared/ui/RegistroFormularios.h"
+#include "shared/ui/untLib_Mensagem.h"
 
 #include <QApplication>
 #include <QCheckBox>

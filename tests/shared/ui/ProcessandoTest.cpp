@@ -1,4 +1,4 @@
-#include "ufrmProcessando.h"
+#include "shared/ui/ufrmProcessando.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "AplicacaoGravadora.h"
-#include "CaixaTexto.h"
-#include "Informacoes.h"
-#include "untLib_ZK_TratamentoTexto.h"
+#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/CaixaTexto.h"
+#include "tests/shared/ui/Informacoes.h"
+#include "shared/ui/untLib_ZK_TratamentoTexto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AplicacaoGravadora.h"
-#include "Cp1252.h"
-#include "Informacoes.h"
-#include "PastaTemporaria.h"
-#include "untZK_TextEdit.h"
+#include "platform/AplicacaoGravadora.h"
+#include "platform/Cp1252.h"
+#include "tests/shared/ui/Informacoes.h"
+#include "tests/support/PastaTemporaria.h"
+#include "shared/ui/untZK_TextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "LinhasTexto.h"
+#include "shared/ui/LinhasExibidas.h"
 
 #include <QStringList>
 #include <QTextLayout>

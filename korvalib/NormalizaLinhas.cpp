@@ -1,4 +1,4 @@
-#include "LinhasTexto.h"
+#include "korvalib/NormalizaLinhas.h"
 
 #include <algorithm>
 #include <cstring>
