@@ -294,6 +294,16 @@ void TFrmMail::FlatSpBtEnviarEmailClick() {
         reject();
 }
 
+void TFrmMail::PreencheRelatorio(const QString &remetente, const QString &senha,
+                                 const QString &destinatario, const QString &assunto,
+                                 const QString &texto) {
+    FlatEdtRemetente->setText(remetente);
+    FlatEdtSenha->setText(senha);
+    FlatEdtDestinatario->setText(destinatario);
+    FlatEdtAssunto->setText(assunto);
+    FlatmmMensagem->setPlainText(texto);
+}
+
 korva::MensagemEmail TFrmMail::MontaMensagem() {
     korva::MensagemEmail mensagem;
     mensagem.corpo = FlatmmMensagem->toPlainText().split('\n');

@@ -50,6 +50,22 @@ public:
     // Exactly one "@" and at least one ".".
     static bool ValidaEmail(const QString &texto);
 
+    // Fills the fields for an automatic report, which is sent without the window being shown.
+    void PreencheRelatorio(const QString &remetente, const QString &senha,
+                           const QString &destinatario, const QString &assunto,
+                           const QString &texto);
+
+    // CriaEMail sets up the window it shows.
+    friend void CriaEMail(bool Editavel, const QString &Destinatario, const QString &Assunto,
+                          const QString &Anexo, const QString &ServidorSMTP,
+                          const QString &EmailRemetente, const QString &SenhaEmail);
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    // The widgets; tests reach them by their object names, which are these names.
     QFrame *FlatPnMail;
     QLineEdit *FlatEdtRemetente;
     QLineEdit *FlatEdtSenha;
@@ -65,11 +81,6 @@ public:
     QToolButton *FlatPanel1;
     QFrame *FlatPanelHelp;
 
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
-    void showEvent(QShowEvent *evento) override;
-
-private:
     bool CampoValido(QLineEdit *campo, bool valido, const QString &mensagem);
     void Envia();
 

@@ -66,15 +66,12 @@ bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &rel
     Mail::FrmMail = &composer;
     Mail::ModoRelatorioErro = true;
     Mail::ServidorSMTP = relatorio.servidor;
-    composer.FlatEdtRemetente->setText(relatorio.remetente);
-    composer.FlatEdtSenha->setText(relatorio.senha);
-    composer.FlatEdtDestinatario->setText(fabricante.emailSuporte);
     Mail::CopiaOculta = fabricante.emailCopia;
-    composer.FlatEdtAssunto->setText(relatorio.assunto);
     QStringList linhas = korva::LinhasMemo(relatorio.texto);
     for (const QString &linha : relatorio.linhasFinais)
         linhas += korva::LinhasMemo(linha);
-    composer.FlatmmMensagem->setPlainText(linhas.join('\n'));
+    composer.PreencheRelatorio(relatorio.remetente, relatorio.senha, fabricante.emailSuporte,
+                               relatorio.assunto, linhas.join('\n'));
     // A check that stops this send must not leave the result of an earlier one.
     Mail::EmailEnviado = false;
     const QDeadlineTimer prazo(std::chrono::seconds(korva::EsperaSMTP()));

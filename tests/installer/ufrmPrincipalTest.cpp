@@ -2,6 +2,7 @@
 
 #include "installer/Diario.h"
 #include "tests/installer/ConexoesEsperadas.h"
+#include "tests/support/FilhoNomeado.h"
 #include "tests/support/RegistroCapturado.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "shared/ui/untZK_TextEdit.h"
@@ -55,11 +56,7 @@ protected:
         UnidadesDeTeste::TearDown();
     }
 
-    template <typename T> T *filho(const char *nome) const {
-        T *w = form->findChild<T *>(nome);
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
+    template <typename T> T *filho(const char *nome) const { return Filho<T>(*form, nome); }
     // A click on the item's indicator, as the operator does.
     void clica(const char *grupo, int item) {
         QRadioButton *botao = filho<QGroupBox>(grupo)->findChildren<QRadioButton *>().at(item);

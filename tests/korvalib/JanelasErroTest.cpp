@@ -6,6 +6,7 @@
 
 #include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/JanelasKorva.h"
+#include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
 #include "korvalib/TFlatButton.h"
@@ -409,13 +410,13 @@ TEST_F(JanelaMostrarErro, JpegExportadoPodeSeguirPorEmail) {
     QStringList anexos;
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TFrmMail &>(janela);
-        destino = f.FlatEdtDestinatario->text();
-        assunto = f.FlatEdtAssunto->text();
-        for (int i = 0; i < f.FlatListBxAnexo->count(); ++i)
-            anexos << f.FlatListBxAnexo->item(i)->text();
-        f.FlatEdtRemetente->setText(kUsuario);
-        f.FlatEdtSenha->setText(kSenha);
-        f.FlatSpBtEnviarEmail->click();
+        destino = Filho<QLineEdit>(f, "FlatEdtDestinatario")->text();
+        assunto = Filho<QLineEdit>(f, "FlatEdtAssunto")->text();
+        for (int i = 0; i < Filho<QListWidget>(f, "FlatListBxAnexo")->count(); ++i)
+            anexos << Filho<QListWidget>(f, "FlatListBxAnexo")->item(i)->text();
+        Filho<QLineEdit>(f, "FlatEdtRemetente")->setText(kUsuario);
+        Filho<QLineEdit>(f, "FlatEdtSenha")->setText(kSenha);
+        Filho<TFlatButton>(f, "FlatSpBtEnviarEmail")->click();
     });
     // Server given, no account: no automatic report.
     MostrarErro(QStringLiteral("Tabela bloqueada"), QStringLiteral("Falcira"), QString(),

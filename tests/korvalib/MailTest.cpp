@@ -1,6 +1,7 @@
 #include "korvalib/Mail.h"
 
 #include "tests/korvalib/JanelasKorva.h"
+#include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
 #include "korvalib/TFlatButton.h"
@@ -39,15 +40,17 @@ protected:
     }
     static QStringList lista(const TFrmMail &f) {
         QStringList itens;
-        for (int i = 0; i < f.FlatListBxAnexo->count(); ++i)
-            itens << f.FlatListBxAnexo->item(i)->text();
+        for (int i = 0; i < Filho<QListWidget>(f, "FlatListBxAnexo")->count(); ++i)
+            itens << Filho<QListWidget>(f, "FlatListBxAnexo")->item(i)->text();
         return itens;
     }
     static void preenche(TFrmMail &f, const QString &senha = ServidorSMTPTeste::Senha) {
-        f.FlatEdtRemetente->setText(QString::fromLatin1(ServidorSMTPTeste::Usuario));
-        f.FlatEdtSenha->setText(senha);
-        f.FlatEdtDestinatario->setText(QStringLiteral("destino@korva.example"));
-        f.FlatEdtAssunto->setText(QStringLiteral("Assunto"));
+        Filho<QLineEdit>(f, "FlatEdtRemetente")
+            ->setText(QString::fromLatin1(ServidorSMTPTeste::Usuario));
+        Filho<QLineEdit>(f, "FlatEdtSenha")->setText(senha);
+        Filho<QLineEdit>(f, "FlatEdtDestinatario")
+            ->setText(QStringLiteral("destino@korva.example"));
+        Filho<QLineEdit>(f, "FlatEdtAssunto")->setText(QStringLiteral("Assunto"));
     }
 };
 
@@ -81,27 +84,26 @@ TEST(FiltroRemetente, CaracteresRecusadosETeclasDigitadas) {
 
     TFrmMail formulario;
     formulario.show();
-    QTest::keyClicks(formulario.FlatEdtRemetente, QStringLiteral("a b,c;d-e.f@g_h"));
-    EXPECT_EQ(formulario.FlatEdtRemetente->text(), QStringLiteral("abcd-e.f@g_h"));
+    QTest::keyClicks(Filho<QLineEdit>(formulario, "FlatEdtRemetente"),
+                     QStringLiteral("a b,c;d-e.f@g_h"));
+    EXPECT_EQ(Filho<QLineEdit>(formulario, "FlatEdtRemetente")->text(),
+              QStringLiteral("abcd-e.f@g_h"));
 }
 
 // Each failing check shows its message, empties its field, sends nothing, leaves EmailEnviado
 // as it was; in a hidden composer nothing raises.
 TEST_F(Composer, QuatroVerificacoesDeCampo) {
+    // Each case spoils one field (a text put there, or the field emptied).
     const struct {
         const char *nome;
-        std::function<void(TFrmMail &)> estraga;
-        QLineEdit *TFrmMail::*campo;
+        const char *campo;
+        const char *texto;
         const char *mensagem;
     } casos[] = {
-        {"remetente", [](TFrmMail &f) { f.FlatEdtRemetente->setText("sem-arroba.example"); },
-         &TFrmMail::FlatEdtRemetente, "E-mail inválido!"},
-        {"senha", [](TFrmMail &f) { f.FlatEdtSenha->clear(); }, &TFrmMail::FlatEdtSenha,
-         "Informe a senha!"},
-        {"destinatário", [](TFrmMail &f) { f.FlatEdtDestinatario->setText("a@b@c.example"); },
-         &TFrmMail::FlatEdtDestinatario, "E-mail Inválido!"},
-        {"assunto", [](TFrmMail &f) { f.FlatEdtAssunto->clear(); }, &TFrmMail::FlatEdtAssunto,
-         "Assunto inválido!"},
+        {"remetente", "FlatEdtRemetente", "sem-arroba.example", "E-mail inválido!"},
+        {"senha", "FlatEdtSenha", "", "Informe a senha!"},
+        {"destinatário", "FlatEdtDestinatario", "a@b@c.example", "E-mail Inválido!"},
+        {"assunto", "FlatEdtAssunto", "", "Assunto inválido!"},
     };
     Mail::ServidorSMTP = QStringLiteral("127.0.0.1:%1").arg(PortaFechada());
     for (bool oculto : {false, true})
@@ -114,13 +116,13 @@ TEST_F(Composer, QuatroVerificacoesDeCampo) {
             Mail::ModoRelatorioErro = oculto;
             Mail::EmailEnviado = true;
             preenche(formulario);
-            c.estraga(formulario);
+            Filho<QLineEdit>(formulario, c.campo)->setText(QString::fromUtf8(c.texto));
             EXPECT_NO_THROW(formulario.FlatSpBtEnviarEmailClick());
             ASSERT_EQ(mensagens().size(), 1);
             EXPECT_EQ(mensagens()[0].texto, QString::fromUtf8(c.mensagem));
             EXPECT_EQ(mensagens()[0].titulo, QStringLiteral("Erro"));
             EXPECT_EQ(mensagens()[0].estilo, kErro);
-            EXPECT_TRUE((formulario.*c.campo)->text().isEmpty());
+            EXPECT_TRUE(Filho<QLineEdit>(formulario, c.campo)->text().isEmpty());
             EXPECT_TRUE(Mail::EmailEnviado);
             EXPECT_EQ(formulario.isVisible(), !oculto);
         }
@@ -130,38 +132,39 @@ TEST_F(Composer, ListaDeAnexos) {
     TFrmMail formulario;
     const QString x = pasta.grava(QStringLiteral("x.txt"), "x");
     const QString y = pasta.grava(QStringLiteral("y.txt"), "y");
-    formulario.FlatListBxAnexo->addItems({QString(), QStringLiteral(" "), QStringLiteral("  ")});
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")
+        ->addItems({QString(), QStringLiteral(" "), QStringLiteral("  ")});
     formulario.LimpaItemVazio();
     EXPECT_EQ(lista(formulario), QStringList{QStringLiteral("  ")});
-    formulario.FlatListBxAnexo->clear();
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")->clear();
 
-    formulario.FlatSpeedButton2->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton2")->click();
     ASSERT_EQ(mensagens().size(), 1);
     EXPECT_EQ(mensagens()[0].texto, QStringLiteral("Não existe Anexo para ser excluído"));
     EXPECT_EQ(mensagens()[0].titulo, QStringLiteral("KORVA"));
     EXPECT_EQ(mensagens()[0].estilo, MB_OK | MB_ICONWARNING);
 
-    formulario.FlatListBxAnexo->addItem(QString());
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")->addItem(QString());
     escolhe(x);
-    formulario.FlatSpeedButton1->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton1")->click();
     escolhe(y);
-    formulario.FlatSpeedButton1->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton1")->click();
     gravadora.aoMostrarModal([](QWidget &janela) { static_cast<QDialog &>(janela).reject(); });
-    formulario.FlatSpeedButton1->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton1")->click();
     EXPECT_EQ(lista(formulario), QStringList({y, x}));
 
     gravadora.limpa();
-    formulario.FlatListBxAnexo->setCurrentRow(-1);
-    formulario.FlatListBxAnexo->clearSelection();
-    formulario.FlatSpeedButton2->click();
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")->setCurrentRow(-1);
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")->clearSelection();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton2")->click();
     ASSERT_EQ(mensagens().size(), 1);
     EXPECT_EQ(mensagens()[0].texto, QStringLiteral("Selecione o anexo que você deseja excluir da "
                                                    "lista depois clique em Excluir Anexo"));
     EXPECT_EQ(mensagens()[0].estilo, kErro);
     EXPECT_EQ(lista(formulario), QStringList({y, x}));
 
-    formulario.FlatListBxAnexo->setCurrentRow(0);
-    formulario.FlatSpeedButton2->click();
+    Filho<QListWidget>(formulario, "FlatListBxAnexo")->setCurrentRow(0);
+    Filho<TFlatButton>(formulario, "FlatSpeedButton2")->click();
     ASSERT_EQ(mensagens().size(), 2);
     EXPECT_EQ(mensagens()[1].texto, QStringLiteral("Anexo exlcuído com sucesso"));
     EXPECT_EQ(mensagens()[1].estilo, MB_OK | MB_ICONINFORMATION);
@@ -177,16 +180,17 @@ TEST_F(Composer, EnviaComAnexosNaOrdemEscolhidaECopiaOculta) {
     Mail::ServidorSMTP = servidor.endereco();
     Mail::CopiaOculta = QStringLiteral("oculta@korva.example");
     preenche(formulario);
-    formulario.FlatmmMensagem->setPlainText(QStringLiteral("Linha 1\nLinha 2 – ação"));
+    Filho<QPlainTextEdit>(formulario, "FlatmmMensagem")
+        ->setPlainText(QStringLiteral("Linha 1\nLinha 2 – ação"));
     escolhe(x);
-    formulario.FlatSpeedButton1->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton1")->click();
     escolhe(y);
-    formulario.FlatSpeedButton1->click();
-    formulario.FlatSpBtEnviarEmail->click();
+    Filho<TFlatButton>(formulario, "FlatSpeedButton1")->click();
+    Filho<TFlatButton>(formulario, "FlatSpBtEnviarEmail")->click();
 
     EXPECT_TRUE(Mail::EmailEnviado);
     EXPECT_FALSE(formulario.isVisible());
-    EXPECT_FALSE(formulario.FlatGaugeSendMail->isVisible());
+    EXPECT_FALSE(Filho<QProgressBar>(formulario, "FlatGaugeSendMail")->isVisible());
     ASSERT_EQ(mensagens().size(), 1);
     EXPECT_EQ(mensagens()[0].texto, QStringLiteral("E-mail enviado com sucesso!"));
     EXPECT_EQ(mensagens()[0].titulo, QStringLiteral("KORVA"));
@@ -215,16 +219,17 @@ TEST_F(Composer, CriaEMailTravadoEnviaSemTextoComOAnexoDado) {
     gravadora.aoMostrarModal([&](QWidget &janela) {
         auto &f = dynamic_cast<TFrmMail &>(janela);
         EXPECT_EQ(Mail::FrmMail, &f);
-        EXPECT_EQ(f.FlatEdtRemetente->text(), QString::fromLatin1(ServidorSMTPTeste::Usuario));
-        EXPECT_EQ(f.FlatEdtSenha->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(f.FlatEdtDestinatario->isReadOnly());
-        EXPECT_FALSE(f.FlatPnMail->isEnabled());
-        EXPECT_FALSE(f.FlatEdtAssunto->isEnabled());
-        EXPECT_FALSE(f.FlatSpeedButton1->isEnabled());
-        EXPECT_TRUE(f.FlatSpBtEnviarEmail->isEnabled());
-        EXPECT_TRUE(f.FlatSpeedButton3->isEnabled());
+        EXPECT_EQ(Filho<QLineEdit>(f, "FlatEdtRemetente")->text(),
+                  QString::fromLatin1(ServidorSMTPTeste::Usuario));
+        EXPECT_EQ(Filho<QLineEdit>(f, "FlatEdtSenha")->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(Filho<QLineEdit>(f, "FlatEdtDestinatario")->isReadOnly());
+        EXPECT_FALSE(Filho<QFrame>(f, "FlatPnMail")->isEnabled());
+        EXPECT_FALSE(Filho<QLineEdit>(f, "FlatEdtAssunto")->isEnabled());
+        EXPECT_FALSE(Filho<TFlatButton>(f, "FlatSpeedButton1")->isEnabled());
+        EXPECT_TRUE(Filho<TFlatButton>(f, "FlatSpBtEnviarEmail")->isEnabled());
+        EXPECT_TRUE(Filho<TFlatButton>(f, "FlatSpeedButton3")->isEnabled());
         EXPECT_EQ(lista(f), QStringList{anexo});
-        f.FlatSpBtEnviarEmail->click();
+        Filho<TFlatButton>(f, "FlatSpBtEnviarEmail")->click();
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(f.result(), QDialog::Rejected);
         conferido = true;
@@ -274,7 +279,7 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
         gravadora.aoMostrarModal([&](QWidget &janela) {
             auto &f = dynamic_cast<TFrmMail &>(janela);
             preenche(f, c.senha);
-            f.FlatSpBtEnviarEmail->click();
+            Filho<TFlatButton>(f, "FlatSpBtEnviarEmail")->click();
             EXPECT_FALSE(f.isVisible());
         });
         CriaEMail(true, QString(), QString(), c.anexo, c.servidor, QString(), QString());
@@ -298,22 +303,24 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
 TEST_F(Composer, PainelDeAjudaDaSenha) {
     TFrmMail formulario;
     EXPECT_EQ(formulario.size(), QSize(652, 402));
-    EXPECT_EQ(formulario.FlatEdtRemetente->width(), 384);
-    EXPECT_EQ(formulario.FlatmmMensagem->size(), QSize(481, 126));
+    EXPECT_EQ(Filho<QLineEdit>(formulario, "FlatEdtRemetente")->width(), 384);
+    EXPECT_EQ(Filho<QPlainTextEdit>(formulario, "FlatmmMensagem")->size(), QSize(481, 126));
     // The user types at most 120 characters; a text the program sets stays whole.
-    QTest::keyClicks(formulario.FlatEdtAssunto, QString(130, 'a'));
-    EXPECT_EQ(formulario.FlatEdtAssunto->text(), QString(120, 'a'));
-    formulario.FlatEdtAssunto->setText(QString(200, 'b'));
-    EXPECT_EQ(formulario.FlatEdtAssunto->text().size(), 200);
+    QTest::keyClicks(Filho<QLineEdit>(formulario, "FlatEdtAssunto"), QString(130, 'a'));
+    EXPECT_EQ(Filho<QLineEdit>(formulario, "FlatEdtAssunto")->text(), QString(120, 'a'));
+    Filho<QLineEdit>(formulario, "FlatEdtAssunto")->setText(QString(200, 'b'));
+    EXPECT_EQ(Filho<QLineEdit>(formulario, "FlatEdtAssunto")->text().size(), 200);
     for (QWidget *w : formulario.findChildren<QWidget *>())
         EXPECT_TRUE(formulario.rect().contains(w->mapTo(&formulario, w->rect().bottomRight())))
             << w->objectName().toStdString();
     formulario.show();
-    EXPECT_FALSE(formulario.FlatPanelHelp->isVisible());
-    EXPECT_EQ(formulario.FlatPanel1->toolTip(), QStringLiteral("Esta é a senha do servidor SMTP"));
-    formulario.FlatPanel1->click();
-    EXPECT_TRUE(formulario.FlatPanelHelp->isVisible());
-    QTest::mouseClick(formulario.FlatPanelHelp->findChild<QLabel *>(QStringLiteral("Label6")),
-                      Qt::LeftButton);
-    EXPECT_FALSE(formulario.FlatPanelHelp->isVisible());
+    EXPECT_FALSE(Filho<QFrame>(formulario, "FlatPanelHelp")->isVisible());
+    EXPECT_EQ(Filho<QToolButton>(formulario, "FlatPanel1")->toolTip(),
+              QStringLiteral("Esta é a senha do servidor SMTP"));
+    Filho<QToolButton>(formulario, "FlatPanel1")->click();
+    EXPECT_TRUE(Filho<QFrame>(formulario, "FlatPanelHelp")->isVisible());
+    QTest::mouseClick(
+        Filho<QFrame>(formulario, "FlatPanelHelp")->findChild<QLabel *>(QStringLiteral("Label6")),
+        Qt::LeftButton);
+    EXPECT_FALSE(Filho<QFrame>(formulario, "FlatPanelHelp")->isVisible());
 }
