@@ -78,7 +78,7 @@ private:
     QString caminho;
     QByteArray destino;
     ArquivoTemporario temporario;
-    // Set by conclui() for the writer made from a path text.
+    // The owner and mode conclui() gives the file of a writer made from a path text.
     int modo = kModoMantido;
     std::optional<DonoArquivo> dono;
 };
