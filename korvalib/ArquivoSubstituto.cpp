@@ -57,29 +57,44 @@ bool copiaInicio(int origem, int alvo, off_t tamanho) {
     return true;
 }
 
+// Runs a step of the writer, its failure raised as the library's error.
+template <typename Passo> void Grava(const QString &nome, Passo passo) {
+    try {
+        passo();
+    } catch (const korva::ErroGravacao &erro) {
+        throw ErroArquivo(kGravar, nome, erro.codigo());
+    }
+}
+
 } // namespace
 
 ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
     : nome(caminhoHost), destino(caminhoReal(caminhoHost)) {
-    copia.emplace(destino);
-    aoLado = copia->criado();
-    if (aoLado)
+    int erro = 0;
+    try {
+        copia.emplace(destino, nome, 0666);
+        aoLado = true;
         return;
-    const int erro = errno;
+    } catch (const korva::ErroGravacao &falha) {
+        erro = falha.codigo();
+    }
     // A folder that takes no new file may still hold a file we may write: the copy then goes
     // to the temporary folder, readable by us alone.
     if ((erro == EACCES || erro == EPERM) && arquivoRegular(destino)) {
-        copia.emplace(QFile::encodeName(QDir::tempPath() + '/' +
-                                        QFileInfo(QFile::decodeName(destino)).fileName()));
-        if (copia->criado() && ::fchmod(copia->fd(), 0600) == 0)
+        try {
+            copia.emplace(QFile::encodeName(QDir::tempPath() + '/' +
+                                            QFileInfo(QFile::decodeName(destino)).fileName()),
+                          nome, 0600);
             return;
+        } catch (const korva::ErroGravacao &) {
+            // the error told is the one of the target's own folder
+        }
     }
     throw ErroArquivo(kGravar, nome, erro);
 }
 
 void ArquivoSubstituto::escreve(std::string_view dados) {
-    if (!copia->grava(dados.data(), dados.size()))
-        throw ErroArquivo(kGravar, nome, errno);
+    Grava(nome, [&] { copia->escreve(QByteArrayView(dados.data(), qsizetype(dados.size()))); });
     tamanho += off_t(dados.size());
 }
 
@@ -95,15 +110,15 @@ void ArquivoSubstituto::confirma() {
         reescreveAlvo();
         return;
     }
-    if (!copia->confirma())
-        throw ErroArquivo(kGravar, nome, errno);
+    Grava(nome, [&] { copia->conclui(); });
 }
 
-// Gives the copy the target's owner, group and mode (owner first: a change of owner clears the
-// set-user-ID bit) when a rename can keep the target's identity.
+// Gives the copy the target's owner, group and mode when a rename can keep the target's
+// identity.
 bool ArquivoSubstituto::tomaIdentidade(const struct stat &alvo) {
-    return aoLado && alvo.st_nlink == 1 && ::fchown(copia->fd(), alvo.st_uid, alvo.st_gid) == 0 &&
-           ::fchmod(copia->fd(), alvo.st_mode & 07777) == 0;
+    const korva::DonoArquivo dono{alvo.st_uid, alvo.st_gid};
+    return aoLado && alvo.st_nlink == 1 &&
+           copia->defineIdentidade(&dono, int(alvo.st_mode & 07777));
 }
 
 void ArquivoSubstituto::reescreveAlvo() {

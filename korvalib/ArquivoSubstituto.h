@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ArquivoTemporario.h"
+#include "platform/GravaArquivo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +12,9 @@
 namespace korvalib {
 
 // The new content of a host file, with the library's errors. The content goes first to a
-// complete temporary copy; confirma() then puts it in place so that an existing target keeps
-// its identity (owner, group, mode, inode and so its other hard links; a link: the file it
-// points to):
+// complete copy, the fresh file of the system's one writer (korva::GravadorArquivo); confirma()
+// then puts it in place so that an existing target keeps its identity (owner, group, mode, inode
+// and so its other hard links; a link: the file it points to):
 // - the copy lies beside the target and can take the target's owner, group and mode, and
 //   the target has no other name: the copy is renamed over it;
 // - otherwise (another owner, other hard links, a folder that takes no new file) the target
@@ -35,7 +35,7 @@ private:
 
     QString nome;
     QByteArray destino;
-    std::optional<korva::ArquivoTemporario> copia;
+    std::optional<korva::GravadorArquivo> copia;
     bool aoLado = false; // the copy lies in the target's folder
     off_t tamanho = 0;   // bytes written to the copy
 };

@@ -7,12 +7,13 @@
 
 namespace korva {
 
-// The new content of a file, written beside its target and renamed over it when complete:
-// created exclusively in the target's folder (so the rename never crosses file systems, mode
-// `modo` less the umask, open for reading and writing) and removed unless confirmed, so the
-// target is never left half written. Works on an encoded host path; when a step fails errno
-// tells why. A target name holding NUL is refused (EINVAL), and after a run of names already
-// taken the file is not made (EEXIST).
+// The fresh file of GravadorArquivo (platform/GravaArquivo.h), its only user: every writer of
+// the system goes through that one. It holds the new content of a file, written beside its
+// target and renamed over it when complete: created exclusively in the target's folder (so the
+// rename never crosses file systems, mode `modo` less the umask, open for reading and writing)
+// and removed unless confirmed, so the target is never left half written. Works on an encoded
+// host path; when a step fails errno tells why. A target name holding NUL is refused (EINVAL),
+// and after a run of names already taken the file is not made (EEXIST).
 class ArquivoTemporario {
 public:
     explicit ArquivoTemporario(const QByteArray &destino, mode_t modo = 0666);

@@ -52,9 +52,13 @@ QString MotivoErroSistema(int codigo) {
     }
 }
 
+QString MensagemErroSistema(const QString &operacao, const QString &caminho, int codigo) {
+    return QStringLiteral("Não foi possível %1 %2: %3.")
+        .arg(operacao, caminho, MotivoErroSistema(codigo));
+}
+
 void LevantaErroSistema(const QString &operacao, const QString &caminho, int codigo) {
-    throw Erro(QStringLiteral("Não foi possível %1 %2: %3.")
-                   .arg(operacao, caminho, MotivoErroSistema(codigo)));
+    throw Erro(MensagemErroSistema(operacao, caminho, codigo));
 }
 
 } // namespace korva

@@ -1,9 +1,9 @@
 #include "platform/ExtracaoEntrada.h"
 
-#include "platform/ArquivoTemporario.h"
 #include "platform/ArquivoZip.h"
 #include "platform/Compactador.h"
 #include "platform/ErroSistema.h"
+#include "platform/GravaArquivo.h"
 
 #include <QFile>
 
@@ -57,26 +57,32 @@ zip_int64_t Le(const Tarefa &t, zip_file_t *entrada, unsigned char *destino, std
 
 } // namespace
 
-// The temporary file of one entry (none when only checking): takes the entry's bytes, never
-// more than it declares. It is made with the entry's mode, set again before the rename only
-// when the umask (`mascara`, unknown when empty) takes bits away from it.
+// The fresh file of one entry (none when only checking): takes the entry's bytes, never more
+// than it declares. It is made with the entry's mode, set again before the rename only when
+// the umask (`mascara`, unknown when empty) takes bits away from it.
 class ExtratorEntradas::Saida {
 public:
     Saida(const Tarefa &tarefa, ModoExtracao modo, std::optional<mode_t> mascara)
         : tarefa(tarefa), ajustaModo(!mascara || (tarefa.modo & *mascara) != 0) {
         if (modo == ModoExtracao::SoConfere)
             return;
-        temporario.emplace(tarefa.destino, tarefa.modo);
-        if (!temporario->criado())
-            Falha(tarefa, QStringLiteral("não foi possível criar \"%1\" (%2)")
-                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
+        try {
+            arquivo.emplace(tarefa.destino, QFile::decodeName(tarefa.destino), tarefa.modo);
+        } catch (const ErroGravacao &erro) {
+            falhaArquivo(QStringLiteral("criar"), erro.codigo());
+        }
     }
 
     void grava(const unsigned char *dados, std::size_t tamanho) {
         if (tamanho > tarefa.tamanho - gravados)
             Falha(tarefa, QStringLiteral("os dados passam do tamanho declarado"));
-        if (temporario && !temporario->grava(reinterpret_cast<const char *>(dados), tamanho))
-            Falha(tarefa, QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(errno)));
+        try {
+            if (arquivo)
+                arquivo->escreve(QByteArrayView(dados, qsizetype(tamanho)));
+        } catch (const ErroGravacao &erro) {
+            Falha(tarefa,
+                  QStringLiteral("erro de gravação (%1)").arg(MotivoErroSistema(erro.codigo())));
+        }
         gravados += tamanho;
     }
 
@@ -87,23 +93,30 @@ public:
             Falha(tarefa, QStringLiteral("o tamanho dos dados não confere"));
         if (crc && *crc != tarefa.crc)
             Falha(tarefa, QStringLiteral("os dados estão danificados (CRC não confere)"));
-        if (!temporario)
+        if (!arquivo)
             return;
-        bool certo = !ajustaModo || ::fchmod(temporario->fd(), tarefa.modo) == 0;
-        if (certo && tarefa.modificacao) {
-            const timespec tempos[2] = {{0, UTIME_NOW}, {*tarefa.modificacao, 0}};
-            ::futimens(temporario->fd(), tempos); // a nicety: the file is sound without it
+        if (ajustaModo && !arquivo->defineIdentidade(nullptr, int(tarefa.modo)))
+            falhaArquivo(QStringLiteral("gravar"), errno);
+        if (tarefa.modificacao)
+            arquivo->defineModificacao(*tarefa.modificacao);
+        try {
+            arquivo->conclui();
+        } catch (const ErroGravacao &erro) {
+            falhaArquivo(QStringLiteral("gravar"), erro.codigo());
         }
-        if (!certo || !temporario->confirma())
-            Falha(tarefa, QStringLiteral("não foi possível gravar \"%1\" (%2)")
-                              .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));
     }
 
     const Tarefa &tarefa;
 
 private:
+    [[noreturn]] void falhaArquivo(const QString &operacao, int codigo) const {
+        Falha(tarefa,
+              QStringLiteral("não foi possível %1 \"%2\" (%3)")
+                  .arg(operacao, QFile::decodeName(tarefa.destino), MotivoErroSistema(codigo)));
+    }
+
     bool ajustaModo;
-    std::optional<ArquivoTemporario> temporario;
+    std::optional<GravadorArquivo> arquivo;
     zip_uint64_t gravados = 0;
 };
 

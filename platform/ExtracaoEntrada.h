@@ -36,10 +36,11 @@ struct Tarefa {
 enum class ModoExtracao { Grava, SoConfere };
 
 // Extracts entries of one open archive, one after the other, through buffers of a fixed size:
-// each entry is written to a temporary file beside its target and renamed into place, so a
-// failure never leaves a half-written file. Deflated data are inflated here, and the size and
-// CRC of every entry are checked before the rename. Each thread has its own extractor and its
-// own archive handle. With ModoExtracao::SoConfere every check is made and nothing is written.
+// each entry is written through the system's one writer (GravadorArquivo: a fresh file beside
+// its target, renamed into place), so a failure never leaves a half-written file. Deflated data
+// are inflated here, and the size and CRC of every entry are checked before the rename. Each
+// thread has its own extractor and its own archive handle. With ModoExtracao::SoConfere every
+// check is made and nothing is written.
 class ExtratorEntradas {
 public:
     ExtratorEntradas(zip_t *zip, ModoExtracao modo);

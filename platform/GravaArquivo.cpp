@@ -34,28 +34,61 @@ int ModoAnterior(const QByteArray &destino) {
     return kModoMantido;
 }
 
-} // namespace
-
-GravadorArquivo::GravadorArquivo(const QString &caminho, int modo, const DonoArquivo *dono)
-    : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
-    if (!temporario.criado())
-        LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
+// Resolves the mode a file written from a path text ends with (kModoMantido: that of the file
+// it replaces, if any), and answers the one its fresh file is made with: never wider than that,
+// so the content is never open to more users while it is written than once it is in place.
+mode_t ModoCriacao(int &modo, const QByteArray &destino) {
     if (modo == kModoMantido)
         modo = ModoAnterior(destino);
-    if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
-    if (dono && ::fchown(temporario.fd(), dono->usuario, dono->grupo) != 0)
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+    return modo == kModoMantido ? 0666 : mode_t(modo) & 0777;
+}
+
+} // namespace
+
+ErroGravacao::ErroGravacao(const QString &operacao, const QString &caminho, int codigo)
+    : Erro(MensagemErroSistema(operacao, caminho, codigo)), numero(codigo) {}
+
+GravadorArquivo::GravadorArquivo(const QString &caminho, int modo, const DonoArquivo *dono)
+    : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))),
+      temporario(destino, ModoCriacao(modo, destino)), modo(modo) {
+    confereCriacao();
+    if (dono)
+        this->dono = *dono;
+}
+
+GravadorArquivo::GravadorArquivo(const QByteArray &destinoHost, const QString &nome,
+                                 mode_t modoCriacao)
+    : caminho(nome), destino(destinoHost), temporario(destino, modoCriacao) {
+    confereCriacao();
+}
+
+void GravadorArquivo::confereCriacao() const {
+    if (!temporario.criado())
+        falha(QStringLiteral("criar o arquivo"));
+}
+
+void GravadorArquivo::falha(const QString &operacao) const {
+    throw ErroGravacao(operacao, caminho, errno);
 }
 
 void GravadorArquivo::escreve(QByteArrayView bytes) {
     if (!temporario.grava(bytes.data(), std::size_t(bytes.size())))
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        falha(QStringLiteral("gravar o arquivo"));
+}
+
+bool GravadorArquivo::defineIdentidade(const DonoArquivo *dono, int modo) {
+    return (!dono || ::fchown(temporario.fd(), dono->usuario, dono->grupo) == 0) &&
+           (modo == kModoMantido || ::fchmod(temporario.fd(), mode_t(modo)) == 0);
+}
+
+void GravadorArquivo::defineModificacao(time_t modificacao) {
+    const timespec tempos[2] = {{0, UTIME_NOW}, {modificacao, 0}};
+    ::futimens(temporario.fd(), tempos);
 }
 
 void GravadorArquivo::conclui() {
-    if (!temporario.confirma())
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+    if (!defineIdentidade(dono ? &*dono : nullptr, modo) || !temporario.confirma())
+        falha(QStringLiteral("gravar o arquivo"));
 }
 
 namespace {

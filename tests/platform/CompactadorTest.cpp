@@ -520,7 +520,10 @@ TEST_F(CompactadorTest, PastaBaseInexistenteFalhaSemCriarNada) {
         Extrai(arquivo, pasta.arquivo("falta"), "*.*");
         FAIL() << "gravou numa pasta que não existe";
     } catch (const ErroCompactacao &e) {
-        EXPECT_TRUE(e.mensagem().contains("LEIAME.TXT")) << e.what();
+        EXPECT_EQ(e.mensagem(), QString::fromUtf8("Falha ao extrair \"LEIAME.TXT\": não foi "
+                                                  "possível criar \"%1\" (arquivo ou pasta não "
+                                                  "encontrado).")
+                                    .arg(pasta.arquivo("falta/LEIAME.TXT")));
     }
     EXPECT_EQ(Conteudo(pasta.caminho()), QStringList({"base", "teste.zip"}));
 }

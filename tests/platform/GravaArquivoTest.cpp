@@ -5,6 +5,7 @@
 #include "platform/ListaLinhas.h"
 #include "platform/Recursos.h"
 
+#include "tests/support/SemPrivilegios.h"
 #include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
@@ -136,6 +137,45 @@ TEST_F(GravaArquivoTest, GravacaoInterrompidaDeixaONomeComoEstava) {
     EXPECT_EQ(raiz.le("d/KORVA/CONEXOES.INI"), "anterior\r\n");
     EXPECT_EQ(QDir(host('D', "KORVA")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"CONEXOES.INI"});
+}
+
+// The owner and mode a file ends with arrive whole, set-user-ID bit included: neither the change
+// of owner nor the writing of the content by a user other than root clears it.
+TEST_F(GravaArquivoTest, DonoEModoChegamInteirosComSetUserId) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    constexpr uid_t kNinguem = 65534;
+    const QByteArray arquivo = QFile::encodeName(host('D', "KORVA/ATUALIZA"));
+    // User nobody reaches the folder and owns it.
+    for (QString pasta = host('D', "KORVA"); pasta.startsWith(raiz.caminho());
+         pasta = QFileInfo(pasta).path())
+        ::chmod(QFile::encodeName(pasta).constData(), 0755);
+    ASSERT_EQ(::chown(QFile::encodeName(host('D', "KORVA")).constData(), kNinguem, kNinguem), 0);
+
+    const struct {
+        const char *descricao;
+        std::function<void()> grava;
+    } casos[] = {
+        {"dado a outro usuário",
+         [] {
+             GravaArquivo("D:\\KORVA\\ATUALIZA", "#!/bin/sh\n", 04755,
+                          DonoArquivo{kNinguem, kNinguem});
+         }},
+        {"regravado pelo dono, modo mantido",
+         [] {
+             SemPrivilegios comoNinguem;
+             GravaArquivo("D:\\KORVA\\ATUALIZA", "#!/bin/sh\nexit 0\n");
+         }},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        caso.grava();
+        struct stat dados;
+        ASSERT_EQ(::stat(arquivo.constData(), &dados), 0);
+        EXPECT_EQ(dados.st_uid, kNinguem);
+        EXPECT_EQ(dados.st_mode & 07777, 04755u);
+    }
+    EXPECT_EQ(raiz.le("d/KORVA/ATUALIZA"), "#!/bin/sh\nexit 0\n");
 }
 
 // Errors name the path the user knows, with a Portuguese reason.
