@@ -63,21 +63,8 @@ if [ "${KORVA_TESTE_EMBARALHADO:-0}" = 1 ]; then
     "(repetir: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED)"
 fi
 
-# LeakSanitizer's own tracer now and then crashes at a program's exit ("Tracer caught signal",
-# then "LeakSanitizer has encountered a fatal error"): a fault of the tool, not a leak (a leak
-# is reported as one). When that signature is in the output, the programs that failed run once
-# more, and the run says so; a real failure fails again.
 testes() {
-  local saida codigo=0
-  saida="$(mktemp)"
-  (cd "$1" && como_usuario ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$saida" || codigo=$?
-  if [ $codigo -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$saida"; then
-    echo "[testar] o rastreador do LeakSanitizer caiu ao fim de um programa; repetindo os que falharam"
-    codigo=0
-    (cd "$1" && como_usuario ctest --output-on-failure --rerun-failed) || codigo=$?
-  fi
-  rm -f "$saida"
-  return $codigo
+  (cd "$1" && como_usuario ctest --output-on-failure -j"$(nproc)")
 }
 
 etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh"
