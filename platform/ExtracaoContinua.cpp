@@ -48,8 +48,11 @@ constexpr std::size_t kMaximoDiretorio = std::size_t(16) << 20;
 constexpr std::size_t kBlocoInflado = std::size_t(256) << 10;
 // The mode most extracted files get (a file without Unix mode in the archive gets it too).
 constexpr mode_t kModoComum = 0644;
-// Received bytes waiting for the extracting thread; the receiver waits beyond this.
-constexpr std::size_t kMaximoNaFila = std::size_t(8) << 20;
+// Received bytes are gathered into blocks of this size before the extracting thread gets
+// them, so that it wakes once a block and not once a piece; the blocks are used again.
+constexpr std::size_t kBloco = std::size_t(1) << 20;
+// Blocks waiting for the extracting thread; the receiver waits beyond this.
+constexpr std::size_t kMaximoNaFila = 8;
 
 std::uint16_t Le16(const unsigned char *p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -120,11 +123,13 @@ struct ExtracaoContinua::Estado {
     QByteArray diretorio; // the central directory and its end record
     std::uint64_t inicioDiretorio = 0;
 
-    // The pieces received and not yet extracted, handed to the extracting thread.
+    // The block the receiver fills; full blocks go to the extracting thread, which gives
+    // them back empty.
+    std::vector<unsigned char> recebendo;
     std::mutex mutex;
     std::condition_variable mudou;
-    std::deque<QByteArray> fila;
-    std::size_t naFila = 0;
+    std::deque<std::vector<unsigned char>> fila;
+    std::vector<std::vector<unsigned char>> vazios;
     bool fimDaFila = false;
     std::atomic<bool> desistiu{false};
     std::thread extrator;
@@ -136,34 +141,55 @@ struct ExtracaoContinua::Estado {
             ::close(diretorioFd);
     }
 
-    void enfileira(const char *dados, std::size_t tamanho) {
+    void recebe(const char *dados, std::size_t tamanho) {
+        while (tamanho > 0 && !desistiu) {
+            if (recebendo.capacity() == 0)
+                recebendo.reserve(kBloco);
+            const std::size_t cabe = std::min(tamanho, kBloco - recebendo.size());
+            recebendo.insert(recebendo.end(), dados, dados + cabe);
+            dados += cabe;
+            tamanho -= cabe;
+            if (recebendo.size() == kBloco)
+                entrega();
+        }
+    }
+
+    // Hands the block being filled to the extracting thread and takes an empty one.
+    void entrega() {
         std::unique_lock trava(mutex);
-        mudou.wait(trava, [&] { return naFila < kMaximoNaFila || desistiu; });
+        mudou.wait(trava, [&] { return fila.size() < kMaximoNaFila || desistiu; });
         if (desistiu)
             return;
-        fila.emplace_back(dados, qsizetype(tamanho));
-        naFila += tamanho;
+        fila.push_back(std::move(recebendo));
+        recebendo.clear();
+        if (!vazios.empty()) {
+            recebendo = std::move(vazios.back());
+            vazios.pop_back();
+        }
+        trava.unlock();
         mudou.notify_all();
     }
 
-    // The extracting thread: takes the pieces in order until the end of the queue; after
+    // The extracting thread: takes the blocks in order until the end of the queue; after
     // giving up it only empties the queue.
     void extrai() {
+        std::vector<unsigned char> bloco;
         for (;;) {
-            QByteArray pedaco;
             {
                 std::unique_lock trava(mutex);
+                if (bloco.capacity() > 0) {
+                    bloco.clear();
+                    vazios.push_back(std::move(bloco));
+                }
                 mudou.wait(trava, [&] { return fimDaFila || !fila.empty(); });
                 if (fila.empty())
                     return;
-                pedaco = std::move(fila.front());
+                bloco = std::move(fila.front());
                 fila.pop_front();
-                naFila -= std::size_t(pedaco.size());
             }
             mudou.notify_all();
             try {
-                processa(reinterpret_cast<const unsigned char *>(pedaco.constData()),
-                         std::size_t(pedaco.size()));
+                processa(bloco.data(), bloco.size());
             } catch (const Desiste &) {
                 desiste();
             }
@@ -172,6 +198,8 @@ struct ExtracaoContinua::Estado {
 
     // Every piece received has been taken by the extracting thread, which has ended.
     void terminaFila() {
+        if (!recebendo.empty() && !desistiu)
+            entrega();
         {
             const std::lock_guard trava(mutex);
             fimDaFila = true;
@@ -585,8 +613,7 @@ ExtracaoContinua::ExtracaoContinua(QString pastaBase, QString mascara,
 ExtracaoContinua::~ExtracaoContinua() = default;
 
 void ExtracaoContinua::Recebe(const char *dados, std::size_t tamanho) {
-    if (!estado->desistiu && tamanho > 0)
-        estado->enfileira(dados, tamanho);
+    estado->recebe(dados, tamanho);
 }
 
 bool ExtracaoContinua::Conclui() {

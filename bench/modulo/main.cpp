@@ -5,7 +5,8 @@
 // archive already on disk. Each side runs in a child process of its own, into fresh folders,
 // round by round (interleaved); every output is checked (the extracted files by size and CRC,
 // the downloaded file byte by byte). Prints min / median / max of time and of the per-round
-// ratios, the peak memory of each side and the machine's load before and after.
+// ratios, where the install's time and processor time went (and the database server's
+// meanwhile), the peak memory of each side and the machine's load before and after.
 //
 //   bench_modulo [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 //
@@ -19,6 +20,7 @@
 #include "platform/Erro.h"
 #include "installer/ExtracaoModulo.h"
 #include "bench/comum/Medicao.h"
+#include "bench/modulo/Fases.h"
 #include "bench/modulo/RodadaExtracao.h"
 #include "bench/comum/Rodadas.h"
 #include "platform/dados/TClientDataSet.h"
@@ -29,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -58,9 +61,13 @@ int NoFilho(const QString &nome, bool instala) {
         ExtracaoModulo extracao(pasta + '\\', kModulo);
         if (!instala) {
             arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(extracao.ArquivoZip());
+            Fases::Anota("process_CPU", Fases::CpuProcesso());
             return 0;
         }
+        QElapsedTimer relogio;
+        relogio.start();
         extracao.GravaArquivo(arquivo);
+        const double ultimoByte = double(relogio.nsecsElapsed()) / 1e9;
         // The entries extracted while the archive arrived wait as hidden files: without them
         // this side would measure the download followed by the ordinary extraction.
         if (QDir(korva::CaminhoHost(pasta))
@@ -71,6 +78,13 @@ int NoFilho(const QString &nome, bool instala) {
         extracao.Descompacta();
         extracao.CriaAtalho();
         extracao.ApagaArquivo();
+        const double cpuPrincipal = Fases::CpuEstaLinha();
+        const double cpu = Fases::CpuProcesso();
+        Fases::Anota("until_the_last_byte_arrived", ultimoByte);
+        Fases::Anota("after_it_(open,_put_in_place,_launcher,_delete)",
+                     double(relogio.nsecsElapsed()) / 1e9 - ultimoByte);
+        Fases::Anota("process_CPU", cpu);
+        Fases::Anota("CPU_of_the_threads_besides_the_main_one", cpu - cpuPrincipal);
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -149,25 +163,32 @@ int main(int argc, char **argv) {
                                                 {"bench", "localhost", banco.arquivo()});
             };
         };
+        Fases fases;
         long picoInstala = 0, picoBaixa = 0, picoBsdtar = 0;
         const QString pastaInstala = trabalho + "/instala", pastaBaixa = trabalho + "/baixa",
                       pastaBsdtar = trabalho + "/bsdtar";
         const std::vector<korva::bench::Lado> lados = {
             {QStringLiteral("install"),
              [&] {
-                 return RodaNaPasta(
+                 fases.Antes();
+                 const double segundos = RodaNaPasta(
                      "install", {nosso, QStringLiteral("--instala")}, pastaInstala, "instala",
                      configura("instala"),
                      [&] { return ConferePasta(pastaInstala, esperados, "KORVA_CLIENTE.INI"); },
                      picoInstala);
+                 fases.Depois(QStringLiteral("install"));
+                 return segundos;
              }},
             {QStringLiteral("download alone"),
              [&] {
-                 return RodaNaPasta(
+                 fases.Antes();
+                 const double segundos = RodaNaPasta(
                      "download", {nosso, QStringLiteral("--baixa")}, pastaBaixa, "baixa",
                      configura("baixa"),
                      [&] { return ComparaArquivos(arquivo.caminho, pastaBaixa + "/BENCH.ZIP"); },
                      picoBaixa);
+                 fases.Depois(QStringLiteral("download alone"));
+                 return segundos;
              }},
             {QStringLiteral("bsdtar -xf (on disk)"),
              [&] {
@@ -186,6 +207,7 @@ int main(int argc, char **argv) {
                     "download byte by byte)\n",
                     qPrintable(korva::bench::Carga()));
         const std::vector<double> medianas = korva::bench::ImprimeRazoes(lados, *tempos);
+        fases.Imprime();
         QDir(trabalho).removeRecursively();
         for (const auto &[nome, pico] :
              {std::pair{"install", picoInstala}, std::pair{"download alone", picoBaixa},

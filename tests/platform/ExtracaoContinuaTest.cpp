@@ -173,6 +173,26 @@ INSTANTIATE_TEST_SUITE_P(Pedacos, ExtracaoContinuaPedacoTest,
                                            CasoPedaco{1 << 20, 0}, CasoPedaco{1, 1},
                                            CasoPedaco{13, 2}, CasoPedaco{65536, 1}));
 
+// An archive of many times the reader's hand-off blocks, fed in pieces that straddle the
+// blocks' ends, and long enough for the receiver to wait on a full queue: every byte reaches
+// the extraction once, in order.
+TEST_F(ExtracaoContinuaTest, ArquivoDeMuitosBlocos) {
+    GravaZip(arquivo, {{"ALEATORIO.BIN", Pseudoaleatorios(6 << 20, 3)},
+                       {"ARMAZENADO.BIN", Pseudoaleatorios(4 << 20, 5), Tipo::Arquivo, 0, true},
+                       {"REPETIDO.TXT", QByteArray(3 << 20, 'r')},
+                       {"PEQUENO.TXT", "fim"}});
+    const QByteArray zip = pasta.le("teste.zip");
+    ASSERT_GT(zip.size(), 10 << 20);
+    const QStringList esperado = Referencia(arquivo);
+    for (const qsizetype pedaco : {qsizetype(65537), qsizetype(3 << 20) + 1}) {
+        SCOPED_TRACE(pedaco);
+        ASSERT_TRUE(QDir(base).removeRecursively() && QDir().mkpath(base));
+        ASSERT_TRUE(
+            Segue(zip, pedaco, [&] { EXPECT_TRUE(QDir(base).entryList(QDir::Files).isEmpty()); }));
+        EXPECT_EQ(Retrato(base), esperado);
+    }
+}
+
 // An archive the reader cannot vouch for leaves the folder exactly as it was, for the
 // complete extraction to decide.
 struct CasoDesistencia {
