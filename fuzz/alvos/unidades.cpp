@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     for (const QString &caminho : linhas.mid(1)) {
         QString host;
         try {
-            host = CaminhoHost(caminho);
+            host = NoHost(CaminhoWindows(caminho)).texto();
         } catch (const ErroUnidade &) {
             continue;
         }
