@@ -131,7 +131,7 @@ void DesfazExecucaoInterrompida(const QString &diario, const QByteArray &conteud
     }
     // The fresh files a module's extraction, overlapped with its download, had not yet renamed
     // into the system folder: ".korva-<random letters and digits>".
-    ApagaNomes(QFileInfo(korva::CaminhoHost(diario)).path(),
+    ApagaNomes(QFileInfo(korva::NoHost(korva::CaminhoWindows(diario)).texto()).path(),
                QRegularExpression(QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+")));
 }
 
@@ -183,7 +183,7 @@ Diario *Diario::Atual() {
 
 std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     const QString caminho = Caminho(pastaSistema);
-    const QString host = korva::CaminhoHost(caminho);
+    const QString host = korva::NoHost(korva::CaminhoWindows(caminho)).texto();
     const int descritor = Trava(host, caminho);
     if (descritor < 0)
         throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
@@ -205,7 +205,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
 Diario::Estado Diario::Consulta(const QString &pastaSistema) {
     QByteArray nome;
     try {
-        nome = Nome(korva::CaminhoHost(Caminho(pastaSistema)));
+        nome = Nome(korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).texto());
     } catch (const korva::Erro &) {
         return Estado::Livre; // a drive that is not there holds no journal
     }

@@ -114,7 +114,7 @@ bool AbreArquivo(Estado &e, const QString &arquivo) {
     int descritor = -1;
     QString motivo;
     try {
-        descritor = AbreParaAcrescentar(korva::CaminhoHost(arquivo));
+        descritor = AbreParaAcrescentar(korva::NoHost(korva::CaminhoWindows(arquivo)).texto());
         motivo = QString::fromLocal8Bit(std::strerror(errno));
     } catch (const korva::Erro &erro) {
         motivo = erro.mensagem();

@@ -61,7 +61,7 @@ bool copiaInicio(int origem, int alvo, off_t tamanho) {
 
 ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
     : nome(caminhoHost), destino(caminhoReal(caminhoHost)) {
-    copia.emplace(destino);
+    copia.emplace(korva::CaminhoLocal(QFile::decodeName(destino)));
     aoLado = copia->criado();
     if (aoLado)
         return;
@@ -69,8 +69,8 @@ ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
     // A folder that takes no new file may still hold a file we may write: the copy then goes
     // to the temporary folder, readable by us alone.
     if ((erro == EACCES || erro == EPERM) && arquivoRegular(destino)) {
-        copia.emplace(QFile::encodeName(QDir::tempPath() + '/' +
-                                        QFileInfo(QFile::decodeName(destino)).fileName()));
+        copia.emplace(korva::CaminhoLocal(QDir::tempPath()) /
+                      QFileInfo(QFile::decodeName(destino)).fileName());
         if (copia->criado() && ::fchmod(copia->fd(), 0600) == 0)
             return;
     }

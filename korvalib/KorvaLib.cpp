@@ -118,8 +118,10 @@ void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     ExportaTexto("GetBuildInfo", resultado, [&] {
         // A name the system cannot take (a NUL in it) names no file: no version either.
         const QString nome = Decodifica(NomeArquivo);
-        return korva::ParaCp1252(korva::TextoVersaoArquivo(
-                                     nome.contains(QChar(0)) ? QString() : nome, Decodifica(Modo)))
+        return korva::ParaCp1252(
+                   korva::TextoVersaoArquivo(
+                       korva::CaminhoLocal(nome.contains(QChar(0)) ? QString() : nome),
+                       Decodifica(Modo)))
             .toStdString();
     });
 }

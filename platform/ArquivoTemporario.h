@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QByteArray>
 
 #include <cstddef>
@@ -15,7 +17,7 @@ namespace korva {
 // taken the file is not made (EEXIST).
 class ArquivoTemporario {
 public:
-    explicit ArquivoTemporario(const QByteArray &destino, mode_t modo = 0666);
+    explicit ArquivoTemporario(const CaminhoLocal &destino, mode_t modo = 0666);
     ~ArquivoTemporario();
     ArquivoTemporario(const ArquivoTemporario &) = delete;
     ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;

@@ -66,7 +66,7 @@ public:
         : tarefa(tarefa), ajustaModo(!mascara || (tarefa.modo & *mascara) != 0) {
         if (modo == ModoExtracao::SoConfere)
             return;
-        temporario.emplace(tarefa.destino, tarefa.modo);
+        temporario.emplace(CaminhoLocal(QFile::decodeName(tarefa.destino)), tarefa.modo);
         if (!temporario->criado())
             Falha(tarefa, QStringLiteral("não foi possível criar \"%1\" (%2)")
                               .arg(QFile::decodeName(tarefa.destino), MotivoErroSistema(errno)));

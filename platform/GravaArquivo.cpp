@@ -1,9 +1,6 @@
 #include "platform/GravaArquivo.h"
 
 #include "platform/ErroSistema.h"
-#include "platform/Unidades.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -36,31 +33,31 @@ int ModoAnterior(const QByteArray &destino) {
 
 } // namespace
 
-GravadorArquivo::GravadorArquivo(const QString &caminho, int modo, const DonoArquivo *dono)
-    : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))), temporario(destino) {
+GravadorArquivo::GravadorArquivo(const CaminhoLocal &caminho, int modo, const DonoArquivo *dono)
+    : caminho(caminho), temporario(caminho) {
     if (!temporario.criado())
-        LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho, errno);
+        LevantaErroSistema(QStringLiteral("criar o arquivo"), caminho.exibido(), errno);
     if (modo == kModoMantido)
-        modo = ModoAnterior(destino);
+        modo = ModoAnterior(caminho.nativo());
     if (modo != kModoMantido && ::fchmod(temporario.fd(), mode_t(modo)) != 0)
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho.exibido(), errno);
     if (dono && ::fchown(temporario.fd(), dono->usuario, dono->grupo) != 0)
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho.exibido(), errno);
 }
 
 void GravadorArquivo::escreve(QByteArrayView bytes) {
     if (!temporario.grava(bytes.data(), std::size_t(bytes.size())))
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho.exibido(), errno);
 }
 
 void GravadorArquivo::conclui() {
     if (!temporario.confirma())
-        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho, errno);
+        LevantaErroSistema(QStringLiteral("gravar o arquivo"), caminho.exibido(), errno);
 }
 
 namespace {
 
-void GravaInteiro(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaInteiro(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo *dono) {
     GravadorArquivo gravador(caminho, modo, dono);
     gravador.escreve(conteudo);
@@ -69,22 +66,21 @@ void GravaInteiro(const QString &caminho, QByteArrayView conteudo, int modo,
 
 } // namespace
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo) {
     GravaInteiro(caminho, conteudo, modo, nullptr);
 }
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo &dono) {
     GravaInteiro(caminho, conteudo, modo, &dono);
 }
 
-void CopiaArquivo(const QString &origem, const QString &destino) {
-    const Descritor fonte{
-        ::open(QFile::encodeName(CaminhoHost(origem)).constData(), O_RDONLY | O_CLOEXEC)};
+void CopiaArquivo(const CaminhoLocal &origem, const CaminhoLocal &destino) {
+    const Descritor fonte{::open(origem.nativo().constData(), O_RDONLY | O_CLOEXEC)};
     struct stat dados;
     if (fonte.fd < 0 || ::fstat(fonte.fd, &dados) != 0)
-        LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
-    const int anterior = ModoAnterior(QFile::encodeName(CaminhoHost(destino)));
+        LevantaErroSistema(QStringLiteral("ler o arquivo"), origem.exibido(), errno);
+    const int anterior = ModoAnterior(destino.nativo());
     GravadorArquivo gravador(destino,
                              anterior != kModoMantido ? anterior : int(dados.st_mode & 0777));
     std::vector<char> bloco(kTamanhoBloco);
@@ -93,7 +89,7 @@ void CopiaArquivo(const QString &origem, const QString &destino) {
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos < 0)
-            LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
+            LevantaErroSistema(QStringLiteral("ler o arquivo"), origem.exibido(), errno);
         if (lidos == 0)
             break;
         gravador.escreve(QByteArrayView(bloco.data(), lidos));

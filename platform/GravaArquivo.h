@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include "platform/ArquivoTemporario.h"
 
 #include <QByteArray>
@@ -13,8 +15,8 @@ namespace korva {
 // Every file the system writes goes through GravadorArquivo: the content streams into a fresh
 // temporary file beside the target (ArquivoTemporario), which is then renamed over the name. A
 // link planted at the name is replaced by the new file; its target, existing or not, is never
-// touched. A failure leaves the name as it was. Paths are path texts (Windows paths go through
-// the drive table); errors raise Erro naming that text and a Portuguese reason.
+// touched. A failure leaves the name as it was. Errors raise Erro naming the path as the user
+// knows it and a Portuguese reason.
 
 // Mode of the new file: -1 keeps the mode of the regular file being replaced, and gives a new
 // file 0666 less the umask.
@@ -33,7 +35,7 @@ struct DonoArquivo {
 // as it was.
 class GravadorArquivo {
 public:
-    explicit GravadorArquivo(const QString &caminho, int modo = kModoMantido,
+    explicit GravadorArquivo(const CaminhoLocal &caminho, int modo = kModoMantido,
                              const DonoArquivo *dono = nullptr);
     GravadorArquivo(const GravadorArquivo &) = delete;
     GravadorArquivo &operator=(const GravadorArquivo &) = delete;
@@ -42,17 +44,16 @@ public:
     void conclui();
 
 private:
-    QString caminho;
-    QByteArray destino;
+    CaminhoLocal caminho;
     ArquivoTemporario temporario;
 };
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo = kModoMantido);
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo = kModoMantido);
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo &dono);
 
 // Copies the file origem to destino (a file being replaced keeps its mode, a new one gets the
 // mode of origem), streaming it without holding it whole in memory.
-void CopiaArquivo(const QString &origem, const QString &destino);
+void CopiaArquivo(const CaminhoLocal &origem, const CaminhoLocal &destino);
 
 } // namespace korva

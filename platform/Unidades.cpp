@@ -123,8 +123,4 @@ CaminhoLocal NoHost(const CaminhoWindows &windows) {
     return CaminhoLocal(raiz + nomes.join('/') + (resto.endsWith('/') ? "/" : ""), caminho);
 }
 
-QString CaminhoHost(const QString &caminho) {
-    return NoHost(CaminhoWindows(caminho)).texto();
-}
-
 } // namespace korva

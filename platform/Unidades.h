@@ -34,7 +34,4 @@ QChar UnidadeInicial();
 // mapping or a climb above the root.
 CaminhoLocal NoHost(const CaminhoWindows &caminho);
 
-// The host path text of a path text (NoHost's).
-QString CaminhoHost(const QString &caminho);
-
 } // namespace korva
