@@ -59,8 +59,8 @@ bool copiaInicio(int origem, int alvo, off_t tamanho) {
 
 } // namespace
 
-ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
-    : nome(caminhoHost), destino(caminhoReal(caminhoHost)) {
+ArquivoSubstituto::ArquivoSubstituto(const korva::CaminhoLocal &caminhoHost)
+    : nome(caminhoHost.exibido()), destino(caminhoReal(caminhoHost.texto())) {
     copia.emplace(korva::CaminhoLocal(QFile::decodeName(destino)));
     aoLado = copia->criado();
     if (aoLado)

@@ -64,10 +64,11 @@ void Assina_RSA_MD5(const char *Texto, char **resultado) {
 void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
     Exporta("GeraEAD", [&] {
         try {
-            const QString destino = NomeDeArquivo(Destino);
+            const korva::CaminhoLocal destino = NomeDeArquivo(Destino);
             avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
             if (MostrarMensagem)
-                mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
+                mostra("Arquivo assinado com sucesso!\r" + destino.exibido(),
+                       korva::MB_ICONINFORMATION);
         } catch (...) {
             mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
             throw;
