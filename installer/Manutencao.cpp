@@ -95,7 +95,7 @@ void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
 // The folder for ArquivosDoPrograma's private folder, made when missing. The private folders a
 // killed run left go first: the run holds the journal, no other one uses them.
 QString ModeloPastaPrograma(const QString &pastaSistema) {
-    const QString temp = korva::NoHost(korva::CaminhoWindows(pastaSistema + "\\TEMP")).texto();
+    const QString temp = korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
     QDir().mkpath(temp);
     for (const QString &deixada :
          QDir(temp).entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))

@@ -285,8 +285,7 @@ void OpDescompacta::executa() {
 
 std::optional<QString> OpDescompacta::verifica() const {
     return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(
-            korva::NoHost(korva::CaminhoWindows(pasta + '\\' + arquivoZip)).texto(), pasta,
-            tamanho);
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(pasta) / arquivoZip).texto(),
+                                 pasta, tamanho);
     });
 }

@@ -101,7 +101,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     QList<Runtime> runtime;
     if (selecao.dllsAntigas &&
         !QFileInfo::exists(
-            korva::NoHost(korva::CaminhoWindows(pastaSistema + "\\antigo.zip")).texto()))
+            korva::NoHost(korva::CaminhoWindows(pastaSistema) / "antigo.zip").texto()))
         runtime << Runtime{"ARQ_ZIP_ANTIGO", "antigo.zip"};
     runtime << Runtime{"ARQ_ZIP_NOVO", "novo.zip"};
     qint64 necessario = 0;
