@@ -10,11 +10,11 @@ namespace {
 
 const QString kPastaFalcira = "C:\\KORVA\\FALCIRA";
 
-void AjustaTondera15(const QString &dbxconnections) {
+void AjustaTondera15(const korva::CaminhoLocal &dbxconnections) {
     korva::ArquivoIni(dbxconnections).GravaTexto(QString::fromUtf8("TONDÉRA"), "ServerCharSet", "");
 }
 
-void AjustaFalcira(const QString &dbxconnections, const QString &servidor,
+void AjustaFalcira(const korva::CaminhoLocal &dbxconnections, const QString &servidor,
                    const QString &caminhoBanco) {
     // The shipped file starts with its section line; an empty file gets one.
     QList<QByteArray> linhas = korva::CarregaLinhas(dbxconnections);
@@ -39,10 +39,11 @@ QStringList PastasDoSistema(QChar unidade, Edicao edicao) {
 
 void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFirebird firebird,
                           const QString &servidor, const QString &caminhoBanco) {
-    // Windows path texts: an error names the file as the user knows it.
-    const QString dbxconnections = pastaSistema + "\\dbxconnections.ini";
-    const QString conexoes = pastaSistema + "\\CONEXOES.INI";
-    const bool temDbx = QFileInfo(korva::CaminhoHost(dbxconnections)).isFile();
+    // Converted from the Windows path: an error names the file as the user knows it.
+    const korva::CaminhoWindows pasta(pastaSistema);
+    const korva::CaminhoLocal dbxconnections = korva::NoHost(pasta / "dbxconnections.ini");
+    const korva::CaminhoLocal conexoes = korva::NoHost(pasta / "CONEXOES.INI");
+    const bool temDbx = QFileInfo(dbxconnections.texto()).isFile();
     switch (edicao) {
     case edTondera:
         if (firebird == fb15 && temDbx)
@@ -51,7 +52,7 @@ void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFir
     case edFalcira:
         if (temDbx)
             AjustaFalcira(dbxconnections, servidor, caminhoBanco);
-        if (QFileInfo(korva::CaminhoHost(conexoes)).isFile())
+        if (QFileInfo(conexoes.texto()).isFile())
             korva::ArquivoIni(conexoes).GravaTexto("LOCAL - C", QString::fromUtf8("Aplicação"),
                                                    kPastaFalcira);
         break;

@@ -23,7 +23,7 @@ void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManut
         if (!origem || ArquivoConfiguracao(registrado.caminho) ||
             programa.Sha256(registrado.caminho) == registrado.sha256)
             continue;
-        if (QFileInfo::exists(korva::CaminhoHost(registrado.caminho)) &&
+        if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(registrado.caminho)).texto()) &&
             ResumoArquivo(registrado.caminho, QString()).sha256 != registrado.sha256) {
             resultado.Mantido(registrado.caminho,
                               "foi alterado depois da instalação e não foi substituído pela "

@@ -39,8 +39,9 @@ QString ArquivoConfiguracaoCliente(const QString &pastaSistema) {
 }
 
 std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSistema) {
-    const QString arquivo = korva::CaminhoHost(ArquivoConfiguracaoCliente(pastaSistema));
-    if (!QFileInfo::exists(arquivo))
+    const korva::CaminhoLocal arquivo =
+        korva::NoHost(korva::CaminhoWindows(ArquivoConfiguracaoCliente(pastaSistema)));
+    if (!QFileInfo::exists(arquivo.texto()))
         return std::nullopt;
     const korva::ArquivoIni ini(arquivo);
     return ConfiguracaoCliente{ini.LeTexto(kSecao, "APELIDO"), ini.LeTexto(kSecao, "SERVIDOR"),
@@ -56,8 +57,8 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
             throw korva::Erro(QString("O arquivo %1 não foi gravado: os campos da conexão não "
                                       "podem conter quebras de linha.")
                                   .arg(arquivo));
-    const QString login =
-        korva::ArquivoIni(korva::CaminhoHost(arquivo)).LeTexto(kSecao, "NOME_LOGIN");
+    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(arquivo));
+    const QString login = korva::ArquivoIni(host).LeTexto(kSecao, "NOME_LOGIN");
 
     // The content a fresh file gets from the eight profile writes, in their order.
     QByteArray conteudo;
@@ -68,7 +69,7 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
             conteudo += korva::ParaCp1252(linha) + "\r\n";
     }
     // A fresh file renamed over the name: never written through a link planted there.
-    korva::GravaArquivo(arquivo, conteudo);
+    korva::GravaArquivo(host, conteudo);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
 }
 

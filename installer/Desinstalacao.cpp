@@ -136,7 +136,8 @@ class Desinstalacao {
 public:
     Desinstalacao(InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado)
         : instalacao(instalacao), resultado(resultado),
-          sistema(korva::CaminhoHost(instalacao.pasta)), areaTrabalho(korva::PastaAreaTrabalho()) {}
+          sistema(korva::NoHost(korva::CaminhoWindows(instalacao.pasta)).texto()),
+          areaTrabalho(korva::PastaAreaTrabalho().texto()) {}
 
     void Executa() {
         RegistroInstalacao restante = instalacao.registro;
@@ -164,14 +165,14 @@ public:
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
         const QString registro = CaminhoRegistro(instalacao.pasta);
-        if (!QFile::remove(korva::CaminhoHost(registro)))
+        if (!QFile::remove(korva::NoHost(korva::CaminhoWindows(registro)).texto()))
             throw korva::Erro(
                 QString("Não foi possível remover o registro da instalação %1.").arg(registro));
         qCInfo(korvaInstalador).noquote() << "Registro da instalação removido:" << registro;
         instalacao.registroRemovido = true;
         resultado.alterado = true;
         for (const QString &pasta : {instalacao.pasta, Arvore().at(0)})
-            if (QDir().rmdir(korva::CaminhoHost(pasta)))
+            if (QDir().rmdir(korva::NoHost(korva::CaminhoWindows(pasta)).texto()))
                 Removido(pasta);
     }
 
@@ -199,8 +200,9 @@ private:
             }
             if (!m.atalho.isEmpty() && !vistos.contains(m.atalho.toLower()))
                 alvos << Alvo{m.atalho,
-                              ConfereAtalho(korva::CaminhoHost(
-                                  CaminhoDoModulo(instalacao.pasta, m.programa))),
+                              ConfereAtalho(korva::NoHost(korva::CaminhoWindows(CaminhoDoModulo(
+                                                              instalacao.pasta, m.programa)))
+                                                .texto()),
                               std::nullopt, m};
         }
         return alvos;
@@ -209,7 +211,7 @@ private:
     bool Remove(const Alvo &alvo) {
         QString host;
         try {
-            host = korva::CaminhoHost(alvo.caminho);
+            host = korva::NoHost(korva::CaminhoWindows(alvo.caminho)).texto();
         } catch (const korva::ErroUnidade &erro) {
             resultado.Mantido(alvo.caminho, erro.mensagem());
             return false;
@@ -274,7 +276,7 @@ private:
     // removed when empty.
     void RemovePastas() {
         for (const QString &pasta : Arvore().mid(2))
-            pastas.insert(korva::CaminhoHost(pasta));
+            pastas.insert(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
         QStringList lista(pastas.cbegin(), pastas.cend());
         std::sort(lista.begin(), lista.end(),
                   [](const QString &a, const QString &b) { return a.count('/') > b.count('/'); });

@@ -115,10 +115,10 @@ void DescartaCopias(const OperacaoAnotada &operacao) {
 
 // Undoes what the journal of a killed run tells, newest first: the operation that was running,
 // and the performed ones of its list that a failure undoes.
-void DesfazExecucaoInterrompida(const QString &diario, const QByteArray &conteudo) {
+void DesfazExecucaoInterrompida(const korva::CaminhoLocal &diario, const QByteArray &conteudo) {
     const QList<OperacaoAnotada> operacoes = Interpreta(conteudo);
     qCWarning(korvaInstalador).noquote()
-        << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario);
+        << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario.exibido());
     for (auto i = operacoes.size(); i-- > 0;) {
         const OperacaoAnotada &operacao = operacoes[i];
         if (operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha)) {
@@ -131,17 +131,19 @@ void DesfazExecucaoInterrompida(const QString &diario, const QByteArray &conteud
     }
     // The fresh files a module's extraction, overlapped with its download, had not yet renamed
     // into the system folder: ".korva-<random letters and digits>".
-    ApagaNomes(QFileInfo(korva::CaminhoHost(diario)).path(),
+    ApagaNomes(QFileInfo(diario.texto()).path(),
                QRegularExpression(QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+")));
 }
 
-// Takes the lock of the journal at host, waiting up to the limit; the descriptor, or -1 when
-// another run kept it. A journal removed by the run that held it is opened again.
-int Trava(const QString &host, const QString &caminho) {
+// Takes the lock of the journal, waiting up to the limit; the descriptor, or -1 when another
+// run kept it. A journal removed by the run that held it is opened again.
+int Trava(const korva::CaminhoLocal &diario) {
+    const QByteArray host = diario.nativo();
+    const QString &caminho = diario.exibido();
     const QDeadlineTimer limite(Diario::kEsperaTravaMs);
     for (;;) {
         const int descritor =
-            ::open(Nome(host).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+            ::open(host.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
         if (descritor < 0)
             korva::LevantaErroSistema("abrir o diário da instalação", caminho, errno);
         while (::flock(descritor, LOCK_EX | LOCK_NB) != 0) {
@@ -158,7 +160,7 @@ int Trava(const QString &host, const QString &caminho) {
         }
         struct stat aberto {};
         struct stat nome {};
-        if (::fstat(descritor, &aberto) == 0 && ::lstat(Nome(host).constData(), &nome) == 0 &&
+        if (::fstat(descritor, &aberto) == 0 && ::lstat(host.constData(), &nome) == 0 &&
             aberto.st_ino == nome.st_ino && aberto.st_dev == nome.st_dev)
             return descritor;
         ::close(descritor);
@@ -182,9 +184,9 @@ Diario *Diario::Atual() {
 }
 
 std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
-    const QString caminho = Caminho(pastaSistema);
-    const QString host = korva::CaminhoHost(caminho);
-    const int descritor = Trava(host, caminho);
+    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema)));
+    const QString &caminho = host.exibido();
+    const int descritor = Trava(host);
     if (descritor < 0)
         throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
     std::unique_ptr<Diario> diario(new Diario(pastaSistema, host, descritor));
@@ -194,7 +196,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     const QByteArray conteudo = arquivo.readAll();
     arquivo.close();
     if (!conteudo.isEmpty()) {
-        DesfazExecucaoInterrompida(caminho, conteudo);
+        DesfazExecucaoInterrompida(host, conteudo);
         if (::ftruncate(descritor, 0) != 0 || ::fsync(descritor) != 0)
             korva::LevantaErroSistema("gravar o diário da instalação", caminho, errno);
     }
@@ -205,7 +207,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
 Diario::Estado Diario::Consulta(const QString &pastaSistema) {
     QByteArray nome;
     try {
-        nome = Nome(korva::CaminhoHost(Caminho(pastaSistema)));
+        nome = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).nativo();
     } catch (const korva::Erro &) {
         return Estado::Livre; // a drive that is not there holds no journal
     }
@@ -223,8 +225,8 @@ Diario::Estado Diario::Consulta(const QString &pastaSistema) {
     return estado;
 }
 
-Diario::Diario(QString pastaSistema, QString host, int descritor)
-    : pastaSistema(std::move(pastaSistema)), host(std::move(host)), descritor(descritor) {}
+Diario::Diario(QString pastaSistema, korva::CaminhoLocal arquivo, int descritor)
+    : pastaSistema(std::move(pastaSistema)), arquivo(std::move(arquivo)), descritor(descritor) {}
 
 Diario::~Diario() {
     if (atual == this)
@@ -235,7 +237,7 @@ Diario::~Diario() {
 
 void Diario::RemoveArquivo() {
     // Removed while still locked: a run waiting for the lock opens the journal anew.
-    ::unlink(Nome(host).constData());
+    ::unlink(arquivo.nativo().constData());
 }
 
 void Diario::Anota(const QStringList &linhas) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 
 #include <QList>
@@ -64,11 +65,11 @@ public:
     void Arquivos(const QList<QPair<QString, QString>> &arquivos);
 
 private:
-    Diario(QString pastaSistema, QString host, int descritor);
+    Diario(QString pastaSistema, korva::CaminhoLocal arquivo, int descritor);
     void Anota(const QStringList &linhas);
 
     QString pastaSistema;
-    QString host;
+    korva::CaminhoLocal arquivo;
     int descritor;
 };
 

@@ -136,16 +136,17 @@ QString ExtracaoModulo::Programa() const {
 }
 
 void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
-    continua =
-        std::make_unique<korva::ExtracaoContinua>(korva::CaminhoHost(pasta), kTodasAsEntradas);
+    continua = std::make_unique<korva::ExtracaoContinua>(
+        korva::NoHost(korva::CaminhoWindows(pasta)), kTodasAsEntradas);
     cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
-        ArquivoZip(),
+        korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
         [this](const char *dados, std::size_t tamanho) { continua->Recebe(dados, tamanho); });
 }
 
 void ExtracaoModulo::Abre() {
-    compactador = std::make_unique<korva::Compactador>(korva::CaminhoHost(ArquivoZip()),
-                                                       korva::CaminhoHost(pasta));
+    compactador =
+        std::make_unique<korva::Compactador>(korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
+                                             korva::NoHost(korva::CaminhoWindows(pasta)));
     try {
         compactador->Abre();
     } catch (const korva::ErroCompactacao &erro) {
@@ -180,7 +181,7 @@ void ExtracaoModulo::Fecha() {
 
 void ExtracaoModulo::ApagaArquivo() {
     Fecha();
-    QFile arquivo(korva::CaminhoHost(ArquivoZip()));
+    QFile arquivo(korva::NoHost(korva::CaminhoWindows(ArquivoZip())).texto());
     if (arquivo.exists() && !arquivo.remove())
         qCWarning(korvaInstalador)
             << "Não foi possível apagar" << ArquivoZip() << ":" << arquivo.errorString();

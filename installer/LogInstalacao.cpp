@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -69,8 +68,8 @@ void GravaNoArquivo(const Estado &e, const QString &linha) {
 }
 
 // A new file only; an existing name that is a link is refused (O_NOFOLLOW).
-int AbreParaAcrescentar(const QString &caminhoHost) {
-    return ::open(QFile::encodeName(caminhoHost).constData(),
+int AbreParaAcrescentar(const korva::CaminhoLocal &caminho) {
+    return ::open(caminho.nativo().constData(),
                   O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
@@ -114,7 +113,7 @@ bool AbreArquivo(Estado &e, const QString &arquivo) {
     int descritor = -1;
     QString motivo;
     try {
-        descritor = AbreParaAcrescentar(korva::CaminhoHost(arquivo));
+        descritor = AbreParaAcrescentar(korva::NoHost(korva::CaminhoWindows(arquivo)));
         motivo = QString::fromLocal8Bit(std::strerror(errno));
     } catch (const korva::Erro &erro) {
         motivo = erro.mensagem();
@@ -195,7 +194,7 @@ void Encerra() {
     Estado &e = estado();
     QMutexLocker trava(&e.mutex);
     if (e.descritor < 0 && !e.linhas.isEmpty() && QDir().mkpath(PastaReserva())) {
-        e.descritor = AbreParaAcrescentar(PastaReserva() + '/' + kNomeArquivo);
+        e.descritor = AbreParaAcrescentar(korva::CaminhoLocal(PastaReserva()) / kNomeArquivo);
         for (const QString &linha : std::as_const(e.linhas))
             GravaNoArquivo(e, linha);
     }

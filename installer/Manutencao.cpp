@@ -95,7 +95,7 @@ void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
 // The folder for ArquivosDoPrograma's private folder, made when missing. The private folders a
 // killed run left go first: the run holds the journal, no other one uses them.
 QString ModeloPastaPrograma(const QString &pastaSistema) {
-    const QString temp = korva::CaminhoHost(pastaSistema + "\\TEMP");
+    const QString temp = korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
     QDir().mkpath(temp);
     for (const QString &deixada :
          QDir(temp).entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
@@ -111,7 +111,8 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
     try {
         const SelecaoSistema selecao = ResolveSelecao(respostas);
         const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
-        if (!QFileInfo::exists(korva::CaminhoHost(CaminhoRegistro(pasta)))) {
+        if (!QFileInfo::exists(
+                korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pasta))).texto())) {
             NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
@@ -235,8 +236,8 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
     const QString &pasta = instalacao.pasta;
-    const QString areaTrabalho = korva::PastaAreaTrabalho();
-    const InventarioPasta inventario(korva::CaminhoHost(pasta));
+    const QString areaTrabalho = korva::PastaAreaTrabalho().texto();
+    const InventarioPasta inventario(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
     const InventarioPasta inventarioAtalhos(areaTrabalho);
     TClientDataSet cdsArquivo;
     // The downloaded archive is there while the module is unpacked: at each step the extraction
@@ -244,7 +245,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     const QString zip = pasta + '\\' + NomeArquivoModulo(modulo.executavel);
     QString sha256Arquivo;
     const auto resumeArquivo = [&](const QString &) {
-        if (QFileInfo::exists(korva::CaminhoHost(zip)))
+        if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(zip)).texto()))
             sha256Arquivo = ResumoArquivo(zip, QString()).sha256;
     };
     FimExtracao fim;
@@ -298,12 +299,12 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
         throw korva::Erro(QString("Não foi possível criar uma pasta temporária em %1\\TEMP: %2")
                               .arg(instalacao.pasta, pasta.errorString()));
     const auto descompacta = [this](const QString &recurso) {
-        const QString zip = pasta.filePath(recurso + ".zip");
+        const korva::CaminhoLocal zip(pasta.filePath(recurso + ".zip"));
         korva::GravaRecurso(recurso, zip);
-        korva::Compactador compactador(zip, pasta.path());
+        korva::Compactador compactador(zip, korva::CaminhoLocal(pasta.path()));
         compactador.ExtraiArquivos("*.*");
         compactador.Fecha();
-        QFile::remove(zip);
+        QFile::remove(zip.texto());
     };
     descompacta("ARQ_ZIP_ANTIGO");
     AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),

@@ -48,20 +48,20 @@ QString OpCriaPasta::Descricao() const {
 }
 
 void OpCriaPasta::executa() {
-    criada = !QFileInfo(korva::CaminhoHost(pasta)).isDir();
+    criada = !QFileInfo(korva::NoHost(korva::CaminhoWindows(pasta)).texto()).isDir();
     if (!CriaPasta(pasta))
         throw korva::Erro(QString("Não foi possível criar a pasta %1.").arg(pasta));
 }
 
 void OpCriaPasta::desfaz() {
-    if (criada && !QDir().rmdir(korva::CaminhoHost(pasta)))
+    if (criada && !QDir().rmdir(korva::NoHost(korva::CaminhoWindows(pasta)).texto()))
         throw korva::Erro(QString("A pasta %1 não foi removida: ela não está vazia.").arg(pasta));
     criada = false;
 }
 
 std::optional<QString> OpCriaPasta::verifica() const {
     return MotivoDaVerificacao([&]() -> std::optional<QString> {
-        const QString host = korva::CaminhoHost(pasta);
+        const QString host = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
         const QFileInfo info(host);
         if (info.isDir())
             return std::nullopt;
@@ -77,7 +77,7 @@ QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
     zip_t *zip = zip_open(Nome(arquivoHost).constData(), ZIP_RDONLY, &erro);
     if (!zip)
         return {};
-    const QString pastaHost = korva::CaminhoHost(pasta);
+    const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
     QList<QPair<QString, QString>> arquivos;
     const zip_int64_t total = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
@@ -143,7 +143,7 @@ std::optional<QString> MotivoSemGravacao(const QString &host, const QString &cam
     if (::faccessat(AT_FDCWD, Nome(pasta).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return QString("sem permissão de escrita na pasta que receberia %1 (%2)")
             .arg(caminho, korva::MotivoErroSistema(errno));
-    const auto livre = korva::EspacoLivre(Nome(pasta));
+    const auto livre = korva::EspacoLivre(korva::CaminhoLocal(pasta));
     if (livre && *livre < tamanho)
         return QString("espaço livre insuficiente para %1 (%2 bytes livres, %3 necessários)")
             .arg(caminho)
@@ -228,15 +228,16 @@ QString OpGravaArquivo::Descricao() const {
 }
 
 void OpGravaArquivo::executa() {
-    copias.Guarda(korva::CaminhoHost(arquivo), arquivo);
-    korva::GravaArquivo(arquivo, conteudo);
+    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(arquivo));
+    copias.Guarda(host.texto(), arquivo);
+    korva::GravaArquivo(host, conteudo);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
     gravados = {arquivo};
 }
 
 std::optional<QString> OpGravaArquivo::verifica() const {
     return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo,
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo,
                                  std::uint64_t(conteudo.size()));
     });
 }
@@ -248,7 +249,7 @@ QString OpApagaArquivo::Descricao() const {
 }
 
 void OpApagaArquivo::executa() {
-    const QString host = korva::CaminhoHost(arquivo);
+    const QString host = korva::NoHost(korva::CaminhoWindows(arquivo)).texto();
     if (!QFileInfo(host).isFile())
         return;
     copias.Guarda(host, arquivo);
@@ -258,8 +259,9 @@ void OpApagaArquivo::executa() {
 }
 
 std::optional<QString> OpApagaArquivo::verifica() const {
-    return MotivoDaVerificacao(
-        [&] { return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo); });
+    return MotivoDaVerificacao([&] {
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
+    });
 }
 
 OpDescompacta::OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho)
@@ -270,7 +272,7 @@ QString OpDescompacta::Descricao() const {
 }
 
 void OpDescompacta::executa() {
-    const QString pastaHost = korva::CaminhoHost(pasta);
+    const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
     copias.Guarda(ArquivosDasEntradas(pastaHost + '/' + arquivoZip, pasta));
     const InventarioPasta inventario(pastaHost);
     const bool descompactado = DescompactaArquivo(pasta, "*.*", arquivoZip);
@@ -283,6 +285,7 @@ void OpDescompacta::executa() {
 
 std::optional<QString> OpDescompacta::verifica() const {
     return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(korva::CaminhoHost(pasta + '\\' + arquivoZip), pasta, tamanho);
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(pasta) / arquivoZip).texto(),
+                                 pasta, tamanho);
     });
 }

@@ -59,7 +59,7 @@ public:
                                     .arg(estado->Descricao()));
         estado->status("Preparando para copiar...");
         const QString zip = extracao.ArquivoZip();
-        copias.Guarda(korva::CaminhoHost(zip), zip);
+        copias.Guarda(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
         extracao.GravaArquivo(estado->cdsArquivo);
         qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip;
         gravados = {zip};
@@ -67,7 +67,7 @@ public:
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {
             const QString zip = estado->extracao.ArquivoZip();
-            return MotivoSemGravacao(korva::CaminhoHost(zip), zip);
+            return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
         });
     }
 
@@ -85,13 +85,14 @@ public:
     void executa() override {
         ExtracaoModulo &extracao = estado->extracao;
         const QString pasta = estado->pasta;
-        const QString pastaHost = korva::CaminhoHost(pasta);
+        const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
         const QString zip = extracao.ArquivoZip();
         const ArquivoRegistrado resumo = ResumoArquivo(zip, Descricao());
         const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
         extracao.Abre();
         estado->status("Descompactando arquivo...");
-        copias.Guarda(ArquivosDasEntradas(korva::CaminhoHost(zip), pasta));
+        copias.Guarda(
+            ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
         const InventarioPasta inventario(pastaHost);
         const auto registra =
             qScopeGuard([&] { gravados = RegistraArquivosGravados(inventario, pasta); });
@@ -107,8 +108,9 @@ public:
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {
-            return MotivoSemGravacao(korva::CaminhoHost(estado->extracao.Programa()),
-                                     estado->extracao.Programa());
+            return MotivoSemGravacao(
+                korva::NoHost(korva::CaminhoWindows(estado->extracao.Programa())).texto(),
+                estado->extracao.Programa());
         });
     }
     std::optional<ModuloRegistrado> ModuloExtraido() const override {
@@ -129,7 +131,7 @@ public:
     QString Lancador() const {
         QString nome = estado->extracao.modulo().nome;
         nome.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
-        return QDir(korva::PastaAreaTrabalho()).filePath(nome + ".desktop");
+        return (korva::PastaAreaTrabalho() / (nome + ".desktop")).texto();
     }
     QString Descricao() const override {
         return QString("Criar o atalho %1 para %2").arg(Lancador(), estado->extracao.Programa());

@@ -32,18 +32,20 @@ QString OpAjustaConexoes::Descricao() const {
 
 void OpAjustaConexoes::executa() {
     for (const QString &arquivo : Arquivos()) {
-        const QString host = korva::CaminhoHost(arquivo);
+        const QString host = korva::NoHost(korva::CaminhoWindows(arquivo)).texto();
         if (QFileInfo(host).isFile())
             copias.Guarda(host, arquivo);
     }
-    const InventarioPasta inventario(korva::CaminhoHost(pastaSistema));
+    const InventarioPasta inventario(korva::NoHost(korva::CaminhoWindows(pastaSistema)).texto());
     AjustaConexoesEdicao(pastaSistema, edicao, firebird, servidor, caminhoBanco);
     gravados = RegistraArquivosGravados(inventario, pastaSistema);
 }
 
 std::optional<QString> OpAjustaConexoes::verifica() const {
-    return MotivoDaVerificacao(
-        [&] { return MotivoSemGravacao(korva::CaminhoHost(Arquivos()[0]), pastaSistema); });
+    return MotivoDaVerificacao([&] {
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(Arquivos()[0])).texto(),
+                                 pastaSistema);
+    });
 }
 
 OpCopiaDriver::OpCopiaDriver(QString pastaSistema) : pastaSistema(std::move(pastaSistema)) {}
@@ -67,7 +69,8 @@ void OpCopiaDriver::executa() {
         return;
     try {
         copias.Guarda(destino, destino);
-        korva::CopiaArquivo(pastaSistema + '\\' + kDriverBanco, destino);
+        korva::CopiaArquivo(korva::NoHost(korva::CaminhoWindows(pastaSistema) / kDriverBanco),
+                            korva::CaminhoLocal(destino));
         qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << destino;
         gravados = {destino};
     } catch (const korva::Erro &erro) {
@@ -89,7 +92,7 @@ QString OpGravaConfiguracaoCliente::Descricao() const {
 
 void OpGravaConfiguracaoCliente::executa() {
     const QString arquivo = ArquivoConfiguracaoCliente(pastaSistema);
-    copias.Guarda(korva::CaminhoHost(arquivo), arquivo);
+    copias.Guarda(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
     GravaArquivoConfiguracaoCliente(pastaSistema, configuracao);
     gravados = {arquivo};
 }
@@ -103,7 +106,7 @@ std::optional<QString> OpGravaConfiguracaoCliente::verifica() const {
             return QString("os campos da conexão não podem conter quebras de linha");
     return MotivoDaVerificacao([&] {
         const QString arquivo = ArquivoConfiguracaoCliente(pastaSistema);
-        return MotivoSemGravacao(korva::CaminhoHost(arquivo), arquivo);
+        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
     });
 }
 

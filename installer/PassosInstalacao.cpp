@@ -125,7 +125,8 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
     ObservadorOperacoes semProgresso; // the labels follow whole archives
     bool completo = true;
     const QString antigo = pastaSistema + "\\antigo.zip";
-    if (selecao.dllsAntigas && QFileInfo::exists(korva::CaminhoHost(antigo))) {
+    if (selecao.dllsAntigas &&
+        QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(antigo)).texto())) {
         qCInfo(korvaInstalador).noquote()
             << antigo << "já existe: os arquivos do sistema antigo não são extraídos";
     } else if (selecao.dllsAntigas) {

@@ -84,7 +84,7 @@ QString CaminhoRegistro(const QString &pastaSistema) {
 
 std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema) {
     const QString caminho = CaminhoRegistro(pastaSistema);
-    QFile arquivo(korva::CaminhoHost(caminho));
+    QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
     if (!arquivo.exists())
         return std::nullopt;
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -129,11 +129,12 @@ QByteArray JsonDoRegistro(const RegistroInstalacao &registro) {
 }
 
 void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro) {
-    korva::GravaArquivo(CaminhoRegistro(pastaSistema), JsonDoRegistro(registro), kModoRegistro);
+    korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pastaSistema))),
+                        JsonDoRegistro(registro), kModoRegistro);
 }
 
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
-    QFile arquivo(korva::CaminhoHost(caminho));
+    QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
     if (!arquivo.open(QIODevice::ReadOnly))
         throw korva::Erro(
             QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));

@@ -76,7 +76,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         const QString &caminho = registrado.caminho;
         if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
             continue; // GravaConexaoDada wrote it when missing, or said why not
-        const bool falta = !QFileInfo::exists(korva::CaminhoHost(caminho));
+        const bool falta =
+            !QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
         if (!falta && (registrado.sha256.isEmpty() ||
                        ResumoArquivo(caminho, QString()).sha256 == registrado.sha256))
             continue;

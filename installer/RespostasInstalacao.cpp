@@ -1,15 +1,11 @@
 #include "installer/RespostasInstalacao.h"
 
 #include "platform/ArquivoIni.h"
-#include "platform/ListaLinhas.h"
+#include "platform/Cp1252.h"
+#include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 using namespace resposta;
 
@@ -153,13 +149,13 @@ RespostasInstalacao LeArquivoRespostas(const QString &caminho) {
     const auto erro = [&](const QString &motivo) {
         return ErroRespostas(QString("Arquivo de respostas %1: %2").arg(caminho, motivo));
     };
-    QString host;
+    korva::CaminhoLocal host;
     try {
-        host = korva::CaminhoHost(caminho);
+        host = korva::NoHost(korva::CaminhoWindows(caminho));
     } catch (const korva::Erro &e) {
         throw erro(e.mensagem());
     }
-    if (!QFileInfo(host).isFile())
+    if (!QFileInfo(host.texto()).isFile())
         throw erro("o arquivo não existe.");
     const korva::ArquivoIni ini(host);
     QStringList secoes, chaves;
@@ -188,12 +184,20 @@ RespostasInstalacao LeArquivoRespostas(const QString &caminho) {
 }
 
 void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &r) {
-    const QString host = korva::CaminhoHost(caminho);
-    const QString novo = host + ".novo";
-    korva::SalvaLinhas(novo, {('[' + kSecao + ']').toLatin1()});
-    korva::ArquivoIni ini(novo);
+    // Streamed into a fresh file that takes the name only when complete: a value that cannot
+    // be written leaves the file as it was.
+    korva::GravadorArquivo arquivo(korva::NoHost(korva::CaminhoWindows(caminho)));
+    const auto linha = [&](const QString &texto) {
+        arquivo.escreve(korva::ParaCp1252(texto) + "\r\n");
+    };
+    linha('[' + kSecao + ']');
     const auto grava = [&](const QString &chave, const QString &valor) {
-        ini.GravaTexto(kSecao, chave, Protegido(valor));
+        // A line break would start another key or section.
+        if (valor.contains('\r') || valor.contains('\n'))
+            throw korva::Erro(QString("Não foi possível gravar a chave \"%1\" no arquivo de "
+                                      "respostas %2: o valor contém uma quebra de linha.")
+                                  .arg(chave, caminho));
+        linha(chave + '=' + Protegido(valor));
     };
     if (r.sistema)
         grava(Sistema, DadosDaEdicao(*r.sistema).legenda);
@@ -213,11 +217,5 @@ void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &r)
         grava(Modulos, r.modulos->join(';'));
     if (r.todosModulos)
         grava(TodosModulos, *r.todosModulos ? kSim : kNao);
-    if (std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(host).constData()) !=
-        0) {
-        const int erro = errno;
-        QFile::remove(novo);
-        throw korva::Erro(QString("Não foi possível gravar o arquivo de respostas %1 (%2).")
-                              .arg(caminho, QString::fromLocal8Bit(std::strerror(erro))));
-    }
+    arquivo.conclui();
 }

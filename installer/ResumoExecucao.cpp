@@ -90,7 +90,7 @@ QList<ArquivoRegistrado> ArquivosGravados() {
     RegistroInstalacao deixados;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
         for (const ArquivoRegistrado &a : o.arquivos)
-            if (QFileInfo::exists(korva::CaminhoHost(a.caminho)))
+            if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(a.caminho)).texto()))
                 deixados.RegistraArquivo(a);
     return deixados.arquivos;
 }
@@ -166,7 +166,7 @@ void GravaRegistroDaExecucao() {
     if (!pasta || e.registroProprio || !AlteradoNaExecucao())
         return;
     try {
-        if (!QFileInfo(korva::CaminhoHost(*pasta)).isDir())
+        if (!QFileInfo(korva::NoHost(korva::CaminhoWindows(*pasta)).texto()).isDir())
             return; // the run never made its system folder
 
         RegistroInstalacao registro = RegistroAnterior().value_or(RegistroInstalacao());
@@ -196,7 +196,7 @@ void GravaResultado(const QByteArray &json, const QString &destino) {
         return;
     }
     try {
-        korva::GravaArquivo(destino, json);
+        korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(destino)), json);
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote()
             << "Não foi possível gravar o resultado da execução:" << erro.mensagem();

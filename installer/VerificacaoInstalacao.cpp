@@ -100,7 +100,8 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     // The runtime archives are written into the system folder, unpacked there and deleted.
     QList<Runtime> runtime;
     if (selecao.dllsAntigas &&
-        !QFileInfo::exists(korva::CaminhoHost(pastaSistema + "\\antigo.zip")))
+        !QFileInfo::exists(
+            korva::NoHost(korva::CaminhoWindows(pastaSistema) / "antigo.zip").texto()))
         runtime << Runtime{"ARQ_ZIP_ANTIGO", "antigo.zip"};
     runtime << Runtime{"ARQ_ZIP_NOVO", "novo.zip"};
     qint64 necessario = 0;
@@ -144,8 +145,9 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     // Free space of the file system that receives the system folder: the runtime files first,
     // then the modules' archives (their contents are known only once downloaded).
     try {
-        const QString host = PastaExistente(korva::CaminhoHost(pastaSistema));
-        const auto livre = korva::EspacoLivre(QFile::encodeName(host));
+        const korva::CaminhoLocal host(
+            PastaExistente(korva::NoHost(korva::CaminhoWindows(pastaSistema)).texto()));
+        const auto livre = korva::EspacoLivre(host);
         const auto falta = [&](qint64 bytes) -> std::optional<QString> {
             if (!livre || *livre >= std::uint64_t(bytes))
                 return std::nullopt;

@@ -4,5 +4,5 @@
 #include "platform/VersaoArquivo.h"
 
 QString ObtemVersaoArquivo(const QString &nomeArquivo, const QString &modo) {
-    return korva::TextoVersaoArquivo(korva::CaminhoHost(nomeArquivo), modo);
+    return korva::TextoVersaoArquivo(korva::NoHost(korva::CaminhoWindows(nomeArquivo)), modo);
 }

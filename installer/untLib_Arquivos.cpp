@@ -38,7 +38,7 @@ void MoveParaBackup(const QString &caminho) {
 
 bool CriaPasta(const QString &pasta) {
     try {
-        const QString host = korva::CaminhoHost(pasta);
+        const QString host = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
         if (QFileInfo(host).isDir())
             return true;
         errno = 0;
@@ -56,23 +56,23 @@ bool CriaPasta(const QString &pasta) {
 }
 
 bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QString &arquivo) {
-    QString pastaHost;
+    korva::CaminhoLocal pastaHost, arquivoHost;
     try {
-        pastaHost = korva::CaminhoHost(pasta);
+        pastaHost = korva::NoHost(korva::CaminhoWindows(pasta));
+        arquivoHost = pastaHost / arquivo;
     } catch (const korva::ErroUnidade &erro) {
         // a folder that names no host folder holds no archive
         qCWarning(korvaInstalador).noquote() << erro.mensagem();
     }
-    const QString arquivoHost = pastaHost + '/' + arquivo;
-    if (!pastaHost.isEmpty())
-        MoveParaBackup(pastaHost + '/' + mascara);
-    if (pastaHost.isEmpty() || !QFileInfo(arquivoHost).isFile()) {
+    if (!pastaHost.vazio())
+        MoveParaBackup(pastaHost.texto() + '/' + mascara);
+    if (arquivoHost.vazio() || !QFileInfo(arquivoHost.texto()).isFile()) {
         korva::Application().MessageBox("Arquivo não localizado:\r" + pasta + '\\' + arquivo,
                                         kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
         return false;
     }
     try {
-        korva::Compactador compactador(arquivoHost, pastaHost + '/');
+        korva::Compactador compactador(arquivoHost, pastaHost);
         compactador.Abre();
         compactador.ExtraiArquivos(mascara);
         return true;
@@ -92,6 +92,7 @@ void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
     if (!pasta.endsWith('\\') && !pasta.endsWith('/'))
         pasta += '\\';
     pasta = pasta.trimmed();
-    korva::CriaLancador(korva::PastaAreaTrabalho(), nome, korva::CaminhoHost(alvo),
-                        korva::CaminhoHost(pasta));
+    korva::CriaLancador(korva::PastaAreaTrabalho(), nome,
+                        korva::NoHost(korva::CaminhoWindows(alvo)),
+                        korva::NoHost(korva::CaminhoWindows(pasta)));
 }

@@ -8,8 +8,8 @@
 
 namespace korvalib {
 
-void GeraArquivoEAD(const QString &origem, const QString &destino) {
-    const bool copia = !origem.isEmpty();
+void GeraArquivoEAD(const korva::CaminhoLocal &origem, const korva::CaminhoLocal &destino) {
+    const bool copia = !origem.vazio();
     NormalizaLinhas linhas(copia ? NormalizaLinhas::Regra::LeituraTexto
                                  : NormalizaLinhas::Regra::ListaLinhas);
     ArquivoSubstituto saida(destino);

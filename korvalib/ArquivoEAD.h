@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 namespace korvalib {
@@ -11,6 +13,6 @@ namespace korvalib {
 // or LF) are signed in place. Every line is written followed by CR LF. `destino` is replaced
 // only once all succeeded (see ArquivoSubstituto). Raises on any failure (ErroChave when
 // the signing key cannot be read).
-void GeraArquivoEAD(const QString &origem, const QString &destino);
+void GeraArquivoEAD(const korva::CaminhoLocal &origem, const korva::CaminhoLocal &destino);
 
 } // namespace korvalib

@@ -68,11 +68,11 @@ template <typename Passo> void Grava(const QString &nome, Passo passo) {
 
 } // namespace
 
-ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
-    : nome(caminhoHost), destino(caminhoReal(caminhoHost)) {
+ArquivoSubstituto::ArquivoSubstituto(const korva::CaminhoLocal &caminhoHost)
+    : nome(caminhoHost.exibido()), destino(caminhoReal(caminhoHost.texto())) {
     int erro = 0;
     try {
-        copia.emplace(destino, nome, 0666);
+        copia.emplace(korva::CaminhoLocal(QFile::decodeName(destino)), korva::ModoMenosUmask{0666});
         aoLado = true;
         return;
     } catch (const korva::ErroGravacao &falha) {
@@ -82,9 +82,9 @@ ArquivoSubstituto::ArquivoSubstituto(const QString &caminhoHost)
     // to the temporary folder, readable by us alone.
     if ((erro == EACCES || erro == EPERM) && arquivoRegular(destino)) {
         try {
-            copia.emplace(QFile::encodeName(QDir::tempPath() + '/' +
-                                            QFileInfo(QFile::decodeName(destino)).fileName()),
-                          nome, 0600);
+            copia.emplace(korva::CaminhoLocal(QDir::tempPath()) /
+                              QFileInfo(QFile::decodeName(destino)).fileName(),
+                          korva::ModoMenosUmask{0600});
             return;
         } catch (const korva::ErroGravacao &) {
             // the error told is the one of the target's own folder

@@ -24,7 +24,7 @@ namespace korvalib {
 // owner goes unconfirmed. Raises ErroExecucao when a step fails.
 class ArquivoSubstituto {
 public:
-    explicit ArquivoSubstituto(const QString &caminhoHost);
+    explicit ArquivoSubstituto(const korva::CaminhoLocal &caminhoHost);
 
     void escreve(std::string_view dados);
     void confirma();

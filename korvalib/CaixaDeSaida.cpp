@@ -68,7 +68,8 @@ void CaixaDeSaida::guarda(const korva::MensagemEmail &mensagem) {
                              .arg(numero, 12, 10, QChar('0'))
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(8), kExtensao);
     const QString arquivo = QDir(pasta).filePath(nome);
-    korva::GravaArquivo(arquivo, QJsonDocument(relatorio).toJson(QJsonDocument::Compact), 0600);
+    korva::GravaArquivo(korva::CaminhoLocal(arquivo),
+                        QJsonDocument(relatorio).toJson(QJsonDocument::Compact), 0600);
     qCInfo(lcCaixa).noquote() << QStringLiteral("Relatório guardado na caixa de saída:") << arquivo;
     respeitaLimites(arquivo);
 }

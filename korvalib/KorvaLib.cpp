@@ -64,10 +64,11 @@ void Assina_RSA_MD5(const char *Texto, char **resultado) {
 void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
     Exporta("GeraEAD", [&] {
         try {
-            const QString destino = NomeDeArquivo(Destino);
+            const korva::CaminhoLocal destino = NomeDeArquivo(Destino);
             avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
             if (MostrarMensagem)
-                mostra("Arquivo assinado com sucesso!\r" + destino, korva::MB_ICONINFORMATION);
+                mostra("Arquivo assinado com sucesso!\r" + destino.exibido(),
+                       korva::MB_ICONINFORMATION);
         } catch (...) {
             mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
             throw;
@@ -118,8 +119,10 @@ void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {
     ExportaTexto("GetBuildInfo", resultado, [&] {
         // A name the system cannot take (a NUL in it) names no file: no version either.
         const QString nome = Decodifica(NomeArquivo);
-        return korva::ParaCp1252(korva::TextoVersaoArquivo(
-                                     nome.contains(QChar(0)) ? QString() : nome, Decodifica(Modo)))
+        return korva::ParaCp1252(
+                   korva::TextoVersaoArquivo(
+                       korva::CaminhoLocal(nome.contains(QChar(0)) ? QString() : nome),
+                       Decodifica(Modo)))
             .toStdString();
     });
 }

@@ -3,8 +3,6 @@
 #include "korvalib/Descritor.h"
 #include "korvalib/Erros.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -26,21 +24,21 @@ struct ArquivoAberto {
 };
 
 // Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
-ArquivoAberto abre(const QString &caminhoHost, Acesso acesso) {
-    Descritor arquivo(
-        ::open(QFile::encodeName(caminhoHost).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
+    Descritor arquivo(::open(caminhoHost.nativo().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!arquivo.valido())
-        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), errno);
     struct stat estado {};
     if (::fstat(arquivo.fd(), &estado) != 0)
-        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), errno);
     if (!S_ISREG(estado.st_mode))
-        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost,
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(),
                           S_ISDIR(estado.st_mode) ? EISDIR : EINVAL);
     if (acesso == Acesso::Exclusivo && ::flock(arquivo.fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
-            throw ErroExecucao(QStringLiteral("O arquivo \"%1\" está em uso.").arg(caminhoHost));
-        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost, errno);
+            throw ErroExecucao(
+                QStringLiteral("O arquivo \"%1\" está em uso.").arg(caminhoHost.exibido()));
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), errno);
     }
     ::posix_fadvise(arquivo.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return {std::move(arquivo), estado.st_size};
@@ -48,7 +46,8 @@ ArquivoAberto abre(const QString &caminhoHost, Acesso acesso) {
 
 } // namespace
 
-void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome) {
+void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
+                     const ConsomeBloco &consome) {
     const ArquivoAberto arquivo = abre(caminhoHost, acesso);
     // What another program appends meanwhile is not read: the file ends where it ended.
     off_t restantes = arquivo.tamanho;
@@ -60,7 +59,7 @@ void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBlo
         if (lidos < 0) {
             if (errno == EINTR)
                 continue;
-            throw ErroArquivo(QStringLiteral("ler"), caminhoHost, errno);
+            throw ErroArquivo(QStringLiteral("ler"), caminhoHost.exibido(), errno);
         }
         if (lidos == 0)
             return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/Caminho.h"
 
 #include <functional>
 #include <string>
@@ -22,6 +22,7 @@ using ConsomeBloco = std::function<std::string(std::string bloco)>;
 // chunk to `consome`. The end is where the file ended when it was opened: bytes that another
 // program appends meanwhile are not read (a file that shrinks ends earlier). Raises ErroExecucao
 // when the file cannot be opened (missing, not a regular file, locked) or read.
-void PercorreArquivo(const QString &caminhoHost, Acesso acesso, const ConsomeBloco &consome);
+void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
+                     const ConsomeBloco &consome);
 
 } // namespace korvalib

@@ -67,7 +67,7 @@ void Md5Paralelo::trabalha() {
     }
 }
 
-DigestMd5 Md5Arquivo(const QString &caminhoHost) {
+DigestMd5 Md5Arquivo(const korva::CaminhoLocal &caminhoHost) {
     Md5Paralelo md5;
     PercorreArquivo(caminhoHost, Acesso::Exclusivo,
                     [&md5](std::string bloco) { return md5.adiciona(std::move(bloco)); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvalib/Md5.h"
+#include "platform/Caminho.h"
 
 #include <QString>
 
@@ -45,6 +46,6 @@ private:
 
 // The MD5 of a whole host file, read under an exclusive lock while the chunks read before are
 // digested. Raises ErroExecucao when the file cannot be opened or read.
-DigestMd5 Md5Arquivo(const QString &caminhoHost);
+DigestMd5 Md5Arquivo(const korva::CaminhoLocal &caminhoHost);
 
 } // namespace korvalib

@@ -20,12 +20,12 @@ QString Decodifica(const char *texto) {
     return korva::DeCp1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-QString NomeDeArquivo(const char *texto) {
+korva::CaminhoLocal NomeDeArquivo(const char *texto) {
     const QString nome = Decodifica(texto);
     if (nome.contains(QChar(0)))
         throw ErroExecucao(QStringLiteral("O nome de arquivo \"%1\" contém o caractere nulo.")
                                .arg(QString(nome).replace(QChar(0), QStringLiteral("\\0"))));
-    return nome;
+    return korva::CaminhoLocal(nome);
 }
 
 void Entrega(char **variavel, std::string_view valor) {

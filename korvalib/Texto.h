@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 #include <string_view>
@@ -16,7 +18,7 @@ QString Decodifica(const char *texto);
 
 // An input text that names a host file, decoded from Windows-1252. Raises ErroExecucao when
 // it holds a NUL byte: the system would read the name only up to there, another file.
-QString NomeDeArquivo(const char *texto);
+korva::CaminhoLocal NomeDeArquivo(const char *texto);
 
 // Stores a new text holding `valor` in the caller's variable and releases the variable's
 // previous value, in that order, so the old value survives a failure. The empty value stores

@@ -25,20 +25,20 @@ namespace {
 // A PEM public key is a few hundred bytes; a larger file is not one.
 constexpr std::size_t kMaiorChave = 64 * 1024;
 
-QString nomeDaChave(const QString &caminhoHost) {
-    return caminhoHost.isEmpty() ? QStringLiteral("embutida na biblioteca")
-                                 : QStringLiteral("\"%1\"").arg(caminhoHost);
+QString nomeDaChave(const korva::CaminhoLocal &caminhoHost) {
+    return caminhoHost.vazio() ? QStringLiteral("embutida na biblioteca")
+                               : QStringLiteral("\"%1\"").arg(caminhoHost.exibido());
 }
 
-std::string textoDaChave(const QString &caminhoHost) {
-    if (caminhoHost.isEmpty())
+std::string textoDaChave(const korva::CaminhoLocal &caminhoHost) {
+    if (caminhoHost.vazio())
         return std::string(ChavePublicaEmbutida());
     std::string pem;
     PercorreArquivo(caminhoHost, Acesso::Compartilhado, [&](std::string bloco) {
         if (pem.size() + bloco.size() > kMaiorChave)
             throw ErroExecucao(
                 QStringLiteral("O arquivo \"%1\" é grande demais para uma chave pública.")
-                    .arg(caminhoHost));
+                    .arg(caminhoHost.exibido()));
         pem += bloco;
         return bloco;
     });
@@ -46,7 +46,7 @@ std::string textoDaChave(const QString &caminhoHost) {
 }
 
 // The RSA public key; null, with the reason in `motivo`, when it cannot be read.
-ChaveOpenSsl carregaChave(const QString &caminhoHost, QString &motivo) {
+ChaveOpenSsl carregaChave(const korva::CaminhoLocal &caminhoHost, QString &motivo) {
     std::string pem;
     try {
         pem = textoDaChave(caminhoHost);
@@ -180,7 +180,8 @@ bool temFormaDeBloco(const std::string &bloco, const std::string &esperado) {
 
 } // namespace
 
-VerificacaoEAD VerificaArquivoEAD(const QString &caminhoHost, const QString &chavePublicaHost) {
+VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
+                                  const korva::CaminhoLocal &chavePublicaHost) {
     QString motivo;
     const ChaveOpenSsl chave = carregaChave(chavePublicaHost, motivo);
     if (!chave)
@@ -201,13 +202,13 @@ VerificacaoEAD VerificaArquivoEAD(const QString &caminhoHost, const QString &cha
     if (leitura.inicioDaUltimaLinha() != "EAD")
         return {ResultadoEAD::SemLinhaEAD,
                 QStringLiteral("A última linha do arquivo \"%1\" não é uma linha EAD.")
-                    .arg(caminhoHost)};
+                    .arg(caminhoHost.exibido())};
     const std::optional<std::string> assinatura = assinaturaDaLinha(leitura.fim(), tamanhoLinha);
     if (!assinatura)
         return {ResultadoEAD::AssinaturaInvalida,
                 QStringLiteral("A linha EAD do arquivo \"%1\" não tem a forma esperada: \"EAD\", "
                                "%2 dígitos hexadecimais maiúsculos e CR LF.")
-                    .arg(caminhoHost)
+                    .arg(caminhoHost.exibido())
                     .arg(digitos)};
 
     const std::size_t antesDaLinha = leitura.fim().size() - tamanhoLinha;
@@ -219,11 +220,11 @@ VerificacaoEAD VerificaArquivoEAD(const QString &caminhoHost, const QString &cha
     if (bloco && temFormaDeBloco(*bloco, esperado))
         return {ResultadoEAD::AssinaturaInvalida,
                 QStringLiteral("O conteúdo do arquivo \"%1\" foi alterado depois de assinado.")
-                    .arg(caminhoHost)};
+                    .arg(caminhoHost.exibido())};
     return {ResultadoEAD::AssinaturaInvalida,
             QStringLiteral("A assinatura do arquivo \"%1\" não foi feita com a chave privada da "
                            "chave pública %2.")
-                .arg(caminhoHost, nomeDaChave(chavePublicaHost))};
+                .arg(caminhoHost.exibido(), nomeDaChave(chavePublicaHost))};
 }
 
 } // namespace korvalib

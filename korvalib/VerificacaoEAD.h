@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 namespace korvalib {
@@ -24,6 +26,7 @@ struct VerificacaoEAD {
 // block of every byte before that line. `chavePublicaHost` names a PEM file holding an RSA
 // public key; empty, the public half of the key the build embedded is used. The file is read
 // up to the size it had when the check began.
-VerificacaoEAD VerificaArquivoEAD(const QString &caminhoHost, const QString &chavePublicaHost);
+VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
+                                  const korva::CaminhoLocal &chavePublicaHost);
 
 } // namespace korvalib

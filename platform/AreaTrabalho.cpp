@@ -180,7 +180,7 @@ void GravaLancadorDoUsuario(const UsuarioAtalhos &usuario, const QString &nomeAr
     const Descritor pasta = AbrePastaDoUsuario(usuario);
     const QString fixa = QStringLiteral("/proc/self/fd/%1").arg(pasta.fd);
     try {
-        GravaArquivo(fixa + u'/' + nomeArquivo, conteudo, 0755,
+        GravaArquivo(CaminhoLocal(fixa) / nomeArquivo, conteudo, 0755,
                      DonoArquivo{usuario.uid, usuario.gid});
     } catch (const Erro &erro) {
         throw Erro(erro.mensagem().replace(fixa, usuario.pasta));
@@ -249,16 +249,17 @@ void MarcaConfiavel(const QString &lancador) {
 
 } // namespace
 
-QString PastaAreaTrabalho() {
+CaminhoLocal PastaAreaTrabalho() {
     if (Escolhido())
-        return Escolhido()->pasta;
+        return CaminhoLocal(Escolhido()->pasta);
     const QString home = PastaPessoal();
     QString configuracao = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(configuracao))
         configuracao = home + QStringLiteral("/.config");
     QFile arquivo(configuracao + QStringLiteral("/user-dirs.dirs"));
-    return PastaDaMesa(
-        arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString(), home);
+    return CaminhoLocal(PastaDaMesa(
+        arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString(),
+        home));
 }
 
 void DefineUsuarioAtalhos(const QString &usuario) {
@@ -294,11 +295,11 @@ void DefineUsuarioAtalhos(const QString &usuario) {
                                  PastaDaMesa(UserDirsDoUsuario(home, achado->pw_uid), home)};
 }
 
-void CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
-                  const QString &pastaTrabalho) {
+void CriaLancador(const CaminhoLocal &pastaDestino, const QString &nome, const CaminhoLocal &alvo,
+                  const CaminhoLocal &pastaTrabalho) {
     if (nome.isEmpty())
         throw Erro(QStringLiteral("Não foi possível criar o atalho na pasta %1: o nome está vazio.")
-                       .arg(pastaDestino));
+                       .arg(pastaDestino.exibido()));
     // The name becomes one file name inside the destination folder, never a path.
     QString nomeArquivo = nome;
     nomeArquivo.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
@@ -310,21 +311,22 @@ void CriaLancador(const QString &pastaDestino, const QString &nome, const QStrin
                        "Exec=%2\n"
                        "Path=%3\n"
                        "Terminal=false\n")
-            .arg(ValorTexto(nome), ValorExec(QFileInfo(alvo).absoluteFilePath()),
-                 ValorTexto(pastaTrabalho));
+            .arg(ValorTexto(nome), ValorExec(QFileInfo(alvo.texto()).absoluteFilePath()),
+                 ValorTexto(pastaTrabalho.texto()));
     // rwxr-xr-x before the rename, so the launcher never appears without its run bits.
     const auto &usuario = Escolhido();
-    if (usuario && QDir::cleanPath(pastaDestino) == usuario->pasta) {
+    if (usuario && QDir::cleanPath(pastaDestino.texto()) == usuario->pasta) {
         // The trust mark lives in the metadata of the user who sets it: this run is not theirs.
         GravaLancadorDoUsuario(*usuario, nomeArquivo, conteudo.toUtf8());
         return;
     }
     errno = 0;
-    if (!QDir().mkpath(pastaDestino))
-        LevantaErroSistema(QStringLiteral("criar a pasta"), pastaDestino, errno ? errno : EIO);
-    const QString caminho = QDir(pastaDestino).filePath(nomeArquivo);
+    if (!QDir().mkpath(pastaDestino.texto()))
+        LevantaErroSistema(QStringLiteral("criar a pasta"), pastaDestino.exibido(),
+                           errno ? errno : EIO);
+    const CaminhoLocal caminho = pastaDestino / nomeArquivo;
     GravaArquivo(caminho, conteudo.toUtf8(), 0755);
-    MarcaConfiavel(caminho);
+    MarcaConfiavel(caminho.texto());
 }
 
 } // namespace korva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 namespace korva {
@@ -7,7 +9,7 @@ namespace korva {
 // The desktop folder that receives the launchers: that of the user DefineUsuarioAtalhos named,
 // else the current user's, XDG_DESKTOP_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, else
 // $HOME/Desktop. Never empty.
-QString PastaAreaTrabalho();
+CaminhoLocal PastaAreaTrabalho();
 
 // From now on the launchers go to the desktop of the system user named: their XDG_DESKTOP_DIR of
 // ~/.config/user-dirs.dirs (read only when neither it nor ~/.config is a link, and it belongs to
@@ -22,7 +24,7 @@ void DefineUsuarioAtalhos(const QString &usuario);
 // desktop supports it. An existing launcher of that name (or a link planted there) is replaced
 // through a fresh file, never written through. Raises Erro naming the launcher and a Portuguese
 // reason when it cannot be written.
-void CriaLancador(const QString &pastaDestino, const QString &nome, const QString &alvo,
-                  const QString &pastaTrabalho);
+void CriaLancador(const CaminhoLocal &pastaDestino, const QString &nome, const CaminhoLocal &alvo,
+                  const CaminhoLocal &pastaTrabalho);
 
 } // namespace korva

@@ -3,7 +3,6 @@
 #include "platform/Cp1252.h"
 #include "platform/Erro.h"
 #include "platform/ListaLinhas.h"
-#include "platform/Unidades.h"
 
 #include <QFileInfo>
 
@@ -39,16 +38,16 @@ QString valorLido(const QString &linha) {
     return valor;
 }
 
-QList<QString> carregaTexto(const QString &caminho) {
+QList<QString> carregaTexto(const CaminhoLocal &caminho) {
     QList<QString> linhas;
-    if (!QFileInfo::exists(CaminhoHost(caminho)))
+    if (!QFileInfo::exists(caminho.texto()))
         return linhas;
     for (const QByteArray &bytes : CarregaLinhas(caminho))
         linhas.append(DeCp1252(bytes));
     return linhas;
 }
 
-void salva(const QString &caminho, const QList<QString> &linhas) {
+void salva(const CaminhoLocal &caminho, const QList<QString> &linhas) {
     QList<QByteArray> bytes;
     bytes.reserve(linhas.size());
     for (const QString &linha : linhas)
@@ -77,7 +76,7 @@ QString motivoRecusa(const QString &secao, const QString &chave, const QString &
 
 } // namespace
 
-ArquivoIni::ArquivoIni(QString caminho) : caminhoArquivo(std::move(caminho)) {}
+ArquivoIni::ArquivoIni(CaminhoLocal caminho) : caminhoArquivo(std::move(caminho)) {}
 
 QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
                             const QString &padrao) const {
@@ -124,9 +123,9 @@ QStringList ArquivoIni::Chaves(const QString &secao) const {
 
 void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
     if (const QString motivo = motivoRecusa(secao, chave, valor); !motivo.isNull())
-        throw Erro(
-            QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: %3.")
-                .arg(QString(chave).replace('\r', ' ').replace('\n', ' '), caminhoArquivo, motivo));
+        throw Erro(QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: %3.")
+                       .arg(QString(chave).replace('\r', ' ').replace('\n', ' '),
+                            caminhoArquivo.exibido(), motivo));
     QList<QString> linhas = carregaTexto(caminhoArquivo);
     const QString novaLinha = chave.trimmed() + '=' + valor;
     qsizetype posicaoNova = -1; // a missing key goes after the last key of its section

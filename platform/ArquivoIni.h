@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +13,12 @@ namespace korva {
 // or adds the key at the end of its section, adding the section at the end of the file when
 // missing, and creates the file when missing. Text on disk is Windows-1252 with CR LF line ends;
 // every rewrite goes to a fresh file renamed over the original (never written through a link). Each
-// call reads the file afresh, as the profile API does. The path is a path text (a Windows path
-// goes through the drive table); errors name that text.
+// call reads the file afresh, as the profile API does. Errors name the file as the user knows it.
 class ArquivoIni {
 public:
-    explicit ArquivoIni(QString caminho);
+    explicit ArquivoIni(CaminhoLocal caminho);
 
-    const QString &caminho() const { return caminhoArquivo; }
+    const CaminhoLocal &caminho() const { return caminhoArquivo; }
 
     QString LeTexto(const QString &secao, const QString &chave,
                     const QString &padrao = QString()) const;
@@ -33,7 +34,7 @@ public:
     void GravaTexto(const QString &secao, const QString &chave, const QString &valor);
 
 private:
-    QString caminhoArquivo;
+    CaminhoLocal caminhoArquivo;
 };
 
 } // namespace korva

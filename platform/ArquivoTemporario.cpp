@@ -14,12 +14,8 @@ namespace {
 constexpr int kTentativas = 100;
 } // namespace
 
-ArquivoTemporario::ArquivoTemporario(const QByteArray &destino, mode_t modo) : destino(destino) {
-    // The system would read a name only up to its first NUL: another file than the one meant.
-    if (destino.contains('\0')) {
-        errno = EINVAL;
-        return;
-    }
+ArquivoTemporario::ArquivoTemporario(const CaminhoLocal &alvo, mode_t modo)
+    : destino(alvo.nativo()) {
     const qsizetype barra = destino.lastIndexOf('/');
     const QByteArray prefixo = destino.left(barra + 1) + '.' + destino.mid(barra + 1) + '.';
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {

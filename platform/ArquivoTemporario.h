@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QByteArray>
 
 #include <cstddef>
@@ -16,7 +18,7 @@ namespace korva {
 // and after a run of names already taken the file is not made (EEXIST).
 class ArquivoTemporario {
 public:
-    explicit ArquivoTemporario(const QByteArray &destino, mode_t modo = 0666);
+    explicit ArquivoTemporario(const CaminhoLocal &destino, mode_t modo = 0666);
     ~ArquivoTemporario();
     ArquivoTemporario(const ArquivoTemporario &) = delete;
     ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;

@@ -137,8 +137,8 @@ private:
 
 // The archive's read-only descriptor and a source over it; nothing with the error set when
 // it cannot be opened.
-zip_source_t *CriaFonte(const QString &arquivo, zip_error_t *erro) {
-    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_CLOEXEC);
+zip_source_t *CriaFonte(const CaminhoLocal &arquivo, zip_error_t *erro) {
+    const int fd = ::open(arquivo.nativo().constData(), O_RDONLY | O_CLOEXEC);
     struct stat dados {};
     if (fd < 0 || ::fstat(fd, &dados) != 0) {
         const int motivo = errno;
@@ -156,7 +156,7 @@ zip_source_t *CriaFonte(const QString &arquivo, zip_error_t *erro) {
 
 } // namespace
 
-Zip AbreZip(const QString &arquivo) {
+Zip AbreZip(const CaminhoLocal &arquivo) {
     FixaFusoHorario(); // libzip converts the time of every entry as it reads the directory
     ErroZip erro;
     zip_source_t *fonte = CriaFonte(arquivo, &erro.erro);
@@ -166,7 +166,7 @@ Zip AbreZip(const QString &arquivo) {
             zip_source_free(fonte);
         throw ErroCompactacao(
             QStringLiteral("Não foi possível abrir o arquivo compactado \"%1\": %2.")
-                .arg(arquivo, DescreveErroZip(&erro.erro)));
+                .arg(arquivo.exibido(), DescreveErroZip(&erro.erro)));
     }
     return Zip(zip);
 }

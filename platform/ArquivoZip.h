@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 #include <zip.h>
@@ -29,7 +31,7 @@ struct ErroZip {
 };
 
 // Opens an archive (host path) for reading; raises ErroCompactacao when it cannot.
-Zip AbreZip(const QString &arquivo);
+Zip AbreZip(const CaminhoLocal &arquivo);
 
 // A Portuguese description of a libzip error, for the archiver's messages.
 QString DescreveErroZip(zip_error_t *erro);

@@ -112,7 +112,7 @@ std::uint64_t OcupacaoLiberada(const QByteArray &destino) {
 // replaced file, which stays in place beside its new content until the rename. That never
 // comes to more than the new bytes alone, so the replaced files are looked at only when those
 // do not fit.
-void ConfereEspaco(const std::vector<Tarefa> &tarefas, const QByteArray &pasta,
+void ConfereEspaco(const std::vector<Tarefa> &tarefas, const CaminhoLocal &pasta,
                    const Compactador::MedidorEspaco &medidor) {
     const std::optional<std::uint64_t> livre = medidor(pasta);
     if (!livre)
@@ -135,14 +135,14 @@ void ConfereEspaco(const std::vector<Tarefa> &tarefas, const QByteArray &pasta,
         throw ErroCompactacao(
             QStringLiteral("Espaço em disco insuficiente em \"%1\": a extração precisa de "
                            "%2 MB e há %3 MB livres.")
-                .arg(QFile::decodeName(pasta))
+                .arg(pasta.exibido())
                 .arg(double(necessario) / kMega, 0, 'f', 1)
                 .arg(double(*livre) / kMega, 0, 'f', 1));
     }
 }
 
-QByteArray PastaHost(const QString &pastaBase) {
-    QByteArray pasta = QFile::encodeName(pastaBase);
+QByteArray PastaHost(const CaminhoLocal &pastaBase) {
+    QByteArray pasta = pastaBase.nativo();
     while (pasta.size() > 1 && pasta.endsWith('/'))
         pasta.chop(1);
     return pasta;
@@ -178,7 +178,7 @@ struct Compactador::Estado {
     Zip zip;
 };
 
-Compactador::Compactador(QString arquivo, QString pastaBase, MedidorEspaco medidor)
+Compactador::Compactador(CaminhoLocal arquivo, CaminhoLocal pastaBase, MedidorEspaco medidor)
     : arquivo(std::move(arquivo)), pastaBase(std::move(pastaBase)),
       medidor(medidor ? std::move(medidor) : MedidorEspaco(EspacoLivre)) {}
 
@@ -192,9 +192,8 @@ void Compactador::Abre() {
 void Compactador::ExtraiArquivos(const QString &mascara) {
     if (!estado)
         Abre();
-    const QByteArray pasta = PastaHost(pastaBase);
-    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), pasta, mascara);
-    ConfereEspaco(tarefas, pasta, medidor);
+    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), PastaHost(pastaBase), mascara);
+    ConfereEspaco(tarefas, pastaBase, medidor);
     ExtraiTarefas(arquivo, estado->zip.get(), tarefas, ModoExtracao::Grava);
 }
 

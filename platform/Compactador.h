@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 
 #include <QByteArray>
@@ -34,12 +35,12 @@ public:
 // Host paths throughout.
 class Compactador {
 public:
-    // Free bytes on the file system of an encoded host folder; nothing when unknown.
-    using MedidorEspaco = std::function<std::optional<std::uint64_t>(const QByteArray &pasta)>;
+    // Free bytes on the file system of a host folder; nothing when unknown.
+    using MedidorEspaco = std::function<std::optional<std::uint64_t>(const CaminhoLocal &pasta)>;
 
     // `medidor` tells the free space of the base folder (the file system's own figure unless
     // given).
-    Compactador(QString arquivo, QString pastaBase, MedidorEspaco medidor = {});
+    Compactador(CaminhoLocal arquivo, CaminhoLocal pastaBase, MedidorEspaco medidor = {});
     ~Compactador();
     Compactador(const Compactador &) = delete;
     Compactador &operator=(const Compactador &) = delete;
@@ -61,8 +62,8 @@ public:
 
 private:
     struct Estado;
-    QString arquivo;
-    QString pastaBase;
+    CaminhoLocal arquivo;
+    CaminhoLocal pastaBase;
     MedidorEspaco medidor;
     std::unique_ptr<Estado> estado;
 };

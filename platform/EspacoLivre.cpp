@@ -4,9 +4,9 @@
 
 namespace korva {
 
-std::optional<std::uint64_t> EspacoLivre(const QByteArray &pasta) {
+std::optional<std::uint64_t> EspacoLivre(const CaminhoLocal &pasta) {
     struct statvfs dados {};
-    if (::statvfs(pasta.constData(), &dados) != 0)
+    if (::statvfs(pasta.nativo().constData(), &dados) != 0)
         return std::nullopt;
     return std::uint64_t(dados.f_bavail) * dados.f_frsize;
 }

@@ -596,17 +596,17 @@ struct ExtracaoContinua::Estado {
     }
 };
 
-ExtracaoContinua::ExtracaoContinua(QString pastaBase, QString mascara,
+ExtracaoContinua::ExtracaoContinua(const CaminhoLocal &pastaBase, QString mascara,
                                    Compactador::MedidorEspaco medidor)
     : estado(std::make_unique<Estado>()) {
-    estado->pasta = QFile::encodeName(pastaBase);
+    estado->pasta = pastaBase.nativo();
     estado->mascara = std::move(mascara);
     estado->diretorioFd = ::open(estado->pasta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (estado->diretorioFd < 0) {
         estado->desiste();
         return;
     }
-    estado->livre = medidor ? medidor(estado->pasta) : EspacoLivre(estado->pasta);
+    estado->livre = medidor ? medidor(pastaBase) : EspacoLivre(pastaBase);
     estado->extrator = std::thread([this] { estado->extrai(); });
 }
 

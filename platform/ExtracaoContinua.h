@@ -27,7 +27,8 @@ namespace korva {
 // must be refused with its own messages. Memory stays flat. Host paths.
 class ExtracaoContinua {
 public:
-    ExtracaoContinua(QString pastaBase, QString mascara, Compactador::MedidorEspaco medidor = {});
+    ExtracaoContinua(const CaminhoLocal &pastaBase, QString mascara,
+                     Compactador::MedidorEspaco medidor = {});
     // Removes every temporary file not yet renamed.
     ~ExtracaoContinua();
     ExtracaoContinua(const ExtracaoContinua &) = delete;

@@ -67,7 +67,8 @@ public:
         if (modo == ModoExtracao::SoConfere)
             return;
         try {
-            arquivo.emplace(tarefa.destino, QFile::decodeName(tarefa.destino), tarefa.modo);
+            arquivo.emplace(CaminhoLocal(QFile::decodeName(tarefa.destino)),
+                            ModoMenosUmask{tarefa.modo});
         } catch (const ErroGravacao &erro) {
             falhaArquivo(QStringLiteral("criar"), erro.codigo());
         }

@@ -82,7 +82,7 @@ unsigned Threads(const std::vector<Tarefa> &tarefas) {
 
 } // namespace
 
-void ExtraiTarefas(const QString &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas,
+void ExtraiTarefas(const CaminhoLocal &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas,
                    ModoExtracao modo) {
     Fila fila(tarefas, modo);
     std::vector<std::jthread> ajudantes;

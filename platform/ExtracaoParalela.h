@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Caminho.h"
 #include "platform/ExtracaoEntrada.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ namespace korva {
 // the failure of the first failed entry in archive order: every entry before it is extracted
 // (entries after it may be too), and a failed entry leaves no file behind. With
 // ModoExtracao::SoConfere the same work is done on the same threads, and nothing is written.
-void ExtraiTarefas(const QString &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas,
+void ExtraiTarefas(const CaminhoLocal &arquivo, zip_t *zip, const std::vector<Tarefa> &tarefas,
                    ModoExtracao modo);
 
 } // namespace korva

@@ -1,9 +1,6 @@
 #include "platform/GravaArquivo.h"
 
 #include "platform/ErroSistema.h"
-#include "platform/Unidades.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,17 +45,15 @@ mode_t ModoCriacao(int &modo, const QByteArray &destino) {
 ErroGravacao::ErroGravacao(const QString &operacao, const QString &caminho, int codigo)
     : Erro(MensagemErroSistema(operacao, caminho, codigo)), numero(codigo) {}
 
-GravadorArquivo::GravadorArquivo(const QString &caminho, int modo, const DonoArquivo *dono)
-    : caminho(caminho), destino(QFile::encodeName(CaminhoHost(caminho))),
-      temporario(destino, ModoCriacao(modo, destino)), modo(modo) {
+GravadorArquivo::GravadorArquivo(const CaminhoLocal &caminho, int modo, const DonoArquivo *dono)
+    : caminho(caminho), temporario(caminho, ModoCriacao(modo, caminho.nativo())), modo(modo) {
     confereCriacao();
     if (dono)
         this->dono = *dono;
 }
 
-GravadorArquivo::GravadorArquivo(const QByteArray &destinoHost, const QString &nome,
-                                 mode_t modoCriacao)
-    : caminho(nome), destino(destinoHost), temporario(destino, modoCriacao) {
+GravadorArquivo::GravadorArquivo(const CaminhoLocal &caminho, ModoMenosUmask criacao)
+    : caminho(caminho), temporario(caminho, criacao.modo) {
     confereCriacao();
 }
 
@@ -68,7 +63,7 @@ void GravadorArquivo::confereCriacao() const {
 }
 
 void GravadorArquivo::falha(const QString &operacao) const {
-    throw ErroGravacao(operacao, caminho, errno);
+    throw ErroGravacao(operacao, caminho.exibido(), errno);
 }
 
 void GravadorArquivo::escreve(QByteArrayView bytes) {
@@ -93,7 +88,7 @@ void GravadorArquivo::conclui() {
 
 namespace {
 
-void GravaInteiro(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaInteiro(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo *dono) {
     GravadorArquivo gravador(caminho, modo, dono);
     gravador.escreve(conteudo);
@@ -102,22 +97,21 @@ void GravaInteiro(const QString &caminho, QByteArrayView conteudo, int modo,
 
 } // namespace
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo) {
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo) {
     GravaInteiro(caminho, conteudo, modo, nullptr);
 }
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo &dono) {
     GravaInteiro(caminho, conteudo, modo, &dono);
 }
 
-void CopiaArquivo(const QString &origem, const QString &destino) {
-    const Descritor fonte{
-        ::open(QFile::encodeName(CaminhoHost(origem)).constData(), O_RDONLY | O_CLOEXEC)};
+void CopiaArquivo(const CaminhoLocal &origem, const CaminhoLocal &destino) {
+    const Descritor fonte{::open(origem.nativo().constData(), O_RDONLY | O_CLOEXEC)};
     struct stat dados;
     if (fonte.fd < 0 || ::fstat(fonte.fd, &dados) != 0)
-        LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
-    const int anterior = ModoAnterior(QFile::encodeName(CaminhoHost(destino)));
+        LevantaErroSistema(QStringLiteral("ler o arquivo"), origem.exibido(), errno);
+    const int anterior = ModoAnterior(destino.nativo());
     GravadorArquivo gravador(destino,
                              anterior != kModoMantido ? anterior : int(dados.st_mode & 0777));
     std::vector<char> bloco(kTamanhoBloco);
@@ -126,7 +120,7 @@ void CopiaArquivo(const QString &origem, const QString &destino) {
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos < 0)
-            LevantaErroSistema(QStringLiteral("ler o arquivo"), origem, errno);
+            LevantaErroSistema(QStringLiteral("ler o arquivo"), origem.exibido(), errno);
         if (lidos == 0)
             break;
         gravador.escreve(QByteArrayView(bloco.data(), lidos));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ArquivoTemporario.h"
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@ namespace korva {
 // Every file the system writes goes through GravadorArquivo: the content streams into a fresh
 // temporary file beside the target (ArquivoTemporario), which is then renamed over the name. A
 // link planted at the name is replaced by the new file; its target, existing or not, is never
-// touched. A failure leaves the name as it was. Paths are path texts (Windows paths go through
-// the drive table); errors raise ErroGravacao naming that text and a Portuguese reason.
+// touched. A failure leaves the name as it was. Errors raise ErroGravacao naming the path as the
+// user knows it and a Portuguese reason.
 
 // Mode of the new file: -1 keeps the mode of the regular file being replaced, and gives a new
 // file 0666 less the umask.
@@ -28,6 +29,11 @@ constexpr int kModoMantido = -1;
 struct DonoArquivo {
     uid_t usuario;
     gid_t grupo;
+};
+
+// The mode a fresh file is made with, the umask applied.
+struct ModoMenosUmask {
+    mode_t modo;
 };
 
 // A failure of the writer: the message above, and the system's error number behind it for a
@@ -47,12 +53,11 @@ private:
 // as it was.
 class GravadorArquivo {
 public:
-    explicit GravadorArquivo(const QString &caminho, int modo = kModoMantido,
+    explicit GravadorArquivo(const CaminhoLocal &caminho, int modo = kModoMantido,
                              const DonoArquivo *dono = nullptr);
-    // A writer for a host path its caller has already resolved (encoded), whose errors name
-    // `nome`. The fresh file is made with `modoCriacao` less the umask, and keeps what it was
-    // made with unless defineIdentidade() says otherwise.
-    GravadorArquivo(const QByteArray &destinoHost, const QString &nome, mode_t modoCriacao);
+    // A writer whose fresh file is made with `criacao.modo` less the umask, and keeps what it
+    // was made with unless defineIdentidade() says otherwise (the archive's entries).
+    GravadorArquivo(const CaminhoLocal &caminho, ModoMenosUmask criacao);
     GravadorArquivo(const GravadorArquivo &) = delete;
     GravadorArquivo &operator=(const GravadorArquivo &) = delete;
 
@@ -75,20 +80,19 @@ private:
     void confereCriacao() const;
     [[noreturn]] void falha(const QString &operacao) const;
 
-    QString caminho;
-    QByteArray destino;
+    CaminhoLocal caminho;
     ArquivoTemporario temporario;
     // The owner and mode conclui() gives the file of a writer made from a path text.
     int modo = kModoMantido;
     std::optional<DonoArquivo> dono;
 };
 
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo = kModoMantido);
-void GravaArquivo(const QString &caminho, QByteArrayView conteudo, int modo,
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo = kModoMantido);
+void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo,
                   const DonoArquivo &dono);
 
 // Copies the file origem to destino (a file being replaced keeps its mode, a new one gets the
 // mode of origem), streaming it without holding it whole in memory.
-void CopiaArquivo(const QString &origem, const QString &destino);
+void CopiaArquivo(const CaminhoLocal &origem, const CaminhoLocal &destino);
 
 } // namespace korva

@@ -2,7 +2,6 @@
 
 #include "platform/ErroSistema.h"
 #include "platform/GravaArquivo.h"
-#include "platform/Unidades.h"
 
 #include <QFile>
 
@@ -10,11 +9,12 @@
 
 namespace korva {
 
-QList<QByteArray> CarregaLinhas(const QString &caminho) {
-    QFile arquivo(CaminhoHost(caminho));
+QList<QByteArray> CarregaLinhas(const CaminhoLocal &caminho) {
+    QFile arquivo(caminho.texto());
     errno = 0;
     if (!arquivo.open(QIODevice::ReadOnly))
-        LevantaErroSistema(QStringLiteral("abrir o arquivo"), caminho, errno ? errno : EIO);
+        LevantaErroSistema(QStringLiteral("abrir o arquivo"), caminho.exibido(),
+                           errno ? errno : EIO);
     const QByteArray conteudo = arquivo.readAll();
     QList<QByteArray> linhas;
     qsizetype inicio = 0;
@@ -32,7 +32,7 @@ QList<QByteArray> CarregaLinhas(const QString &caminho) {
     return linhas;
 }
 
-void SalvaLinhas(const QString &caminho, const QList<QByteArray> &linhas) {
+void SalvaLinhas(const CaminhoLocal &caminho, const QList<QByteArray> &linhas) {
     QByteArray conteudo;
     for (const QByteArray &linha : linhas)
         conteudo += linha + "\r\n";

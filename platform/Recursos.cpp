@@ -26,7 +26,7 @@ QByteArrayView Recurso(const QString &nome) {
     return *encontrado;
 }
 
-void GravaRecurso(const QString &nome, const QString &caminho) {
+void GravaRecurso(const QString &nome, const CaminhoLocal &caminho) {
     GravaArquivo(caminho, Recurso(nome));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -14,10 +16,10 @@ bool RegistraRecurso(const char *nome, const char *inicio, const char *fim);
 // The bytes of a resource; raises Erro when the program holds no resource of that name.
 QByteArrayView Recurso(const QString &nome);
 
-// Writes a resource byte for byte to a path text (a Windows path goes through the drive table),
-// replacing any file there, through a fresh file renamed over the name (GravaArquivo): a link
-// at the name is replaced, never written through. Raises Erro naming the path text with a
+// Writes a resource byte for byte to a host file, replacing any file there, through a fresh
+// file renamed over the name (GravaArquivo): a link at the name is replaced, never written
+// through. Raises Erro naming the file as the user knows it with a
 // Portuguese reason when the file cannot be written; nothing is left written in part.
-void GravaRecurso(const QString &nome, const QString &caminho);
+void GravaRecurso(const QString &nome, const CaminhoLocal &caminho);
 
 } // namespace korva

@@ -55,11 +55,6 @@ Unidade leItem(const QString &item) {
     return {letra[0].toUpper(), limpa, QFileInfo(limpa).isDir()};
 }
 
-// The text up to a NUL, for messages.
-QString semNulo(const QString &caminho) {
-    return caminho.left(caminho.indexOf(QChar(0)));
-}
-
 } // namespace
 
 QList<Unidade> TabelaUnidades() {
@@ -95,14 +90,12 @@ QChar UnidadeInicial() {
     return (disponivel != tabela.cend() ? *disponivel : tabela.first()).letra;
 }
 
-QString CaminhoHost(const QString &caminho) {
-    if (caminho.contains(QChar(0)))
-        throw ErroUnidade(
-            QStringLiteral("O caminho \"%1\" contém um caractere nulo.").arg(semNulo(caminho)));
+CaminhoLocal NoHost(const CaminhoWindows &windows) {
+    const QString &caminho = windows.texto();
     QString resto = caminho;
     resto.replace('\\', '/');
     if (!temLetraUnidade(caminho))
-        return resto;
+        return CaminhoLocal(resto, caminho);
     const QChar letra = caminho[0].toUpper();
     const QList<Unidade> tabela = TabelaUnidades();
     const auto unidade = std::find_if(tabela.cbegin(), tabela.cend(),
@@ -125,9 +118,9 @@ QString CaminhoHost(const QString &caminho) {
         nomes.removeLast();
     }
     if (nomes.isEmpty())
-        return unidade->pasta;
+        return CaminhoLocal(unidade->pasta, caminho);
     const QString raiz = unidade->pasta.endsWith('/') ? unidade->pasta : unidade->pasta + '/';
-    return raiz + nomes.join('/') + (resto.endsWith('/') ? "/" : "");
+    return CaminhoLocal(raiz + nomes.join('/') + (resto.endsWith('/') ? "/" : ""), caminho);
 }
 
 } // namespace korva

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Erro.h"
+#include "platform/Caminho.h"
 
 #include <QChar>
 #include <QList>
@@ -16,13 +16,6 @@ struct Unidade {
     bool disponivel = false;
 };
 
-// A path text that names no host file: a drive letter that the drive table does not map, a
-// path that climbs above its drive's root, a name holding NUL, or a malformed drive table.
-class ErroUnidade : public Erro {
-public:
-    using Erro::Erro;
-};
-
 // The drive table, read from KORVA_UNIDADES ("C=/srv/korva/c;D=/mnt/dados": items of a letter,
 // "=" and an absolute host folder, separated by ";"); without it (or with it empty), drive C
 // maps to $XDG_DATA_HOME/korva/drive_c (created on first use). In letter order. A malformed
@@ -33,11 +26,12 @@ QList<Unidade> TabelaUnidades();
 // drive of the table, else the first drive.
 QChar UnidadeInicial();
 
-// THE conversion of a path text into a host path, used by every file operation on a path text.
+// THE conversion of a Windows path into a host path: the only way from one to the other.
 // "C:\KORVA\X" becomes the host folder of drive C followed by "/KORVA/X"; "\" and "/" are both
 // separators; "." and ".." are resolved, and a path that climbs above its drive's root is
-// refused. A text without a drive letter keeps its own meaning on the host. Raises ErroUnidade
-// for a drive letter that has no mapping, a climb above the root, or a NUL in the text.
-QString CaminhoHost(const QString &caminho);
+// refused. A text without a drive letter keeps its own meaning on the host. The host path is
+// shown to the user by the Windows text. Raises ErroUnidade for a drive letter that has no
+// mapping or a climb above the root.
+CaminhoLocal NoHost(const CaminhoWindows &caminho);
 
 } // namespace korva

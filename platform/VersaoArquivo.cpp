@@ -372,8 +372,8 @@ private:
 
 } // namespace
 
-std::optional<InformacaoVersao> LeInformacaoVersao(const QString &caminhoHost) {
-    Leitor leitor(caminhoHost);
+std::optional<InformacaoVersao> LeInformacaoVersao(const CaminhoLocal &caminho) {
+    Leitor leitor(caminho.texto());
     const auto marca = leitor.le(0, 4);
     if (!marca)
         return std::nullopt;
@@ -385,8 +385,8 @@ std::optional<InformacaoVersao> LeInformacaoVersao(const QString &caminhoHost) {
     return std::nullopt;
 }
 
-std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost) {
-    const std::optional<InformacaoVersao> informacao = LeInformacaoVersao(caminhoHost);
+std::optional<VersaoArquivo> LeVersaoArquivo(const CaminhoLocal &caminho) {
+    const std::optional<InformacaoVersao> informacao = LeInformacaoVersao(caminho);
     if (!informacao)
         return std::nullopt;
     return informacao->numeros;
@@ -409,8 +409,8 @@ bool ModoBuild(const QString &modo) {
 
 } // namespace
 
-QString TextoVersaoArquivo(const QString &caminhoHost, const QString &modo) {
-    const VersaoArquivo v = LeVersaoArquivo(caminhoHost).value_or(VersaoArquivo{});
+QString TextoVersaoArquivo(const CaminhoLocal &caminho, const QString &modo) {
+    const VersaoArquivo v = LeVersaoArquivo(caminho).value_or(VersaoArquivo{});
     QString texto = QString("%1.%2.%3").arg(v.principal).arg(v.secundaria).arg(v.revisao);
     if (ModoBuild(modo))
         texto += QString(".%1").arg(v.build);

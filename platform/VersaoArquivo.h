@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QMap>
 #include <QString>
 
@@ -32,16 +34,16 @@ struct InformacaoVersao {
 // the version section that the build puts into our own ELF binaries (korva_secao_versao in
 // CMake), which holds the same VS_VERSIONINFO block. Nothing when the file is missing,
 // unreadable or has none.
-std::optional<InformacaoVersao> LeInformacaoVersao(const QString &caminhoHost);
+std::optional<InformacaoVersao> LeInformacaoVersao(const CaminhoLocal &caminho);
 
 // Reads the fixed version information of a host file: the version resource of a Windows PE
 // file, or the version section that the build puts into our own ELF binaries
 // (korva_secao_versao in CMake). Nothing when the file is missing, unreadable or has none.
-std::optional<VersaoArquivo> LeVersaoArquivo(const QString &caminhoHost);
+std::optional<VersaoArquivo> LeVersaoArquivo(const CaminhoLocal &caminho);
 
 // The version of a host file as text: "major.minor.release", followed by ".build" when the mode
 // is "BUILD" in any letter case (only the letters a to z are folded); "0.0.0" (or "0.0.0.0")
 // when the file has no version information.
-QString TextoVersaoArquivo(const QString &caminhoHost, const QString &modo);
+QString TextoVersaoArquivo(const CaminhoLocal &caminho, const QString &modo);
 
 } // namespace korva

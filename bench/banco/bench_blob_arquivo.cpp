@@ -58,7 +58,7 @@ void LeComDataSetCliente(const QString &local, const QString &destino) {
     cds.ProviderName = "DSPConsulta1";
     cds.CommandText = kConsulta;
     cds.Open();
-    cds.FieldByName("ARQUIVO").SalvaEmArquivo(destino);
+    cds.FieldByName("ARQUIVO").SalvaEmArquivo(korva::CaminhoLocal(destino));
     cds.Close();
     conexao.Close();
 }
@@ -175,7 +175,7 @@ int main(int argc, char **argv) {
         TSQLDataSet insere;
         insere.SQLConnection = &conexao;
         insere.setCommandText("INSERT INTO UC_VERSAO VALUES (1, 1, '1.0', :ARQUIVO)");
-        insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(origem);
+        insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(korva::CaminhoLocal(origem));
         const auto inicio = std::chrono::steady_clock::now();
         insere.ExecSQL();
         const std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;

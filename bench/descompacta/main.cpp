@@ -60,7 +60,8 @@ const char *const kNossoLado = "korva::Compactador (the installer's DescompactaA
 // The child: the archiver that the installer's routine is built on.
 int ExtraiNoFilho(const QString &pasta) {
     try {
-        korva::Compactador compactador(pasta + '/' + kNomeNaPasta, pasta);
+        korva::Compactador compactador(korva::CaminhoLocal(pasta + '/' + kNomeNaPasta),
+                                       korva::CaminhoLocal(pasta));
         compactador.Abre();
         compactador.ExtraiArquivos(QStringLiteral("*.*"));
         return 0;
@@ -74,7 +75,8 @@ int ExtraiNoFilho(const QString &pasta) {
 // The inflate limit's child: our extraction with everything but the writing of the files.
 int ConfereNoFilho(const QString &pasta) {
     try {
-        korva::Compactador compactador(pasta + '/' + kNomeNaPasta, pasta);
+        korva::Compactador compactador(korva::CaminhoLocal(pasta + '/' + kNomeNaPasta),
+                                       korva::CaminhoLocal(pasta));
         compactador.ConfereArquivos(QStringLiteral("*.*"));
         return 0;
     } catch (const korva::Erro &e) {

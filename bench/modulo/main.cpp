@@ -60,7 +60,8 @@ int NoFilho(const QString &nome, bool instala) {
             throw korva::Erro("sem conexão ou sem arquivo");
         ExtracaoModulo extracao(pasta + '\\', kModulo);
         if (!instala) {
-            arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(extracao.ArquivoZip());
+            arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
+                korva::NoHost(korva::CaminhoWindows(extracao.ArquivoZip())));
             Fases::Anota("process_CPU", Fases::CpuProcesso());
             return 0;
         }
@@ -70,7 +71,7 @@ int NoFilho(const QString &nome, bool instala) {
         const double ultimoByte = double(relogio.nsecsElapsed()) / 1e9;
         // The entries extracted while the archive arrived wait as hidden files: without them
         // this side would measure the download followed by the ordinary extraction.
-        if (QDir(korva::CaminhoHost(pasta))
+        if (QDir(korva::NoHost(korva::CaminhoWindows(pasta)).texto())
                 .entryList({QStringLiteral(".korva-*")}, QDir::Files | QDir::Hidden)
                 .isEmpty())
             throw korva::Erro("nada foi extraído durante a cópia");
@@ -105,7 +106,7 @@ void GuardaNoBanco(const BancoTeste &banco, const QString &arquivo) {
     insere.SQLConnection = &conexao;
     insere.setCommandText("INSERT INTO UC_VERSAO (UC_IDVERSAO, UC_IDMODULO, VERSAO, ARQUIVO) "
                           "VALUES (1, 1, '1.0', :ARQUIVO)");
-    insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(arquivo);
+    insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(korva::CaminhoLocal(arquivo));
     insere.ExecSQL();
     conexao.Close();
 }

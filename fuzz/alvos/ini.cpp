@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     const QString secao = DeCp1252(campos[0]);
     const QString chave = DeCp1252(campos[1]);
     const QString valor = DeCp1252(campos[2]);
-    const ArquivoIni leitura(GravaEntrada(QStringLiteral("arquivo.ini"), campos[3]));
+    const ArquivoIni leitura(CaminhoLocal(GravaEntrada(QStringLiteral("arquivo.ini"), campos[3])));
     const QHash<QString, QString> antes = Conteudo(leitura);
 
     ArquivoIni ini(leitura.caminho());

@@ -42,10 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
         return 0;
     }
     Confere(!tabela.isEmpty(), "a tabela tem ao menos uma unidade");
+    const Unidade &primeira = tabela.first();
     for (const QString &caminho : linhas.mid(1)) {
+        // Whatever is joined below a drive's root stays on that drive.
+        try {
+            const QString juntado =
+                NoHost(CaminhoWindows(QString(primeira.letra) + ':') / caminho).texto();
+            Confere(DentroDaPasta(juntado, primeira.pasta),
+                    "o que se junta à raiz fica na pasta da unidade",
+                    QStringLiteral("%1 -> %2 (pasta %3)").arg(caminho, juntado, primeira.pasta));
+        } catch (const ErroUnidade &) {
+        }
         QString host;
         try {
-            host = CaminhoHost(caminho);
+            host = NoHost(CaminhoWindows(caminho)).texto();
         } catch (const ErroUnidade &) {
             continue;
         }

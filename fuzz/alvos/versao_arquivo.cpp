@@ -10,7 +10,7 @@ using namespace korva;
 using namespace korva::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
-    const QString arquivo = GravaEntrada(QStringLiteral("binario"), Bytes(dados, tamanho));
+    const CaminhoLocal arquivo(GravaEntrada(QStringLiteral("binario"), Bytes(dados, tamanho)));
     const VersaoArquivo v = LeVersaoArquivo(arquivo).value_or(VersaoArquivo{});
     const QString esperado = QStringLiteral("%1.%2.%3.%4")
                                  .arg(v.principal)

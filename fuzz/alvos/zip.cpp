@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     Confere(QDir().mkpath(base), "a pasta base é criada", base);
 
     // Room for what a small input can declare, not for more.
-    Compactador compactador(arquivo, base + '/', [](const QByteArray &) {
-        return std::optional<std::uint64_t>(std::uint64_t(64) << 20);
-    });
+    Compactador compactador(
+        CaminhoLocal(arquivo), CaminhoLocal(base + '/'),
+        [](const CaminhoLocal &) { return std::optional<std::uint64_t>(std::uint64_t(64) << 20); });
     try {
         compactador.ExtraiArquivos(QStringLiteral("*.*"));
     } catch (const ErroCompactacao &) {

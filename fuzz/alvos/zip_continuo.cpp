@@ -22,7 +22,7 @@ namespace {
 const auto kTudo = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // Room for what a small input can declare, not for more.
-std::optional<std::uint64_t> Espaco(const QByteArray &) {
+std::optional<std::uint64_t> Espaco(const CaminhoLocal &) {
     return std::uint64_t(64) << 20;
 }
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
 
     bool concluida = false;
     {
-        ExtracaoContinua continua(base, QStringLiteral("*.*"), Espaco);
+        ExtracaoContinua continua(CaminhoLocal(base), QStringLiteral("*.*"), Espaco);
         for (qsizetype i = 0; i < zip.size(); i += pedaco)
             continua.Recebe(zip.constData() + i, std::size_t(std::min(pedaco, zip.size() - i)));
         concluida = continua.Conclui();
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
         return 0;
     }
     const QString arquivo = GravaEntrada(QStringLiteral("arquivo.zip"), zip);
-    Compactador compactador(arquivo, completa, Espaco);
+    Compactador compactador(CaminhoLocal(arquivo), CaminhoLocal(completa), Espaco);
     try {
         compactador.ExtraiArquivos(QStringLiteral("*.*"));
     } catch (const ErroCompactacao &e) {

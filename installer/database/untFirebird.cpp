@@ -46,30 +46,30 @@ QString SecaoDaEdicao(const QString &pasta) {
 }
 
 // The host path of a file of the configuration folder; empty when its drive is not mapped.
-QString CaminhoConfiguracao(const QString &pasta, const QString &arquivo) {
+korva::CaminhoLocal CaminhoConfiguracao(const QString &pasta, const QString &arquivo) {
     try {
-        return korva::CaminhoHost(pasta + arquivo);
+        return korva::NoHost(korva::CaminhoWindows(pasta + arquivo));
     } catch (const korva::ErroUnidade &erro) {
         qCWarning(logDados) << "Pasta de configuração inacessível:" << erro.mensagem();
-        return QString();
+        return korva::CaminhoLocal();
     }
 }
 
-bool Existe(const QString &caminhoHost) {
-    return !caminhoHost.isEmpty() && QFileInfo(caminhoHost).isFile();
+bool Existe(const korva::CaminhoLocal &caminho) {
+    return !caminho.vazio() && QFileInfo(caminho.texto()).isFile();
 }
 
 // Step 1: the location from the configuration files. False when there is no file.
 bool CarregaLocalizacao(const QString &p_PastaAplicacao) {
     const QString pasta = p_PastaAplicacao.isEmpty() ? QCoreApplication::applicationDirPath() + '/'
                                                      : p_PastaAplicacao;
-    const QString cliente = CaminhoConfiguracao(pasta, kArquivoCliente);
+    const korva::CaminhoLocal cliente = CaminhoConfiguracao(pasta, kArquivoCliente);
     if (Existe(cliente)) {
         const korva::ArquivoIni ini(cliente);
         gv_Database = ini.LeTexto("CLIENTE", "SERVIDOR") + ':' + ini.LeTexto("CLIENTE", "BANCO");
         return true;
     }
-    const QString conexoes = CaminhoConfiguracao(pasta, kArquivoConexoes);
+    const korva::CaminhoLocal conexoes = CaminhoConfiguracao(pasta, kArquivoConexoes);
     if (!Existe(conexoes))
         return false;
     gv_Database = korva::ArquivoIni(conexoes).LeTexto(SecaoDaEdicao(pasta), "Database");

@@ -113,7 +113,7 @@ QDateTime TField::AsDateTime() const {
 }
 
 void TField::SalvaEmArquivo(
-    const QString &caminho,
+    const korva::CaminhoLocal &caminho,
     const std::function<void(const char *dados, std::size_t tamanho)> &acompanha) const {
     korva::GravadorArquivo arquivo(caminho);
     const auto grava = [&](const char *dados, std::size_t tamanho) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -52,15 +54,14 @@ public:
     QByteArray AsBytes() const;
     QVariant Value() const;
 
-    // Writes the content to a file (a path text: a Windows path goes through the drive table)
-    // through korva::GravadorArquivo (a fresh file beside it, renamed over the name when
-    // complete, never written through a link); a large object goes
-    // in segments, so memory stays bounded whatever its size. Raises EDatabaseError when the
-    // server fails, and korva::Erro naming the path text and a Portuguese reason when the file
-    // cannot be written (the file is then left as it was). `acompanha`, when given, sees
-    // every piece in order right after it is written.
+    // Writes the content to a host file through korva::GravadorArquivo (a fresh file beside it,
+    // renamed over the name when complete, never written through a link); a large object goes in
+    // segments, so memory stays bounded whatever its size. Raises EDatabaseError when the server
+    // fails, and korva::Erro naming the file as the user knows it and a Portuguese reason when the
+    // file cannot be written (the file is then left as it was). `acompanha`, when given, sees every
+    // piece in order right after it is written.
     void SalvaEmArquivo(
-        const QString &caminho,
+        const korva::CaminhoLocal &caminho,
         const std::function<void(const char *dados, std::size_t tamanho)> &acompanha = {}) const;
 
 private:

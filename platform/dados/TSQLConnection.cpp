@@ -70,10 +70,11 @@ QString AnexoHost(const QString &database) {
     static const QRegularExpression soCaminho(R"(^[A-Za-z]:[\\/].*$)");
     try {
         if (soCaminho.match(database).hasMatch())
-            return korva::CaminhoHost(database);
+            return korva::NoHost(korva::CaminhoWindows(database)).texto();
         const QRegularExpressionMatch partes = comServidor.match(database);
         if (partes.hasMatch() && ServidorLocal(partes.captured(1)))
-            return partes.captured(1) + ':' + korva::CaminhoHost(partes.captured(2));
+            return partes.captured(1) + ':' +
+                   korva::NoHost(korva::CaminhoWindows(partes.captured(2))).texto();
     } catch (const korva::ErroUnidade &erro) {
         throw EDatabaseError(erro.mensagem());
     }
@@ -156,8 +157,9 @@ void TSQLConnection::setConnected(bool conectar) {
 void TSQLConnection::CarregaParametrosDoArquivo() {
     if (!QCoreApplication::instance())
         return;
-    const QString arquivo = QCoreApplication::applicationDirPath() + "/dbxconnections.ini";
-    if (!QFileInfo::exists(arquivo))
+    const korva::CaminhoLocal arquivo =
+        korva::CaminhoLocal(QCoreApplication::applicationDirPath()) / "dbxconnections.ini";
+    if (!QFileInfo::exists(arquivo.texto()))
         return;
     korva::ArquivoIni ini(arquivo);
     for (const char *chave : {"Database", "User_Name", "Password", "ServerCharSet", "sqldialect",

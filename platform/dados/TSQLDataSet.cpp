@@ -107,7 +107,7 @@ void RecusaControleDeTransacao(const SessaoBanco &sessao, DbxComando &comando,
 }
 
 TParam &TParams::Add(const QString &nome, TFieldType tipo) {
-    lista.append(TParam{nome, tipo, QVariant(), QString()});
+    lista.append(TParam{nome, tipo, QVariant(), korva::CaminhoLocal()});
     return lista.last();
 }
 
@@ -171,7 +171,7 @@ void TSQLDataSet::Prepara(bool somenteLeitura) {
         const TParam *param = Params.Procura(nome);
         if (!param)
             throw EDatabaseError(QString("%1: parâmetro '%2' sem valor.").arg(Name, nome));
-        if (!param->ArquivoHost.isEmpty()) {
+        if (!param->ArquivoHost.vazio()) {
             DefineDeArquivo(i, param->ArquivoHost);
             continue;
         }
@@ -200,11 +200,11 @@ void TSQLDataSet::Abandona() {
     }
 }
 
-void TSQLDataSet::DefineDeArquivo(unsigned indice, const QString &caminhoHost) {
-    QFile arquivo(caminhoHost);
+void TSQLDataSet::DefineDeArquivo(unsigned indice, const korva::CaminhoLocal &caminho) {
+    QFile arquivo(caminho.texto());
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EDatabaseError(QString("%1: não foi possível ler %2: %3")
-                                 .arg(Name, caminhoHost, arquivo.errorString()));
+                                 .arg(Name, caminho.exibido(), arquivo.errorString()));
     auto le = [](void *contexto, void *destino, size_t tamanho) -> int64_t {
         return static_cast<QFile *>(contexto)->read(static_cast<char *>(destino), qint64(tamanho));
     };

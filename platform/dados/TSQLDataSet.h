@@ -32,9 +32,9 @@ struct TParam {
     TFieldType DataType = TFieldType::ftUnknown;
     QVariant Value; // null for NULL; a QByteArray goes as raw bytes
     // A large object read from this host file, in segments, when the statement runs.
-    QString ArquivoHost;
-    void LoadFromFile(const QString &caminhoHost) {
-        ArquivoHost = caminhoHost;
+    korva::CaminhoLocal ArquivoHost;
+    void LoadFromFile(const korva::CaminhoLocal &caminho) {
+        ArquivoHost = caminho;
         DataType = TFieldType::ftBlob;
     }
 };
@@ -97,7 +97,7 @@ private:
     void Prepara(bool somenteLeitura);
     void Abre(bool somenteLeitura);
     void LeLinha();
-    void DefineDeArquivo(unsigned indice, const QString &caminhoHost);
+    void DefineDeArquivo(unsigned indice, const korva::CaminhoLocal &caminho);
     void Libera();
     // After a failure: the command freed and an own transaction rolled back.
     void Abandona();

@@ -223,7 +223,7 @@ QByteArray RelatorioEm(const Relatorio &relatorio, FormatoRelatorio formato) {
 }
 
 void ExportaRelatorio(const Relatorio &relatorio, FormatoRelatorio formato,
-                      const QString &caminho) {
+                      const CaminhoLocal &caminho) {
     GravaArquivo(caminho, RelatorioEm(relatorio, formato));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Caminho.h"
 #include "platform/relatorio/Relatorio.h"
 
 #include <QByteArray>
@@ -27,6 +28,7 @@ QByteArray RelatorioEm(const Relatorio &relatorio, FormatoRelatorio formato);
 
 // Writes the report to a file (GravaArquivo: a fresh file renamed over the name). Raises Erro
 // naming the file and the reason when it cannot be written.
-void ExportaRelatorio(const Relatorio &relatorio, FormatoRelatorio formato, const QString &caminho);
+void ExportaRelatorio(const Relatorio &relatorio, FormatoRelatorio formato,
+                      const CaminhoLocal &caminho);
 
 } // namespace korva

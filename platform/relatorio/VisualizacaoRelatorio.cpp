@@ -76,7 +76,7 @@ void ExportaComEscolha(const Relatorio &relatorio, FormatoRelatorio formato, QWi
         return;
     const QString caminho = dialogo.selectedFiles().constFirst();
     try {
-        ExportaRelatorio(relatorio, formato, caminho);
+        ExportaRelatorio(relatorio, formato, CaminhoLocal(caminho));
     } catch (const Erro &erro) {
         qCWarning(lcRelatorio) << erro.mensagem();
         Application().MessageBox(erro.mensagem(), QStringLiteral("KORVA - Erro"),

@@ -413,7 +413,9 @@ void TFrmMensagem::LblAbrirLocalArquivoClick() {
     // The result of the shell request, like a path on a drive that is not mapped, is ignored.
     try {
         Application().AbreNoShell(
-            CaminhoHost(LblAbrirLocalArquivo->property("HelpKeyword").toString()));
+            korva::NoHost(
+                korva::CaminhoWindows(LblAbrirLocalArquivo->property("HelpKeyword").toString()))
+                .texto());
     } catch (const ErroUnidade &) {
     }
     Responde(IDOK);
@@ -425,8 +427,9 @@ void TFrmMensagem::SpdBtnCopiarMensagemClick() {
 }
 
 void TFrmMensagem::SpdBtnAjudaClick() {
-    const QString caminho = QCoreApplication::applicationDirPath() + "/KORVA_CLIENTE.INI";
-    if (!QFileInfo::exists(caminho)) {
+    const CaminhoLocal caminho =
+        CaminhoLocal(QCoreApplication::applicationDirPath()) / "KORVA_CLIENTE.INI";
+    if (!QFileInfo::exists(caminho.texto())) {
         MostraInformacao("Não foi possível localizar o arquivo KORVA_CLIENTE.INI");
         return;
     }

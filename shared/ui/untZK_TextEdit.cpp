@@ -310,10 +310,11 @@ void TZK_TextEdit::CarregaHistorico(bool converteCaixa) {
     if (FArquivoLookUpItems.isEmpty())
         return;
     try {
-        if (!QFileInfo::exists(CaminhoHost(FArquivoLookUpItems)))
+        const CaminhoLocal arquivo = NoHost(CaminhoWindows(FArquivoLookUpItems));
+        if (!QFileInfo::exists(arquivo.texto()))
             return;
         QStringList itens;
-        for (const QByteArray &linha : CarregaLinhas(FArquivoLookUpItems))
+        for (const QByteArray &linha : CarregaLinhas(arquivo))
             itens.append(converteCaixa ? NaCaixa(DeCp1252(linha)) : DeCp1252(linha));
         FLookupItems->setStringList(itens);
     } catch (const Erro &) {
@@ -332,7 +333,7 @@ void TZK_TextEdit::GravaHistorico() {
     for (const QString &item : itens)
         linhas.append(ParaCp1252(item));
     try {
-        SalvaLinhas(FArquivoLookUpItems, linhas);
+        SalvaLinhas(NoHost(CaminhoWindows(FArquivoLookUpItems)), linhas);
     } catch (const Erro &) {
         // The value stays in the list in memory.
     }

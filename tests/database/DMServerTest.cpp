@@ -96,7 +96,8 @@ TEST_F(DMServerTest, PaginaDeModulosListaELevaOArquivo) {
     arquivo.ProviderName = "DSPConsulta1";
     arquivo.CommandText = "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDVERSAO = 1";
     ASSERT_TRUE(modulo->Open_Dataset(arquivo));
-    arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(pasta.arquivo("FINANCEIRO.EXE.ZIP"));
+    arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
+        korva::CaminhoLocal(pasta.arquivo("FINANCEIRO.EXE.ZIP")));
     EXPECT_EQ(pasta.le("FINANCEIRO.EXE.ZIP"),
               QByteArray::fromHex("504B050600000000000000000000000000000000"));
     EXPECT_TRUE(mensagens.isEmpty());

@@ -372,7 +372,7 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     insere.setCommandText("INSERT INTO UC_VERSAO (UC_IDVERSAO, UC_IDMODULO, VERSAO, ARQUIVO) "
                           "VALUES (10, 10, '1.0', :ARQUIVO)");
     insere.Params.Add("ARQUIVO", TFieldType::ftBlob)
-        .LoadFromFile(pasta.grava("origem.zip", conteudo));
+        .LoadFromFile(korva::CaminhoLocal(pasta.grava("origem.zip", conteudo)));
     insere.ExecSQL();
 
     TSQLDataSet modulos, arquivos;
@@ -401,7 +401,7 @@ TEST_F(DadosTest, ClienteListaModulosELevaArquivoAoDiscoByteAByte) {
     // Whoever follows the download sees every piece, in order.
     QByteArray acompanhados;
     arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
-        destino, [&](const char *dados, std::size_t tamanho) {
+        korva::CaminhoLocal(destino), [&](const char *dados, std::size_t tamanho) {
             acompanhados.append(dados, qsizetype(tamanho));
         });
     EXPECT_EQ(pasta.le("TESTE.EXE.ZIP"), conteudo);

@@ -84,7 +84,7 @@ TEST_F(ConfiguracaoClienteTest, ReescreveOitoEntradasMantendoBrancosEONomeDeLogi
 TEST_F(ConfiguracaoClienteTest, MesmosBytesQueApagarEGravarPelaInterfaceDePerfis) {
     QDir().mkpath(host('C', "KORVA/TONDERA"));
     GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
-    korva::ArquivoIni referencia(raiz.arquivo("referencia.ini"));
+    korva::ArquivoIni referencia(korva::CaminhoLocal(raiz.arquivo("referencia.ini")));
     for (const char *secao : {"CLIENTE", "CLIENTE1"}) {
         referencia.GravaTexto(secao, "APELIDO", "a");
         referencia.GravaTexto(secao, "SERVIDOR", "b");

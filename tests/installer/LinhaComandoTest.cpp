@@ -4,8 +4,10 @@
 #include "installer/LinhaComando.h"
 #include "installer/RespostasInstalacao.h"
 
+#include "platform/Erro.h"
 #include "tests/support/UnidadesDeTeste.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace resposta;
@@ -265,6 +267,23 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
     joq.sistema = edJoq;
     GravaArquivoRespostas("D:\\respostas.ini", joq);
     EXPECT_EQ(raiz.le("d/respostas.ini"), "[INSTALACAO]\r\nsistema=JOQ\r\n");
+}
+
+// A value that would start another line is refused: the file keeps its former content and
+// nothing is left beside it.
+TEST_F(LinhaComandoTest, ArquivoDeRespostasRecusadoFicaComoEstava) {
+    raiz.grava("d/respostas.ini", "[INSTALACAO]\r\nsistema=JOQ\r\n");
+    RespostasInstalacao r;
+    r.sistema = edTondera;
+    r.apelido = "Matriz\r\n[OUTRA]";
+    try {
+        GravaArquivoRespostas("D:\\respostas.ini", r);
+        ADD_FAILURE() << "quebra de linha aceita";
+    } catch (const korva::Erro &erro) {
+        EXPECT_TRUE(erro.mensagem().contains("D:\\respostas.ini")) << erro.mensagem().toStdString();
+    }
+    EXPECT_EQ(raiz.le("d/respostas.ini"), "[INSTALACAO]\r\nsistema=JOQ\r\n");
+    EXPECT_EQ(QDir(host('D')).entryList(QDir::Files | QDir::Hidden), QStringList{"respostas.ini"});
 }
 
 TEST_F(LinhaComandoTest, LinhaDeComandoPrevaleceSobreOArquivo) {

@@ -66,7 +66,7 @@ public:
     QString Descricao() const override { return "Morrer no meio"; }
     void executa() override {
         copias.Guarda(host, host);
-        korva::GravaArquivo(host, "pela metade");
+        korva::GravaArquivo(korva::CaminhoLocal(host), "pela metade");
         ::_exit(9);
     }
     std::optional<QString> verifica() const override { return std::nullopt; }

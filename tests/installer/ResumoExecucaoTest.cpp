@@ -8,6 +8,7 @@
 #include "installer/ResumoExecucao.h"
 
 #include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 #include "tests/support/RegistroCapturado.h"
 #include "tests/support/UnidadesDeTeste.h"
 
@@ -32,7 +33,8 @@ public:
     OpExtraiDeTeste(QString programa, QString versao) : programa(programa), versao(versao) {}
     QString Descricao() const override { return "Extrair o módulo " + programa; }
     void executa() override {
-        korva::GravaArquivo(kSistema + '\\' + programa, versao.toUtf8());
+        korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(kSistema) / programa),
+                            versao.toUtf8());
         feito = true;
     }
     void desfaz() override {}

@@ -113,7 +113,7 @@ TEST(RelatorioErro, ExportaEmTodosOsFormatos) {
     for (const DescricaoFormato &d : FormatosRelatorio()) {
         SCOPED_TRACE(d.nome);
         const QString caminho = pasta.arquivo(QStringLiteral("relatorio.") + d.extensao);
-        ExportaRelatorio(r, d.formato, caminho);
+        ExportaRelatorio(r, d.formato, korva::CaminhoLocal(caminho));
         const QByteArray dados = pasta.le(QStringLiteral("relatorio.") + d.extensao);
         ASSERT_FALSE(dados.isEmpty());
         switch (d.formato) {

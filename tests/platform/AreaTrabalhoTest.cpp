@@ -76,7 +76,8 @@ TEST_P(PastaAreaTrabalhoTest, SegueUserDirsOuUsaDesktop) {
     Ambiente casa("HOME", home);
     Ambiente xdg("XDG_CONFIG_HOME",
                  c.configuracaoNoAmbiente ? std::optional<QString>(configuracao) : std::nullopt);
-    EXPECT_EQ(PastaAreaTrabalho(), QString::fromUtf8(c.esperada).replace("~", home)) << c.descricao;
+    EXPECT_EQ(PastaAreaTrabalho().texto(), QString::fromUtf8(c.esperada).replace("~", home))
+        << c.descricao;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AreaTrabalhoLancador, GravaUmLancadorExecutavel) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("Área de Trabalho/nova");
-    ASSERT_NO_THROW(CriaLancador(mesa, "Falcira Gestão", "/srv/korva/c/KORVA/FALCIRA/GESTAO.EXE",
-                                 "/srv/korva/c/KORVA/FALCIRA/"));
+    ASSERT_NO_THROW(CriaLancador(CaminhoLocal(mesa), "Falcira Gestão",
+                                 CaminhoLocal("/srv/korva/c/KORVA/FALCIRA/GESTAO.EXE"),
+                                 CaminhoLocal("/srv/korva/c/KORVA/FALCIRA/")));
     const QString lancador = mesa + "/Falcira Gestão.desktop";
     EXPECT_EQ(QString::fromUtf8(pasta.le(QDir(pasta.caminho()).relativeFilePath(lancador))),
               "[Desktop Entry]\n"
@@ -121,8 +123,9 @@ TEST(AreaTrabalhoLancador, GravaUmLancadorExecutavel) {
 
 TEST(AreaTrabalhoLancador, AspasDoExecEEscapesDoFormato) {
     teste::PastaTemporaria pasta;
-    ASSERT_NO_THROW(CriaLancador(pasta.caminho(), " Dois\nnomes", "/opt/Meu App/a\"b$c\\d%e`f",
-                                 "/opt/Meu App\\"));
+    ASSERT_NO_THROW(CriaLancador(CaminhoLocal(pasta.caminho()), " Dois\nnomes",
+                                 CaminhoLocal("/opt/Meu App/a\"b$c\\d%e`f"),
+                                 CaminhoLocal("/opt/Meu App\\")));
     EXPECT_EQ(QString::fromUtf8(pasta.le(" Dois\nnomes.desktop")),
               "[Desktop Entry]\n"
               "Type=Application\n"
@@ -136,10 +139,12 @@ TEST(AreaTrabalhoLancador, SubstituiOExistenteENaoSaiDaPasta) {
     teste::PastaTemporaria pasta;
     const QString mesa = pasta.arquivo("mesa");
     pasta.grava("mesa/a_b.desktop", "antigo");
-    ASSERT_NO_THROW(CriaLancador(mesa, "a/b", "/x/PROG", "/x"));
+    ASSERT_NO_THROW(
+        CriaLancador(CaminhoLocal(mesa), "a/b", CaminhoLocal("/x/PROG"), CaminhoLocal("/x")));
     EXPECT_TRUE(pasta.le("mesa/a_b.desktop").startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(pasta.le("mesa/a_b.desktop").contains("\nName=a/b\n"));
-    ASSERT_NO_THROW(CriaLancador(mesa, "../fora", "/x/PROG", "/x"));
+    ASSERT_NO_THROW(
+        CriaLancador(CaminhoLocal(mesa), "../fora", CaminhoLocal("/x/PROG"), CaminhoLocal("/x")));
     EXPECT_TRUE(QFileInfo::exists(mesa + "/.._fora.desktop"));
     EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"mesa"}));
@@ -148,10 +153,16 @@ TEST(AreaTrabalhoLancador, SubstituiOExistenteENaoSaiDaPasta) {
 TEST(AreaTrabalhoLancador, FalhaQuandoNaoPodeGravar) {
     teste::PastaTemporaria pasta;
     const QString arquivo = pasta.grava("arquivo", "não é pasta");
-    EXPECT_THROW(CriaLancador(arquivo + "/mesa", "Prog", "/x/PROG", "/x"), Erro);
-    EXPECT_THROW(CriaLancador(pasta.caminho(), "", "/x/PROG", "/x"), Erro);
+    EXPECT_THROW(CriaLancador(CaminhoLocal(arquivo + "/mesa"), "Prog", CaminhoLocal("/x/PROG"),
+                              CaminhoLocal("/x")),
+                 Erro);
+    EXPECT_THROW(CriaLancador(CaminhoLocal(pasta.caminho()), "", CaminhoLocal("/x/PROG"),
+                              CaminhoLocal("/x")),
+                 Erro);
     QDir().mkpath(pasta.arquivo("Prog.desktop"));
-    EXPECT_THROW(CriaLancador(pasta.caminho(), "Prog", "/x/PROG", "/x"), Erro);
+    EXPECT_THROW(CriaLancador(CaminhoLocal(pasta.caminho()), "Prog", CaminhoLocal("/x/PROG"),
+                              CaminhoLocal("/x")),
+                 Erro);
 }
 
 namespace {
@@ -224,13 +235,13 @@ TEST(AreaTrabalhoOutroUsuario, RecusaUsuarioDesconhecidoOuDeOutroSemSerRoot) {
         const QString mensagem = Recusa(c.usuario, c.comoOutro);
         EXPECT_TRUE(mensagem.contains(c.mensagem)) << mensagem.toStdString();
     }
-    const QString propria = PastaAreaTrabalho();
+    const QString propria = PastaAreaTrabalho().texto();
     EXPECT_FALSE(propria.isEmpty());
     if (::geteuid() == 0) {
         EXPECT_EQ(Recusa("nobody", true), QString()) << "a user may name themselves";
     }
     DefineUsuarioAtalhos(QString());
-    EXPECT_EQ(PastaAreaTrabalho(), propria) << "refusals leave the desktop as it was";
+    EXPECT_EQ(PastaAreaTrabalho().texto(), propria) << "refusals leave the desktop as it was";
 }
 
 // The user's user-dirs.dirs decides the folder, read only when it is theirs and reached
@@ -279,9 +290,10 @@ TEST(AreaTrabalhoOutroUsuario, LancadorNaMesaDoUsuarioPertenceAEle) {
         c.prepara(usuario, pasta);
         ASSERT_NO_THROW(DefineUsuarioAtalhos(usuario.nome)) << c.descricao;
         const QString mesa = usuario.home + '/' + c.mesa;
-        EXPECT_EQ(PastaAreaTrabalho(), mesa) << c.descricao;
-        ASSERT_NO_THROW(
-            CriaLancador(PastaAreaTrabalho(), "Gestão", "/srv/c/KORVA/GESTAO.EXE", "/srv/c/KORVA"))
+        EXPECT_EQ(PastaAreaTrabalho().texto(), mesa) << c.descricao;
+        ASSERT_NO_THROW(CriaLancador(PastaAreaTrabalho(), "Gestão",
+                                     CaminhoLocal("/srv/c/KORVA/GESTAO.EXE"),
+                                     CaminhoLocal("/srv/c/KORVA")))
             << c.descricao;
         EXPECT_EQ(DonoEModo(mesa), std::make_pair(usuario.uid, 0755u)) << c.descricao;
         EXPECT_EQ(DonoEModo(mesa + "/Gestão.desktop"), std::make_pair(usuario.uid, 0755u))
@@ -293,10 +305,12 @@ TEST(AreaTrabalhoOutroUsuario, LancadorNaMesaDoUsuarioPertenceAEle) {
                   QStringList({"Gestão.desktop"}))
             << c.descricao;
         // Another folder than the user's desktop is written as before, by this process.
-        ASSERT_NO_THROW(CriaLancador(pasta.arquivo("livre"), "Outro", "/x/P", "/x"));
+        ASSERT_NO_THROW(CriaLancador(CaminhoLocal(pasta.arquivo("livre")), "Outro",
+                                     CaminhoLocal("/x/P"), CaminhoLocal("/x")));
         EXPECT_EQ(DonoEModo(pasta.arquivo("livre/Outro.desktop")).first, ::geteuid());
         DefineUsuarioAtalhos(QString());
-        EXPECT_NE(PastaAreaTrabalho(), mesa) << "an empty name goes back to this user's desktop";
+        EXPECT_NE(PastaAreaTrabalho().texto(), mesa)
+            << "an empty name goes back to this user's desktop";
     }
 }
 
@@ -349,7 +363,7 @@ TEST(AreaTrabalhoOutroUsuario, RecusaMesaPorLinkOuDeOutroDono) {
         ASSERT_NO_THROW(DefineUsuarioAtalhos(usuario.nome)) << c.descricao;
         QString mensagem;
         try {
-            CriaLancador(PastaAreaTrabalho(), "Gestão", "/x/P", "/x");
+            CriaLancador(PastaAreaTrabalho(), "Gestão", CaminhoLocal("/x/P"), CaminhoLocal("/x"));
         } catch (const Erro &erro) {
             mensagem = erro.mensagem();
         }

@@ -19,14 +19,14 @@ const QByteArray kConexoes = "[LOCAL - C]\r\n"
 
 TEST(ArquivoIni, LeituraComoAApiDePerfis) {
     teste::PastaTemporaria pasta;
-    ArquivoIni ini(pasta.grava("a.ini", "[Um]\r\n"
-                                        "  Chave  =  valor com espa\xE7os  \r\n"
-                                        "Aspas=\"  entre aspas \"\r\n"
-                                        "Simples='x'\r\n"
-                                        "Misturadas=\"x'\r\n"
-                                        "Vazia=\r\n"
-                                        "[PAR\xC2METROS]\r\n"
-                                        "AJUDA=http://ajuda\r\n"));
+    ArquivoIni ini(CaminhoLocal(pasta.grava("a.ini", "[Um]\r\n"
+                                                     "  Chave  =  valor com espa\xE7os  \r\n"
+                                                     "Aspas=\"  entre aspas \"\r\n"
+                                                     "Simples='x'\r\n"
+                                                     "Misturadas=\"x'\r\n"
+                                                     "Vazia=\r\n"
+                                                     "[PAR\xC2METROS]\r\n"
+                                                     "AJUDA=http://ajuda\r\n")));
     EXPECT_EQ(ini.LeTexto("um", "CHAVE"), QString::fromUtf8("valor com espaços"));
     EXPECT_EQ(ini.LeTexto("Um", "Aspas"), "  entre aspas ");
     EXPECT_EQ(ini.LeTexto("Um", "Simples"), "x");
@@ -35,12 +35,12 @@ TEST(ArquivoIni, LeituraComoAApiDePerfis) {
     EXPECT_EQ(ini.LeTexto("Um", "Falta", "padrao"), "padrao");
     EXPECT_EQ(ini.LeTexto("Dois", "Chave", "padrao"), "padrao");
     EXPECT_EQ(ini.LeTexto(QString::fromUtf8("parâmetros"), "ajuda"), "http://ajuda");
-    EXPECT_EQ(ArquivoIni(pasta.arquivo("falta.ini")).LeTexto("a", "b", "d"), "d");
+    EXPECT_EQ(ArquivoIni(CaminhoLocal(pasta.arquivo("falta.ini"))).LeTexto("a", "b", "d"), "d");
 }
 
 TEST(ArquivoIni, GravacaoSubstituiNoLugarOuAcrescentaNoFimDaSecao) {
     teste::PastaTemporaria pasta;
-    ArquivoIni ini(pasta.grava("CONEXOES.INI", kConexoes + "[OUTRA]\r\nA=1\r\n"));
+    ArquivoIni ini(CaminhoLocal(pasta.grava("CONEXOES.INI", kConexoes + "[OUTRA]\r\nA=1\r\n")));
     ini.GravaTexto("local - c", QString::fromUtf8("APLICAÇÃO"), "C:\\KORVA\\FALCIRA");
     ini.GravaTexto("LOCAL - C", "Nova", "x");
     ini.GravaTexto("Terceira", "B", "2");
@@ -58,7 +58,7 @@ TEST(ArquivoIni, GravacaoSubstituiNoLugarOuAcrescentaNoFimDaSecao) {
 
 TEST(ArquivoIni, CriaOArquivoNaOrdemDasGravacoes) {
     teste::PastaTemporaria pasta;
-    ArquivoIni ini(pasta.arquivo("KORVA_CLIENTE.INI"));
+    ArquivoIni ini(CaminhoLocal(pasta.arquivo("KORVA_CLIENTE.INI")));
     ini.GravaTexto("CLIENTE", "APELIDO", " Loja ");
     ini.GravaTexto("CLIENTE", "SERVIDOR", "srv");
     ini.GravaTexto("CLIENTE1", "APELIDO", " Loja ");
@@ -70,12 +70,12 @@ TEST(ArquivoIni, CriaOArquivoNaOrdemDasGravacoes) {
 
 TEST(ArquivoIni, FalhaDeGravacaoLevantaErroEPreservaOArquivo) {
     teste::PastaTemporaria pasta;
-    ArquivoIni semPasta(pasta.arquivo("nao/existe.ini"));
+    ArquivoIni semPasta(CaminhoLocal(pasta.arquivo("nao/existe.ini")));
     EXPECT_THROW(semPasta.GravaTexto("A", "B", "C"), Erro);
 
     const QString caminho = pasta.grava("ro/CONEXOES.INI", kConexoes);
     QFile::setPermissions(pasta.arquivo("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    ArquivoIni somenteLeitura(caminho);
+    ArquivoIni somenteLeitura{CaminhoLocal(caminho)};
     if (QFile(pasta.arquivo("ro/teste")).open(QIODevice::WriteOnly))
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_THROW(somenteLeitura.GravaTexto("LOCAL - C", "Status", "I"), Erro);
@@ -90,7 +90,7 @@ TEST(ArquivoIni, FalhaDeGravacaoLevantaErroEPreservaOArquivo) {
 TEST(ArquivoIni, NomeOuValorQueNaoSeReleEhRecusadoSemGravarNada) {
     teste::PastaTemporaria pasta;
     const QString caminho = pasta.grava("CONEXOES.INI", kConexoes);
-    ArquivoIni ini(caminho);
+    ArquivoIni ini{CaminhoLocal(caminho)};
     const struct {
         const char *secao, *chave, *valor;
     } casos[] = {
@@ -107,7 +107,7 @@ TEST(ArquivoIni, NomeOuValorQueNaoSeReleEhRecusadoSemGravarNada) {
         EXPECT_THROW(ini.GravaTexto(c.secao, c.chave, c.valor), Erro) << c.chave << c.valor;
         EXPECT_EQ(pasta.le("CONEXOES.INI"), kConexoes);
     }
-    ArquivoIni novo(pasta.arquivo("NOVO.INI"));
+    ArquivoIni novo(CaminhoLocal(pasta.arquivo("NOVO.INI")));
     EXPECT_THROW(novo.GravaTexto("CLIENTE", "APELIDO", "a\nb"), Erro);
     EXPECT_FALSE(QFile::exists(pasta.arquivo("NOVO.INI")));
 }
@@ -116,7 +116,7 @@ TEST(ArquivoIni, NomeOuValorQueNaoSeReleEhRecusadoSemGravarNada) {
 // key is replaced in place, not added again.
 TEST(ArquivoIni, NomesComBrancosNasPontasSaoOsMesmos) {
     teste::PastaTemporaria pasta;
-    ArquivoIni ini(pasta.grava("CONEXOES.INI", kConexoes));
+    ArquivoIni ini(CaminhoLocal(pasta.grava("CONEXOES.INI", kConexoes)));
     ini.GravaTexto(" LOCAL - C ", " Status ", "I");
     EXPECT_EQ(ini.LeTexto("local - c  ", "  STATUS"), "I");
     EXPECT_EQ(pasta.le("CONEXOES.INI"), QByteArray(kConexoes).replace("Status=A", "Status=I"));

@@ -3,11 +3,8 @@
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
 
 using namespace korva;
 
@@ -15,16 +12,13 @@ namespace {
 
 // A name holding NUL would be cut there by the system: "b.txt\0x" names b.txt, and its
 // temporary file the existing ".b.txt" (so no name is ever free) or another file beside it.
+// Such a name never becomes a host path, so no file is made.
 TEST(ArquivoTemporario, NomeComNulERecusado) {
     const teste::PastaTemporaria pasta;
     pasta.grava(".b.txt", "ocupado");
-    const QByteArray destino = QFile::encodeName(pasta.arquivo("b.txt")) + QByteArray("\0x", 2);
+    const QString destino = pasta.arquivo("b.txt") + QChar(0) + "x";
 
-    errno = 0;
-    const ArquivoTemporario arquivo(destino);
-
-    EXPECT_FALSE(arquivo.criado());
-    EXPECT_EQ(errno, EINVAL);
+    EXPECT_THROW(ArquivoTemporario{CaminhoLocal(destino)}, ErroUnidade);
     EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files | QDir::Hidden), QStringList{".b.txt"});
 }
 

@@ -42,7 +42,7 @@ QByteArray DadosGrandes(int tamanho) {
 }
 
 void Extrai(const QString &arquivo, const QString &base, const QString &mascara) {
-    Compactador compactador(arquivo, base);
+    Compactador compactador{CaminhoLocal(arquivo), CaminhoLocal(base)};
     compactador.Abre();
     compactador.ExtraiArquivos(mascara);
 }
@@ -168,7 +168,7 @@ TEST_F(CompactadorTest, LinkExistenteESubstituidoSemSerSeguido) {
 }
 
 TEST_F(CompactadorTest, ArquivoInexistenteFalhaAoAbrir) {
-    Compactador compactador(arquivo, base);
+    Compactador compactador{CaminhoLocal(arquivo), CaminhoLocal(base)};
     try {
         compactador.Abre();
         FAIL() << "abriu um arquivo que não existe";
@@ -235,7 +235,7 @@ TEST_F(CompactadorTest, ArquivoTruncadoFalhaAoAbrir) {
     GravaZip(arquivo, {{"LEIAME.TXT", DadosGrandes(10000)}});
     QByteArray bytes = pasta.le("teste.zip");
     pasta.grava("teste.zip", bytes.left(bytes.size() / 2));
-    Compactador compactador(arquivo, base);
+    Compactador compactador{CaminhoLocal(arquivo), CaminhoLocal(base)};
     EXPECT_THROW(compactador.Abre(), ErroCompactacao);
     EXPECT_THROW(compactador.ExtraiArquivos("*.*"), ErroCompactacao);
     EXPECT_TRUE(Conteudo(base).isEmpty());
@@ -371,12 +371,12 @@ TEST_F(CompactadorTest, ConfereArquivosAcusaODanoSemGravarNada) {
     const QByteArray dados = DadosGrandes(100000) + QByteArray(200000, 'z');
     GravaZip(arquivo, {{"dir/DADOS.TXT", dados}});
     pasta.grava("base/DADOS.TXT", "versão boa");
-    Compactador inteiro(arquivo, base);
+    Compactador inteiro{CaminhoLocal(arquivo), CaminhoLocal(base)};
     inteiro.ConfereArquivos("*.*");
     QByteArray bytes = pasta.le("teste.zip");
     AlteraCampo(bytes, CampoZip::Crc, LeCampo(bytes, CampoZip::Crc) ^ 1u);
     pasta.grava("teste.zip", bytes);
-    Compactador danificado(arquivo, base);
+    Compactador danificado{CaminhoLocal(arquivo), CaminhoLocal(base)};
     try {
         danificado.ConfereArquivos("*.*");
         FAIL() << "o dano passou despercebido";
@@ -479,8 +479,8 @@ TEST_P(CompactadorEspacoTest, ExtracaoQueNaoCabeNaoGravaNada) {
     if (c.arquivosExistentes)
         for (const char *nome : {"base/A.BIN", "base/B.BIN", "base/C.BIN"})
             pasta.grava(nome, DadosGrandes(100001));
-    QByteArray pastaMedida;
-    Compactador compactador(arquivo, base, [&](const QByteArray &p) {
+    CaminhoLocal pastaMedida;
+    Compactador compactador(CaminhoLocal(arquivo), CaminhoLocal(base), [&](const CaminhoLocal &p) {
         pastaMedida = p;
         return std::optional<std::uint64_t>(c.livre);
     });
@@ -501,7 +501,7 @@ TEST_P(CompactadorEspacoTest, ExtracaoQueNaoCabeNaoGravaNada) {
             EXPECT_TRUE(Conteudo(base).isEmpty());
         }
     }
-    EXPECT_EQ(QFile::decodeName(pastaMedida), base);
+    EXPECT_EQ(pastaMedida.texto(), base);
 }
 
 INSTANTIATE_TEST_SUITE_P(

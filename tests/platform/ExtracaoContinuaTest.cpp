@@ -106,7 +106,7 @@ protected:
     // Feeds the archive in pieces of the given size; answers what Conclui() answers.
     bool Segue(const QByteArray &zip, qsizetype pedaco,
                const std::function<void()> &antesDeConcluir = {}) {
-        ExtracaoContinua continua(base, QStringLiteral("*.*"));
+        ExtracaoContinua continua{CaminhoLocal(base), QStringLiteral("*.*")};
         for (qsizetype i = 0; i < zip.size(); i += pedaco)
             continua.Recebe(zip.constData() + i, std::size_t(std::min(pedaco, zip.size() - i)));
         if (antesDeConcluir)
@@ -116,7 +116,7 @@ protected:
 
     // What the extraction of the complete archive gives.
     QStringList Referencia(const QString &arquivo) {
-        Compactador compactador(arquivo, referencia);
+        Compactador compactador{CaminhoLocal(arquivo), CaminhoLocal(referencia)};
         compactador.ExtraiArquivos(QStringLiteral("*.*"));
         return Retrato(referencia);
     }
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExtracaoContinuaTest, SemEspacoDesiste) {
     GravaZipMisto(arquivo);
     const QByteArray zip = pasta.le("teste.zip");
-    ExtracaoContinua continua(base, QStringLiteral("*.*"), [&](const QByteArray &) {
+    ExtracaoContinua continua(CaminhoLocal(base), QStringLiteral("*.*"), [&](const CaminhoLocal &) {
         return std::optional<std::uint64_t>(std::uint64_t(zip.size()) + 100000);
     });
     continua.Recebe(zip.constData(), std::size_t(zip.size()));
@@ -296,7 +296,7 @@ TEST_F(ExtracaoContinuaTest, AbandonadaNaoDeixaTemporarios) {
     GravaZipMisto(arquivo);
     const QByteArray zip = pasta.le("teste.zip");
     {
-        ExtracaoContinua continua(base, QStringLiteral("*.*"));
+        ExtracaoContinua continua{CaminhoLocal(base), QStringLiteral("*.*")};
         // What was received is still extracted before the reader goes.
         continua.Recebe(zip.constData(), std::size_t(zip.size() / 2));
     }

@@ -5,6 +5,7 @@
 // Prints the error message and answers 1 on failure, answers 0 on success.
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +20,13 @@ int main(int argc, char **argv) {
         return 2;
     try {
         if (argc == 3) {
-            korva::GravaArquivo(QString::fromLocal8Bit(argv[1]),
-                                QByteArray(std::atoi(argv[2]), 'x'));
+            korva::GravaArquivo(
+                korva::NoHost(korva::CaminhoWindows(QString::fromLocal8Bit(argv[1]))),
+                QByteArray(std::atoi(argv[2]), 'x'));
             return 0;
         }
-        korva::CopiaArquivo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        korva::CopiaArquivo(korva::NoHost(korva::CaminhoWindows(QString::fromLocal8Bit(argv[2]))),
+                            korva::NoHost(korva::CaminhoWindows(QString::fromLocal8Bit(argv[3]))));
         struct rusage uso {};
         ::getrusage(RUSAGE_SELF, &uso);
         std::printf("%ld", uso.ru_maxrss);

@@ -4,6 +4,7 @@
 #include "platform/GravaArquivo.h"
 #include "platform/ListaLinhas.h"
 #include "platform/Recursos.h"
+#include "platform/Unidades.h"
 
 #include "tests/support/SemPrivilegios.h"
 #include "tests/support/UnidadesDeTeste.h"
@@ -24,6 +25,11 @@ using namespace korva;
 
 namespace {
 
+// A file on a drive of the fixture, as the user writes it.
+CaminhoLocal NaUnidade(const QString &windows) {
+    return NoHost(CaminhoWindows(windows));
+}
+
 // Every writer of the platform, each writing one name in the folder D:\KORVA of the fixture.
 struct Gravador {
     const char *descricao;
@@ -34,15 +40,15 @@ struct Gravador {
 const Gravador kGravadores[] = {
     {"recurso", "antigo.zip",
      [](const QString &pasta, const QString &) {
-         GravaRecurso("FONTE_TESTE", pasta + "\\antigo.zip");
+         GravaRecurso("FONTE_TESTE", NaUnidade(pasta + "\\antigo.zip"));
      }},
     {"lista de linhas", "dbxconnections.ini",
      [](const QString &pasta, const QString &) {
-         SalvaLinhas(pasta + "\\dbxconnections.ini", {"[FALCIRA]", "Database=:"});
+         SalvaLinhas(NaUnidade(pasta + "\\dbxconnections.ini"), {"[FALCIRA]", "Database=:"});
      }},
     {"arquivo INI", "CONEXOES.INI",
      [](const QString &pasta, const QString &) {
-         ArquivoIni(pasta + "\\CONEXOES.INI").GravaTexto("LOCAL - C", "Status", "A");
+         ArquivoIni(NaUnidade(pasta + "\\CONEXOES.INI")).GravaTexto("LOCAL - C", "Status", "A");
      }},
     {"cópia", "libdbxfb.so",
      [](const QString &pasta, const QString &host) {
@@ -50,13 +56,15 @@ const Gravador kGravadores[] = {
          ASSERT_TRUE(origem.open(QIODevice::WriteOnly));
          origem.write("biblioteca");
          origem.close();
-         CopiaArquivo(pasta + "\\origem.so", pasta + "\\libdbxfb.so");
+         CopiaArquivo(NaUnidade(pasta + "\\origem.so"), NaUnidade(pasta + "\\libdbxfb.so"));
      }},
     {"lançador", "Prog.desktop",
-     [](const QString &, const QString &host) { CriaLancador(host, "Prog", "/x/PROG", "/x"); }},
+     [](const QString &, const QString &host) {
+         CriaLancador(CaminhoLocal(host), "Prog", CaminhoLocal("/x/PROG"), CaminhoLocal("/x"));
+     }},
     {"gravador em partes", "FINANCEIRO.ZIP",
      [](const QString &pasta, const QString &) {
-         GravadorArquivo gravador(pasta + "\\FINANCEIRO.ZIP");
+         GravadorArquivo gravador(NaUnidade(pasta + "\\FINANCEIRO.ZIP"));
          for (const char *parte : {"PK", "\x03\x04", "resto"})
              gravador.escreve(parte);
          gravador.conclui();
@@ -106,13 +114,13 @@ TEST_F(GravaArquivoTest, NuncaGravaAtravesDeUmLink) {
 TEST_F(GravaArquivoTest, ModoDoArquivoSubstituidoEDaOrigem) {
     const QString ini = raiz.grava("d/KORVA/CONEXOES.INI", "[LOCAL - C]\r\n");
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    ArquivoIni("D:\\KORVA\\CONEXOES.INI").GravaTexto("LOCAL - C", "Status", "A");
+    ArquivoIni(NaUnidade("D:\\KORVA\\CONEXOES.INI")).GravaTexto("LOCAL - C", "Status", "A");
     EXPECT_EQ(QFile::permissions(ini),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     const QString origem = raiz.grava("d/KORVA/prog", "#!/bin/sh\n");
     ASSERT_EQ(::chmod(QFile::encodeName(origem).constData(), 0750), 0);
-    CopiaArquivo("D:\\KORVA\\prog", "D:\\KORVA\\prog2");
+    CopiaArquivo(NaUnidade("D:\\KORVA\\prog"), NaUnidade("D:\\KORVA\\prog2"));
     struct stat dados;
     ASSERT_EQ(::stat(QFile::encodeName(host('D', "KORVA/prog2")).constData(), &dados), 0);
     EXPECT_EQ(dados.st_mode & 07777, 0750u);
@@ -128,7 +136,7 @@ TEST_F(GravaArquivoTest, GravacaoInterrompidaDeixaONomeComoEstava) {
     for (const char *nome : {"CONEXOES.INI", "NOVO.INI"}) {
         SCOPED_TRACE(nome);
         try {
-            GravadorArquivo gravador(QString("D:\\KORVA\\") + nome);
+            GravadorArquivo gravador(NaUnidade(QString("D:\\KORVA\\") + nome));
             gravador.escreve("parte nova");
             throw Erro("falha da origem");
         } catch (const Erro &) {
@@ -158,13 +166,13 @@ TEST_F(GravaArquivoTest, DonoEModoChegamInteirosComSetUserId) {
     } casos[] = {
         {"dado a outro usuário",
          [] {
-             GravaArquivo("D:\\KORVA\\ATUALIZA", "#!/bin/sh\n", 04755,
+             GravaArquivo(NaUnidade("D:\\KORVA\\ATUALIZA"), "#!/bin/sh\n", 04755,
                           DonoArquivo{kNinguem, kNinguem});
          }},
         {"regravado pelo dono, modo mantido",
          [] {
              SemPrivilegios comoNinguem;
-             GravaArquivo("D:\\KORVA\\ATUALIZA", "#!/bin/sh\nexit 0\n");
+             GravaArquivo(NaUnidade("D:\\KORVA\\ATUALIZA"), "#!/bin/sh\nexit 0\n");
          }},
     };
     for (const auto &caso : casos) {
@@ -188,14 +196,17 @@ TEST_F(GravaArquivoTest, ErroNomeiaOCaminhoWindowsEOMotivo) {
         }
         return QString("sem erro");
     };
-    EXPECT_EQ(mensagem([] { GravaRecurso("FONTE_TESTE", "D:\\KORVA\\FALTA\\antigo.zip"); }),
-              QString::fromUtf8("Não foi possível criar o arquivo D:\\KORVA\\FALTA\\antigo.zip: "
-                                "arquivo ou pasta não encontrado."));
-    EXPECT_EQ(mensagem([] { CopiaArquivo("D:\\KORVA\\nada.so", "D:\\KORVA\\x.so"); }),
+    EXPECT_EQ(
+        mensagem([] { GravaRecurso("FONTE_TESTE", NaUnidade("D:\\KORVA\\FALTA\\antigo.zip")); }),
+        QString::fromUtf8("Não foi possível criar o arquivo D:\\KORVA\\FALTA\\antigo.zip: "
+                          "arquivo ou pasta não encontrado."));
+    EXPECT_EQ(mensagem([] {
+                  CopiaArquivo(NaUnidade("D:\\KORVA\\nada.so"), NaUnidade("D:\\KORVA\\x.so"));
+              }),
               QString::fromUtf8("Não foi possível ler o arquivo D:\\KORVA\\nada.so: arquivo ou "
                                 "pasta não encontrado."));
     QDir().mkpath(host('D', "KORVA/pasta.ini"));
-    EXPECT_EQ(mensagem([] { SalvaLinhas("D:\\KORVA\\pasta.ini", {"x"}); }),
+    EXPECT_EQ(mensagem([] { SalvaLinhas(NaUnidade("D:\\KORVA\\pasta.ini"), {"x"}); }),
               QString::fromUtf8("Não foi possível gravar o arquivo D:\\KORVA\\pasta.ini: o caminho "
                                 "é uma pasta."));
 }

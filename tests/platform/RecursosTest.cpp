@@ -18,13 +18,13 @@ TEST(Recursos, RecursoEmbutidoEhGravadoByteAByte) {
 
     teste::PastaTemporaria pasta;
     pasta.grava("copia.cpp", "conteúdo anterior, mais longo que nada");
-    GravaRecurso("FONTE_TESTE", pasta.arquivo("copia.cpp"));
+    GravaRecurso("FONTE_TESTE", CaminhoLocal(pasta.arquivo("copia.cpp")));
     EXPECT_EQ(pasta.le("copia.cpp"), esperado);
 }
 
 TEST(Recursos, NomeDesconhecidoOuDestinoImpossivelLevantamErro) {
     teste::PastaTemporaria pasta;
     EXPECT_THROW(Recurso("NAO_EXISTE"), Erro);
-    EXPECT_THROW(GravaRecurso("FONTE_TESTE", pasta.arquivo("sem/pasta/x")), Erro);
+    EXPECT_THROW(GravaRecurso("FONTE_TESTE", CaminhoLocal(pasta.arquivo("sem/pasta/x"))), Erro);
     EXPECT_FALSE(QFile::exists(pasta.arquivo("sem/pasta/x")));
 }

@@ -63,7 +63,7 @@ TEST_F(UnidadesTest, TabelaMalFormadaEhRecusadaComAFormaEsperada) {
             EXPECT_TRUE(erro.mensagem().contains(caso.item)) << erro.mensagem().toStdString();
             EXPECT_TRUE(erro.mensagem().contains("LETRA=/pasta/absoluta"));
         }
-        EXPECT_THROW(CaminhoHost("C:\\KORVA"), ErroUnidade) << caso.tabela.toStdString();
+        EXPECT_THROW(NoHost(CaminhoWindows("C:\\KORVA")), ErroUnidade) << caso.tabela.toStdString();
     }
 }
 
@@ -97,11 +97,12 @@ TEST_F(UnidadesTest, CaminhoWindowsViraCaminhoDoHost) {
         {"C:KORVA", raiz.arquivo("c") + "/KORVA"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(CaminhoHost(QString::fromUtf8(c.windows)), c.host) << c.windows;
+        EXPECT_EQ(NoHost(CaminhoWindows(QString::fromUtf8(c.windows))).texto(), c.host)
+            << c.windows;
 }
 
 TEST_F(UnidadesTest, LetraSemMapeamentoLevantaErro) {
-    EXPECT_THROW(CaminhoHost("X:\\KORVA"), ErroUnidade);
+    EXPECT_THROW(NoHost(CaminhoWindows("X:\\KORVA")), ErroUnidade);
 }
 
 // A path that climbs above its drive's root, or holds NUL, names no host file.
@@ -110,14 +111,14 @@ TEST_F(UnidadesTest, CaminhoQueSaiDaRaizOuTemNuloEhRecusado) {
          {QString("C:\\..\\..\\etc\\x"), QString("C:\\KORVA\\..\\..\\d\\x"),
           QString("d:/../c/KORVA"), QString("C:.."), QString("C:\\KORVA\\TEMP\\..\\..\\..")}) {
         try {
-            CaminhoHost(caminho);
+            NoHost(CaminhoWindows(caminho));
             ADD_FAILURE() << caminho.toStdString() << " aceito";
         } catch (const ErroUnidade &erro) {
             EXPECT_TRUE(erro.mensagem().contains(caminho)) << erro.mensagem().toStdString();
         }
     }
-    EXPECT_THROW(CaminhoHost(QString("C:\\KORVA\\b.txt") + QChar(0) + "x"), ErroUnidade);
-    EXPECT_THROW(CaminhoHost(QString("/tmp/b.txt") + QChar(0) + "x"), ErroUnidade);
+    EXPECT_THROW(NoHost(CaminhoWindows(QString("C:\\KORVA\\b.txt") + QChar(0) + "x")), ErroUnidade);
+    EXPECT_THROW(NoHost(CaminhoWindows(QString("/tmp/b.txt") + QChar(0) + "x")), ErroUnidade);
 }
 
 TEST_F(UnidadesTest, UnidadeInicialEhADaPastaAtual) {

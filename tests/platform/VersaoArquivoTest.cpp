@@ -198,9 +198,11 @@ void ExpectVersao(const std::optional<VersaoArquivo> &v, quint16 a, quint16 b, q
 
 TEST(VersaoArquivo, LeORecursoDeVersaoDeArquivosPe) {
     teste::PastaTemporaria pasta;
-    ExpectVersao(LeVersaoArquivo(pasta.grava("pe32.dll", MontaPe({}))), 5, 1, 2600, 1);
-    ExpectVersao(LeVersaoArquivo(pasta.grava("pe64.exe", MontaPe({.pe32Mais = true}))), 5, 1, 2600,
+    ExpectVersao(LeVersaoArquivo(CaminhoLocal(pasta.grava("pe32.dll", MontaPe({})))), 5, 1, 2600,
                  1);
+    ExpectVersao(
+        LeVersaoArquivo(CaminhoLocal(pasta.grava("pe64.exe", MontaPe({.pe32Mais = true})))), 5, 1,
+        2600, 1);
 }
 
 TEST(VersaoArquivo, LeOsTextosDeVersaoDePeEDeElf) {
@@ -210,14 +212,14 @@ TEST(VersaoArquivo, LeOsTextosDeVersaoDePeEDeElf) {
           MontaElf(false, (5 << 16) | 1, (2600 << 16) | 1, kTextos),
           MontaElf(true, (5 << 16) | 1, (2600 << 16) | 1, kTextos)}) {
         const std::optional<InformacaoVersao> info =
-            LeInformacaoVersao(pasta.grava("arquivo", arquivo));
+            LeInformacaoVersao(CaminhoLocal(pasta.grava("arquivo", arquivo)));
         ASSERT_TRUE(info.has_value());
         ExpectVersao(info->numeros, 5, 1, 2600, 1);
         EXPECT_EQ(info->tabela, "041604E4");
         EXPECT_EQ(info->textos, Mapa(kTextos));
     }
     const std::optional<InformacaoVersao> semTextos =
-        LeInformacaoVersao(pasta.grava("sem-textos.dll", MontaPe({})));
+        LeInformacaoVersao(CaminhoLocal(pasta.grava("sem-textos.dll", MontaPe({}))));
     ASSERT_TRUE(semTextos.has_value());
     ExpectVersao(semTextos->numeros, 5, 1, 2600, 1);
     EXPECT_TRUE(semTextos->tabela.isEmpty());
@@ -244,8 +246,9 @@ QMap<QString, QString> TextosDoBuild(const QString &descricao, const QString &ve
 // and the library's.
 TEST(VersaoArquivo, BinariosDoBuildTrazemOsTextosDeVersao) {
     const std::optional<InformacaoVersao> programa =
-        LeInformacaoVersao(QCoreApplication::applicationFilePath());
-    const std::optional<InformacaoVersao> biblioteca = LeInformacaoVersao(KORVALIB_ARQUIVO);
+        LeInformacaoVersao(CaminhoLocal(QCoreApplication::applicationFilePath()));
+    const std::optional<InformacaoVersao> biblioteca =
+        LeInformacaoVersao(CaminhoLocal(KORVALIB_ARQUIVO));
     ASSERT_TRUE(programa.has_value());
     ASSERT_TRUE(biblioteca.has_value());
 
@@ -257,30 +260,36 @@ TEST(VersaoArquivo, BinariosDoBuildTrazemOsTextosDeVersao) {
     EXPECT_EQ(biblioteca->tabela, "041604E4");
     EXPECT_EQ(biblioteca->textos, TextosDoBuild("KORVA Lib", "3.1.2.4", "KORVALIB.DLL", "KORVALIB",
                                                 "KORVA Lib", "3.1.2"));
-    EXPECT_EQ(TextoVersaoArquivo(KORVALIB_ARQUIVO, "BUILD"), "3.1.2.4");
+    EXPECT_EQ(TextoVersaoArquivo(CaminhoLocal(KORVALIB_ARQUIVO), "BUILD"), "3.1.2.4");
 }
 
 TEST(VersaoArquivo, PeSemRecursoOuComAssinaturaErradaNaoTemVersao) {
     teste::PastaTemporaria pasta;
-    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("a.exe", MontaPe({.comRecursos = false}))));
-    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("b.exe", MontaPe({.assinatura = 0xFEEF04BC}))));
+    EXPECT_FALSE(
+        LeVersaoArquivo(CaminhoLocal(pasta.grava("a.exe", MontaPe({.comRecursos = false})))));
+    EXPECT_FALSE(
+        LeVersaoArquivo(CaminhoLocal(pasta.grava("b.exe", MontaPe({.assinatura = 0xFEEF04BC})))));
 }
 
 TEST(VersaoArquivo, LeASecaoDeVersaoDeBinariosElf) {
     teste::PastaTemporaria pasta;
-    ExpectVersao(LeVersaoArquivo(QCoreApplication::applicationFilePath()), 5, 1, 2600, 1);
-    ExpectVersao(LeVersaoArquivo(pasta.grava("elf32", MontaElf(false, 0x10000, 8))), 1, 0, 0, 8);
-    ExpectVersao(LeVersaoArquivo(pasta.grava("elf64", MontaElf(true, 0x30001, 0x20004))), 3, 1, 2,
-                 4);
+    ExpectVersao(LeVersaoArquivo(CaminhoLocal(QCoreApplication::applicationFilePath())), 5, 1, 2600,
+                 1);
+    ExpectVersao(LeVersaoArquivo(CaminhoLocal(pasta.grava("elf32", MontaElf(false, 0x10000, 8)))),
+                 1, 0, 0, 8);
+    ExpectVersao(
+        LeVersaoArquivo(CaminhoLocal(pasta.grava("elf64", MontaElf(true, 0x30001, 0x20004)))), 3, 1,
+        2, 4);
 }
 
 TEST(VersaoArquivo, ArquivoSemVersaoInexistenteOuQueNaoEArquivo) {
     teste::PastaTemporaria pasta;
-    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("leiame.txt", "MZ não é um programa\r\n")));
-    EXPECT_FALSE(LeVersaoArquivo(pasta.grava("vazio", "")));
-    EXPECT_FALSE(LeVersaoArquivo(pasta.arquivo("falta.exe")));
-    EXPECT_FALSE(LeVersaoArquivo(pasta.caminho()));
-    EXPECT_FALSE(LeVersaoArquivo("/dev/zero"));
+    EXPECT_FALSE(
+        LeVersaoArquivo(CaminhoLocal(pasta.grava("leiame.txt", "MZ não é um programa\r\n"))));
+    EXPECT_FALSE(LeVersaoArquivo(CaminhoLocal(pasta.grava("vazio", ""))));
+    EXPECT_FALSE(LeVersaoArquivo(CaminhoLocal(pasta.arquivo("falta.exe"))));
+    EXPECT_FALSE(LeVersaoArquivo(CaminhoLocal(pasta.caminho())));
+    EXPECT_FALSE(LeVersaoArquivo(CaminhoLocal("/dev/zero")));
 }
 
 // Every prefix of a good file, and the file with any one byte spoiled, is read without a
@@ -295,8 +304,8 @@ TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
     }();
     ASSERT_FALSE(programa.isEmpty());
     for (const double fracao : {0.1, 0.5, 0.99})
-        EXPECT_FALSE(
-            LeVersaoArquivo(pasta.grava("x", programa.left(qsizetype(programa.size() * fracao)))));
+        EXPECT_FALSE(LeVersaoArquivo(
+            CaminhoLocal(pasta.grava("x", programa.left(qsizetype(programa.size() * fracao))))));
     struct Caso {
         QByteArray bom;
         QList<qsizetype> magicos; // offsets of the format's magic bytes
@@ -309,11 +318,11 @@ TEST(VersaoArquivo, ArquivosTruncadosOuDanificadosNaoQuebramALeitura) {
         const qsizetype info = bom.indexOf(QByteArray("\xBD\x04\xEF\xFE", 4));
         ASSERT_GT(info, 0);
         for (qsizetype n = 0; n < bom.size(); ++n)
-            EXPECT_FALSE(LeVersaoArquivo(pasta.grava("x", bom.left(n)))) << n;
+            EXPECT_FALSE(LeVersaoArquivo(CaminhoLocal(pasta.grava("x", bom.left(n))))) << n;
         for (qsizetype i = 0; i < bom.size(); ++i) {
             QByteArray danificado = bom;
             danificado[i] = char(0xFF);
-            const auto lida = LeVersaoArquivo(pasta.grava("x", danificado));
+            const auto lida = LeVersaoArquivo(CaminhoLocal(pasta.grava("x", danificado)));
             if (c.magicos.contains(i) || (i >= info && i < info + 4)) {
                 EXPECT_FALSE(lida) << "byte " << i;
                 continue;

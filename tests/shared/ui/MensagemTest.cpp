@@ -413,19 +413,21 @@ TEST_F(MensagemTest, AjudaAbreAPaginaDaMensagem) {
               QStringList{"Não foi possível localizar o arquivo KORVA_CLIENTE.INI"});
 
     // A file without the key: the built-in base.
-    ArquivoIni(ini.caminho).GravaTexto("CLIENTE", "APELIDO", "KORVA");
+    ArquivoIni(CaminhoLocal(ini.caminho)).GravaTexto("CLIENTE", "APELIDO", "KORVA");
     auto abertos = clicaAjuda();
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].texto, "https://ajuda.korva.com.br/mensagem/mensagem2.htm");
 
     // The base of the file.
-    ArquivoIni(ini.caminho).GravaTexto("PARÂMETROS", "AJUDA", "http://intranet.local/ajuda");
+    ArquivoIni(CaminhoLocal(ini.caminho))
+        .GravaTexto("PARÂMETROS", "AJUDA", "http://intranet.local/ajuda");
     abertos = clicaAjuda();
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].texto, "http://intranet.local/ajuda/mensagem2.htm");
     EXPECT_TRUE(gravadora.chamadas(Tipo::Mensagem).isEmpty());
 
-    ArquivoIni(ini.caminho).GravaTexto("PARÂMETROS", "AJUDA", "HTTPS://Intranet.Local/ajuda");
+    ArquivoIni(CaminhoLocal(ini.caminho))
+        .GravaTexto("PARÂMETROS", "AJUDA", "HTTPS://Intranet.Local/ajuda");
     abertos = clicaAjuda();
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].texto, "HTTPS://Intranet.Local/ajuda/mensagem2.htm");
@@ -434,7 +436,7 @@ TEST_F(MensagemTest, AjudaAbreAPaginaDaMensagem) {
     for (const char *base : {"file:///etc/passwd#", "javascript:alert(1)//", "smb://servidor/ajuda",
                              "ftp://intranet.local/ajuda", "/usr/bin/programa", "http:sem-host",
                              "http://", "https://exemplo com/ajuda"}) {
-        ArquivoIni(ini.caminho).GravaTexto("PARÂMETROS", "AJUDA", base);
+        ArquivoIni(CaminhoLocal(ini.caminho)).GravaTexto("PARÂMETROS", "AJUDA", base);
         abertos = clicaAjuda();
         ASSERT_EQ(abertos.size(), 1) << base;
         EXPECT_EQ(abertos[0].texto, "https://ajuda.korva.com.br/mensagem/mensagem2.htm") << base;
