@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -54,10 +53,6 @@ constexpr mode_t kModoComum = 0644;
 constexpr std::size_t kBloco = std::size_t(1) << 20;
 // Blocks waiting for the extracting thread; the receiver waits beyond this.
 constexpr std::size_t kMaximoNaFila = 8;
-// How much nicer than the receiving thread the extracting one is: the download is what the
-// install waits for, and the extraction needs only to keep up with it, the queue letting it
-// lag behind for a while; on a busy machine the receiver then gets the processor first.
-constexpr int kGentilezaExtrator = 5;
 
 std::uint16_t Le16(const unsigned char *p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -178,10 +173,6 @@ struct ExtracaoContinua::Estado {
     // The extracting thread: takes the blocks in order until the end of the queue; after
     // giving up it only empties the queue.
     void extrai() {
-        errno = 0;
-        const int prioridade = ::getpriority(PRIO_PROCESS, ::gettid());
-        if (errno == 0) // a hint: without it the extraction is the same, only less polite
-            ::setpriority(PRIO_PROCESS, ::gettid(), prioridade + kGentilezaExtrator);
         std::vector<unsigned char> bloco;
         for (;;) {
             {

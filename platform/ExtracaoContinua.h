@@ -33,9 +33,9 @@ public:
     ExtracaoContinua(const ExtracaoContinua &) = delete;
     ExtracaoContinua &operator=(const ExtracaoContinua &) = delete;
 
-    // The next bytes of the archive, copied and extracted on a thread of this reader (nicer
-    // than the caller's, which the download needs first) while the caller goes on (it waits
-    // only while 8 MiB are still waiting); never raises (a failure is giving up).
+    // The next bytes of the archive, copied and extracted on a thread of this reader while
+    // the caller goes on (it waits only while 8 MiB are still waiting); never raises (a
+    // failure is giving up).
     void Recebe(const char *dados, std::size_t tamanho);
     // After the last byte: true when every chosen entry is now in place, false when the
     // reader gave up (nothing of it is left in the folder).
