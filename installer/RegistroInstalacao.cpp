@@ -4,11 +4,15 @@
 #include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,14 +136,33 @@ void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &regist
     korva::GravaArquivo(CaminhoRegistro(pastaSistema), JsonDoRegistro(registro), kModoRegistro);
 }
 
+// OpenSSL's SHA-256 (about ten times Qt's on a processor with SHA instructions: a module's
+// archive and its files add up to gigabytes).
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
+    const auto falha = [&](const QString &detalhe) {
+        return korva::Erro(QString("Não foi possível ler o arquivo %1: %2").arg(caminho, detalhe));
+    };
     QFile arquivo(korva::CaminhoHost(caminho));
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw korva::Erro(
-            QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!sha.addData(&arquivo))
-        throw korva::Erro(
-            QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    return {caminho, arquivo.size(), QString::fromLatin1(sha.result().toHex()), operacao};
+        throw falha(arquivo.errorString());
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha(EVP_MD_CTX_new(),
+                                                                      &EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
+        throw falha(QStringLiteral("SHA-256 indisponível"));
+    std::vector<char> bloco(std::size_t(1) << 20);
+    for (;;) {
+        const qint64 lidos = arquivo.read(bloco.data(), qint64(bloco.size()));
+        if (lidos < 0)
+            throw falha(arquivo.errorString());
+        if (lidos == 0)
+            break;
+        EVP_DigestUpdate(sha.get(), bloco.data(), std::size_t(lidos));
+    }
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_DigestFinal_ex(sha.get(), resumo, &tamanho);
+    return {caminho, arquivo.size(),
+            QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char *>(resumo), int(tamanho)).toHex()),
+            operacao};
 }
