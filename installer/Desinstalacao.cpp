@@ -4,9 +4,9 @@
 #include "installer/ArquivosSistema.h"
 #include "installer/Diario.h"
 #include "installer/RegistroInstalador.h"
+#include "platform/Sha256.h"
 #include "platform/Unidades.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,11 +109,8 @@ bool RemovePastaVazia(const QString &raiz, const QString &relativo) {
 }
 
 Conferencia ConfereSha256(const QString &sha256) {
-    return [sha256](QFile &arquivo) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        return !sha256.isEmpty() && hash.addData(&arquivo) &&
-               QString::fromLatin1(hash.result().toHex()) == sha256;
-    };
+    return
+        [sha256](QFile &arquivo) { return !sha256.isEmpty() && korva::Sha256(arquivo) == sha256; };
 }
 
 // A launcher is the module's while it still starts the module's program.

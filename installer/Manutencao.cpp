@@ -9,6 +9,7 @@
 #include "installer/Diario.h"
 #include "installer/EscolhasInstalacao.h"
 #include "platform/GravaArquivo.h"
+#include "platform/Sha256.h"
 #include "installer/InstalacaoBanco.h"
 #include "installer/InventarioPasta.h"
 #include "installer/Operacoes.h"
@@ -21,7 +22,6 @@
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -326,10 +326,7 @@ void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
     // are written undoes both, so the next run finds the file to write again.
     const RegistroInstalacao antes = instalacao.registro;
     instalacao.registro.RegistraArquivo(
-        {caminho, conteudo.size(),
-         QString::fromLatin1(
-             QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex()),
-         operacao});
+        {caminho, conteudo.size(), korva::Sha256(conteudo), operacao});
     ListaOperacoes operacoes;
     operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
     operacoes.push_back(std::make_unique<OpGravaArquivo>(

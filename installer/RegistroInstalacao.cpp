@@ -2,9 +2,9 @@
 
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
+#include "platform/Sha256.h"
 #include "platform/Unidades.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,12 +135,10 @@ void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &regist
 
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
     QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
-    if (!arquivo.open(QIODevice::ReadOnly))
+    const std::optional<QString> sha256 =
+        arquivo.open(QIODevice::ReadOnly) ? korva::Sha256(arquivo) : std::nullopt;
+    if (!sha256)
         throw korva::Erro(
             QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!sha.addData(&arquivo))
-        throw korva::Erro(
-            QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
-    return {caminho, arquivo.size(), QString::fromLatin1(sha.result().toHex()), operacao};
+    return {caminho, arquivo.size(), *sha256, operacao};
 }
