@@ -46,6 +46,7 @@ bool Existe(const QString &host) {
 struct OperacaoAnotada {
     QString descricao;
     bool desfazNaFalha = false;
+    bool terminaAposInterrupcao = false;
     bool concluida = false;
     bool encerrada = false;                  // its list ended: it stays as it is
     QList<QPair<QString, QString>> arquivos; // host path, previous copy (empty: a new file)
@@ -59,7 +60,8 @@ QList<OperacaoAnotada> Interpreta(const QByteArray &conteudo) {
         const QList<QByteArray> campos = linha.split('\t');
         const QByteArray tipo = campos.value(0);
         if (tipo == "O" && campos.size() == 3)
-            operacoes.append({Decodifica(campos[2]), campos[1] == "1", false, false, {}});
+            operacoes.append(
+                {Decodifica(campos[2]), campos[1] == "1", campos[1] == "T", false, false, {}});
         else if (operacoes.isEmpty())
             continue;
         else if (tipo == "F")
@@ -107,14 +109,25 @@ void Desfaz(const OperacaoAnotada &operacao) {
     }
 }
 
+// Finishes a deletion the kill interrupted: the file goes, and its copy with it.
+void Termina(const OperacaoAnotada &operacao) {
+    for (const auto &[host, copia] : operacao.arquivos) {
+        ApagaTemporarios(host);
+        if (Existe(host) && ::unlink(Nome(host).constData()) != 0)
+            qCWarning(korvaInstalador).noquote()
+                << "Não foi possível apagar" << host << ":" << korva::MotivoErroSistema(errno);
+    }
+}
+
 void DescartaCopias(const OperacaoAnotada &operacao) {
     for (const auto &[host, copia] : operacao.arquivos)
         if (!copia.isEmpty())
             ::unlink(Nome(copia).constData());
 }
 
-// Undoes what the journal of a killed run tells, newest first: the operation that was running,
-// and the performed ones of its list that a failure undoes.
+// Undoes what the journal of a killed run tells, newest first: the operation that was running
+// (a deletion of the installer's own archive is finished instead), and the performed ones of its
+// list that a failure undoes.
 void DesfazExecucaoInterrompida(const korva::CaminhoLocal &diario, const QByteArray &conteudo) {
     const QList<OperacaoAnotada> operacoes = Interpreta(conteudo);
     qCWarning(korvaInstalador).noquote()
@@ -123,6 +136,13 @@ void DesfazExecucaoInterrompida(const korva::CaminhoLocal &diario, const QByteAr
         const OperacaoAnotada &operacao = operacoes[i];
         if (operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha)) {
             DescartaCopias(operacao);
+            continue;
+        }
+        if (!operacao.concluida && operacao.terminaAposInterrupcao) {
+            Termina(operacao);
+            DescartaCopias(operacao);
+            qCWarning(korvaInstalador).noquote()
+                << "Concluindo a execução interrompida:" << operacao.descricao;
             continue;
         }
         Desfaz(operacao);
@@ -250,8 +270,13 @@ void Diario::Anota(const QStringList &linhas) {
 }
 
 void Diario::IniciaOperacao(const Operacao &operacao) {
+    // What the next run does after a kill: T finishes the step, 1 undoes it, 0 keeps it once
+    // performed.
+    const char destino = operacao.TerminaAposInterrupcao() ? 'T'
+                         : operacao.DesfazNaFalha()        ? '1'
+                                                           : '0';
     Anota({QString("O\t%1\t%2")
-               .arg(operacao.DesfazNaFalha() ? '1' : '0')
+               .arg(destino)
                .arg(QString::fromLatin1(Codifica(operacao.Descricao())))});
 }
 

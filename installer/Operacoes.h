@@ -29,6 +29,9 @@ public:
     // Whether a later failure of the run undoes this step. The steps of the system tree and of
     // the runtime files stay after a failure, as the wizard always left them.
     virtual bool DesfazNaFalha() const { return false; }
+    // Whether the run after a kill in the middle of this step finishes it rather than undoing
+    // it: the deletion of an archive the installer itself wrote, which no run leaves behind.
+    virtual bool TerminaAposInterrupcao() const { return false; }
     // The files executa wrote or replaced (Windows path texts), once it completed: what the
     // installation's record lists.
     virtual QStringList Gravados() const { return {}; }

@@ -92,6 +92,7 @@ public:
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
+    bool TerminaAposInterrupcao() const override { return true; }
 
 private:
     QString arquivo;

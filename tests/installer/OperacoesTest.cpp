@@ -4,6 +4,7 @@
 #include "installer/OperacoesArquivo.h"
 
 #include "installer/Diario.h"
+#include "platform/Unidades.h"
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
 #include "installer/OperacoesSistema.h"
@@ -73,6 +74,25 @@ public:
 
 private:
     QString host;
+};
+
+// Deletes a file as the installer deletes its own archives, and dies before or after the file
+// went.
+class OpApagaEMorre : public OpApagaArquivo {
+public:
+    OpApagaEMorre(const QString &arquivo, bool depois)
+        : OpApagaArquivo(arquivo), arquivo(arquivo), depois(depois) {}
+    void executa() override {
+        if (depois)
+            OpApagaArquivo::executa();
+        else
+            copias.Guarda(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
+        ::_exit(9);
+    }
+
+private:
+    QString arquivo;
+    bool depois;
 };
 
 using OperacoesTest = UnidadesDeTeste;
@@ -306,6 +326,38 @@ TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
                               "C:\\S\\NOVO.INI (1 bytes)"})
         EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linhas.toStdString();
     EXPECT_FALSE(linhas.contains("FICA.INI (4 bytes)")) << linhas.toStdString();
+}
+
+// A run killed while it deleted an archive it had written itself: the next run finishes the
+// deletion, whether the kill came before or after the file went, rather than giving the archive
+// back for no run to delete.
+TEST_F(OperacoesTest, ApagarArquivoDoInstaladorTerminaAposAMorte) {
+    QDir().mkpath(host('C', "S"));
+    for (bool depois : {false, true}) {
+        SCOPED_TRACE(depois ? "depois de apagar" : "antes de apagar");
+        const pid_t filho = ::fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            const auto diario = Diario::Abre("C:\\S");
+            ListaOperacoes lista;
+            lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\M.ZIP", "zip", false));
+            lista.push_back(std::make_unique<OpApagaEMorre>("C:\\S\\M.ZIP", depois));
+            ObservadorOperacoes nada;
+            ExecutaOperacoes(lista, nada);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+        ASSERT_EQ(WEXITSTATUS(estado), 9);
+
+        korva::teste::RegistroCapturado registro;
+        Diario::Abre("C:\\S");
+        EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden), QStringList())
+            << "no archive, no kept copy, no journal";
+        EXPECT_TRUE(registro.linhas().join('\n').contains(
+            "Concluindo a execução interrompida: Apagar o arquivo C:\\S\\M.ZIP"))
+            << registro.linhas().join('\n').toStdString();
+    }
 }
 
 // One run at a time: a second one on the same system folder waits, then gives up.
