@@ -31,15 +31,19 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instala
     return arquivos;
 }
 
-// The recorded module the file belongs to; nothing for a file of no module.
-std::optional<ModuloRegistrado> ModuloDoArquivo(const InstalacaoRegistrada &instalacao,
-                                                const QString &caminho) {
+// The recorded modules whose archives hold the file, in the record's order (a file that several
+// archives hold, such as LEIAME.TXT, is what the last of them left); none for a file of no module.
+QList<ModuloRegistrado> ModulosDoArquivo(const InstalacaoRegistrada &instalacao,
+                                         const QString &caminho) {
+    QList<ModuloRegistrado> modulos;
     for (const ModuloRegistrado &m : instalacao.registro.modulos)
         for (const QString &arquivo : m.arquivos)
             if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
-                0)
-                return m;
-    return std::nullopt;
+                0) {
+                modulos << m;
+                break;
+            }
+    return modulos;
 }
 
 // The module's recorded version, extracted again from the database.
@@ -88,9 +92,11 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         }
         qCInfo(korvaInstalador).noquote()
             << (falta ? "Arquivo ausente:" : "Arquivo alterado:") << caminho;
-        if (const auto modulo = ModuloDoArquivo(instalacao, caminho)) {
-            if (!modulos.contains(*modulo))
-                modulos << *modulo;
+        if (const QList<ModuloRegistrado> donos = ModulosDoArquivo(instalacao, caminho);
+            !donos.isEmpty()) {
+            for (const ModuloRegistrado &dono : donos)
+                if (!modulos.contains(dono))
+                    modulos << dono;
         } else if (programa.Origem(caminho)) {
             programa.Grava(caminho, kRepara, instalacao, resultado);
         } else {
@@ -102,8 +108,14 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
             qCInfo(korvaInstalador).noquote() << "Atalho ausente:" << m.atalho;
             modulos << m;
         }
-    if (!modulos.isEmpty())
-        ReparaModulos(respostas, modulos, instalacao, resultado);
+    // Extracted again in the record's order, as the installation extracted them: a file that
+    // several of them hold ends as the last one leaves it.
+    QList<ModuloRegistrado> emOrdem;
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        if (modulos.contains(m))
+            emOrdem << m;
+    if (!emOrdem.isEmpty())
+        ReparaModulos(respostas, emOrdem, instalacao, resultado);
 }
 
 } // namespace
