@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -51,8 +53,11 @@ constexpr mode_t kModoComum = 0644;
 // Received bytes are gathered into blocks of this size before the extracting thread gets
 // them, so that it wakes once a block and not once a piece; the blocks are used again.
 constexpr std::size_t kBloco = std::size_t(1) << 20;
-// Blocks waiting for the extracting thread; the receiver waits beyond this.
+// Blocks waiting for the extracting thread; beyond this the receiver extracts them itself.
 constexpr std::size_t kMaximoNaFila = 8;
+// The nice value of the extracting thread: the lowest priority an unprivileged thread can
+// take, so that the receiving thread and the database server get the processor first.
+constexpr int kPrioridadeExtrator = 19;
 
 std::uint16_t Le16(const unsigned char *p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -124,7 +129,10 @@ struct ExtracaoContinua::Estado {
     std::uint64_t inicioDiretorio = 0;
 
     // The block the receiver fills; full blocks go to the extracting thread, which gives
-    // them back empty.
+    // them back empty. That thread runs on spare processor time only (the download is what
+    // the install waits for); when it has fallen behind by the whole queue, the receiver
+    // extracts the oldest block itself. Blocks are taken and extracted in their order under
+    // `vez`, whichever thread does it.
     std::vector<unsigned char> recebendo;
     std::mutex mutex;
     std::condition_variable mudou;
@@ -132,6 +140,7 @@ struct ExtracaoContinua::Estado {
     std::vector<std::vector<unsigned char>> vazios;
     bool fimDaFila = false;
     std::atomic<bool> desistiu{false};
+    std::mutex vez;
     std::thread extrator;
 
     ~Estado() {
@@ -157,7 +166,11 @@ struct ExtracaoContinua::Estado {
     // Hands the block being filled to the extracting thread and takes an empty one.
     void entrega() {
         std::unique_lock trava(mutex);
-        mudou.wait(trava, [&] { return fila.size() < kMaximoNaFila || desistiu; });
+        while (fila.size() >= kMaximoNaFila && !desistiu) {
+            trava.unlock();
+            extraiProximo();
+            trava.lock();
+        }
         if (desistiu)
             return;
         fila.push_back(std::move(recebendo));
@@ -170,39 +183,59 @@ struct ExtracaoContinua::Estado {
         mudou.notify_all();
     }
 
-    // The extracting thread: takes the blocks in order until the end of the queue; after
-    // giving up it only empties the queue.
+    // The extracting thread: the least priority a thread can take for itself, then the
+    // blocks in order until the end of the queue.
     void extrai() {
-        std::vector<unsigned char> bloco;
+        ::pthread_setname_np(::pthread_self(), "korva-extrai");
+        ::setpriority(PRIO_PROCESS, ::gettid(), kPrioridadeExtrator); // a hint only
         for (;;) {
             {
                 std::unique_lock trava(mutex);
-                if (bloco.capacity() > 0) {
-                    bloco.clear();
-                    vazios.push_back(std::move(bloco));
-                }
                 mudou.wait(trava, [&] { return fimDaFila || !fila.empty(); });
                 if (fila.empty())
                     return;
-                bloco = std::move(fila.front());
-                fila.pop_front();
             }
-            mudou.notify_all();
-            try {
-                processa(bloco.data(), bloco.size());
-            } catch (const Desiste &) {
-                desiste();
-            }
+            extraiProximo();
         }
     }
 
-    // Every piece received has been taken by the extracting thread, which has ended.
+    // Takes the oldest block waiting, if any, and extracts it; after giving up it only
+    // empties the queue.
+    void extraiProximo() {
+        const std::lock_guard naVez(vez);
+        std::vector<unsigned char> bloco;
+        {
+            const std::lock_guard trava(mutex);
+            if (fila.empty())
+                return;
+            bloco = std::move(fila.front());
+            fila.pop_front();
+        }
+        mudou.notify_all();
+        try {
+            processa(bloco.data(), bloco.size());
+        } catch (const Desiste &) {
+            desiste();
+        }
+        bloco.clear();
+        const std::lock_guard trava(mutex);
+        vazios.push_back(std::move(bloco));
+    }
+
+    // Every piece received has been extracted (the caller, who would only wait, takes the
+    // blocks still queued itself) and the extracting thread has ended.
     void terminaFila() {
         if (!recebendo.empty() && !desistiu)
             entrega();
-        {
-            const std::lock_guard trava(mutex);
-            fimDaFila = true;
+        for (;;) {
+            {
+                const std::lock_guard trava(mutex);
+                if (fila.empty()) {
+                    fimDaFila = true;
+                    break;
+                }
+            }
+            extraiProximo();
         }
         mudou.notify_all();
         if (extrator.joinable())

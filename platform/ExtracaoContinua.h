@@ -34,12 +34,14 @@ public:
     ExtracaoContinua(const ExtracaoContinua &) = delete;
     ExtracaoContinua &operator=(const ExtracaoContinua &) = delete;
 
-    // The next bytes of the archive, copied and extracted on a thread of this reader while
-    // the caller goes on (it waits only while 8 MiB are still waiting); never raises (a
-    // failure is giving up).
+    // The next bytes of the archive, copied and extracted on a thread of this reader, which
+    // runs on spare processor time, while the caller goes on; once 8 MiB wait for that
+    // thread, the caller extracts the oldest of them itself. Never raises (a failure is
+    // giving up).
     void Recebe(const char *dados, std::size_t tamanho);
-    // After the last byte: true when every chosen entry is now in place, false when the
-    // reader gave up (nothing of it is left in the folder).
+    // After the last byte (the bytes still waiting are extracted by the caller): true when
+    // every chosen entry is now in place, false when the reader gave up (nothing of it is
+    // left in the folder).
     bool Conclui();
 
 private:

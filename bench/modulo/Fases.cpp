@@ -23,10 +23,19 @@ double Cpu(int quem) {
     return Segundos(uso.ru_utime) + Segundos(uso.ru_stime);
 }
 
-// Processor time (user and system) of every process named "firebird" so far: the database
-// server, which every client of this machine shares.
-double CpuServidor() {
-    double total = 0;
+// Seconds a thread has waited, runnable, for a processor: the second figure of its schedstat.
+double EsperaProcessador(const QString &schedstat) {
+    QFile arquivo(schedstat);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return 0;
+    return arquivo.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
+// What every process named "firebird" (the database server, which every client of this
+// machine shares) has used so far: processor time (user and system) and time its threads
+// waited for a processor.
+Fases::Uso UsoServidor() {
+    Fases::Uso uso;
     const double tique = double(::sysconf(_SC_CLK_TCK));
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -40,9 +49,12 @@ double CpuServidor() {
         // Fields after the name: state is the 3rd field of the line, utime the 14th.
         const QList<QByteArray> campos = linha.mid(fim + 2).split(' ');
         if (campos.size() > 12)
-            total += (campos[11].toDouble() + campos[12].toDouble()) / tique;
+            uso.cpu += (campos[11].toDouble() + campos[12].toDouble()) / tique;
+        const QString tarefas = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString &tid : QDir(tarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            uso.espera += EsperaProcessador(tarefas + '/' + tid + QStringLiteral("/schedstat"));
     }
-    return total;
+    return uso;
 }
 
 } // namespace
@@ -53,6 +65,10 @@ double Fases::CpuProcesso() {
 
 double Fases::CpuEstaLinha() {
     return Cpu(RUSAGE_THREAD);
+}
+
+double Fases::EsperaEstaLinha() {
+    return EsperaProcessador(QStringLiteral("/proc/thread-self/schedstat"));
 }
 
 void Fases::Anota(const char *nome, double valor) {
@@ -68,13 +84,16 @@ void Fases::Antes() {
     arquivo = QDir::temp().filePath(QStringLiteral("korva-bench-fases-%1").arg(::getpid()));
     QFile::remove(arquivo);
     qputenv(kVariavel, QFile::encodeName(arquivo));
-    servidorAntes = CpuServidor();
+    servidorAntes = UsoServidor();
 }
 
 void Fases::Depois(const QString &lado) {
     auto &doLado = figuras[lado];
-    doLado[QStringLiteral("database server CPU meanwhile")].push_back(CpuServidor() -
-                                                                      servidorAntes);
+    const Uso servidor = UsoServidor();
+    doLado[QStringLiteral("database server CPU meanwhile")].push_back(servidor.cpu -
+                                                                      servidorAntes.cpu);
+    doLado[QStringLiteral("database server waiting for a processor")].push_back(
+        servidor.espera - servidorAntes.espera);
     QFile lidas(arquivo);
     if (lidas.open(QIODevice::ReadOnly))
         while (!lidas.atEnd()) {

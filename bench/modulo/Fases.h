@@ -10,10 +10,17 @@
 // reads them after each run, with the processor time the database server spent meanwhile.
 class Fases {
 public:
+    struct Uso {
+        double cpu = 0;    // processor time
+        double espera = 0; // time runnable but waiting for a processor
+    };
+
     // In the child: processor time of the whole process and of the calling (main) thread, in
     // seconds.
     static double CpuProcesso();
     static double CpuEstaLinha();
+    // In the child: seconds the calling thread has waited, runnable, for a processor.
+    static double EsperaEstaLinha();
     // In the child: appends "name value" to the parent's file; nothing when there is none.
     static void Anota(const char *nome, double valor);
 
@@ -26,6 +33,6 @@ public:
 
 private:
     QString arquivo;
-    double servidorAntes = 0;
+    Uso servidorAntes;
     std::map<QString, std::map<QString, std::vector<double>>> figuras;
 };

@@ -63,6 +63,7 @@ int NoFilho(const QString &nome, bool instala) {
             arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
                 korva::NoHost(korva::CaminhoWindows(extracao.ArquivoZip())));
             Fases::Anota("process_CPU", Fases::CpuProcesso());
+            Fases::Anota("main_thread_waiting_for_a_processor", Fases::EsperaEstaLinha());
             return 0;
         }
         QElapsedTimer relogio;
@@ -85,6 +86,7 @@ int NoFilho(const QString &nome, bool instala) {
         Fases::Anota("after_it_(open,_put_in_place,_launcher,_delete)",
                      double(relogio.nsecsElapsed()) / 1e9 - ultimoByte);
         Fases::Anota("process_CPU", cpu);
+        Fases::Anota("main_thread_waiting_for_a_processor", Fases::EsperaEstaLinha());
         Fases::Anota("CPU_of_the_threads_besides_the_main_one", cpu - cpuPrincipal);
         return 0;
     } catch (const std::exception &e) {

@@ -11,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <future>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace korva;
@@ -191,6 +197,86 @@ TEST_F(ExtracaoContinuaTest, ArquivoDeMuitosBlocos) {
             Segue(zip, pedaco, [&] { EXPECT_TRUE(QDir(base).entryList(QDir::Files).isEmpty()); }));
         EXPECT_EQ(Retrato(base), esperado);
     }
+}
+
+// The extracting thread of the reader, stopped by a signal whose handler waits on a pipe until
+// released: it stands for a thread that a busy machine gives no processor time.
+class ExtratorParado {
+public:
+    ExtratorParado() {
+        EXPECT_EQ(::pipe(canal), 0);
+        struct sigaction acao {};
+        acao.sa_handler = [](int) {
+            char c;
+            while (::read(canal[0], &c, 1) < 0 && errno == EINTR) {
+            }
+        };
+        ::sigaction(SIGUSR2, &acao, &anterior);
+    }
+    ~ExtratorParado() {
+        Solta();
+        ::sigaction(SIGUSR2, &anterior, nullptr);
+        ::close(canal[0]);
+        ::close(canal[1]);
+    }
+
+    // Stops the thread named korva-extrai once it sleeps waiting for blocks.
+    bool Para() {
+        for (int tentativa = 0; tentativa < 5000; ++tentativa) {
+            for (const QString &tid :
+                 QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile nome("/proc/self/task/" + tid + "/comm"),
+                    stat("/proc/self/task/" + tid + "/stat");
+                if (!nome.open(QIODevice::ReadOnly) || nome.readAll().trimmed() != "korva-extrai" ||
+                    !stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray linha = stat.readAll();
+                if (linha.mid(linha.lastIndexOf(')') + 2, 1) != "S")
+                    continue;
+                parado = ::syscall(SYS_tgkill, ::getpid(), tid.toInt(), SIGUSR2) == 0;
+                return parado;
+            }
+            ::usleep(1000);
+        }
+        return false;
+    }
+    void Solta() {
+        if (parado && ::write(canal[1], "x", 1) == 1)
+            parado = false;
+    }
+
+private:
+    static inline int canal[2] = {-1, -1};
+    struct sigaction anterior {};
+    bool parado = false;
+};
+
+// With the extracting thread given no processor time, the receiver does not wait for it once
+// the queue is full: it extracts the oldest blocks itself, and the folder ends the same.
+TEST_F(ExtracaoContinuaTest, ExtratorSemProcessadorNaoPrendeQuemRecebe) {
+    GravaZip(arquivo, {{"ALEATORIO.BIN", Pseudoaleatorios(12 << 20, 3)},
+                       {"REPETIDO.TXT", QByteArray(6 << 20, 'r')},
+                       {"PEQUENO.TXT", "fim"}});
+    const QByteArray zip = pasta.le("teste.zip");
+    ASSERT_GT(zip.size(), 12 << 20); // more than the queue holds
+    const QStringList esperado = Referencia(arquivo);
+    ExtratorParado parado;
+    ExtracaoContinua continua{CaminhoLocal(base), QStringLiteral("*.*")};
+    ASSERT_TRUE(parado.Para());
+    auto recebido = std::async(std::launch::async, [&] {
+        for (qsizetype i = 0; i < zip.size(); i += 65536)
+            continua.Recebe(zip.constData() + i,
+                            std::size_t(std::min<qsizetype>(65536, zip.size() - i)));
+    });
+    const bool terminou = recebido.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    const QStringList extraidos = QDir(base).entryList({".korva-*"}, QDir::Files | QDir::Hidden);
+    parado.Solta();
+    recebido.wait();
+    EXPECT_TRUE(terminou) << "the receiver waited for the stopped thread";
+    EXPECT_FALSE(extraidos.isEmpty()) << "nothing was extracted while the thread was stopped";
+    EXPECT_TRUE(QDir(base).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(continua.Conclui());
+    EXPECT_EQ(Retrato(base), esperado);
 }
 
 // An archive the reader cannot vouch for leaves the folder exactly as it was, for the
