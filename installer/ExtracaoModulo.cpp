@@ -1,7 +1,6 @@
 #include "installer/ExtracaoModulo.h"
 
 #include "platform/Compactador.h"
-#include "platform/ExtracaoContinua.h"
 #include "platform/dados/TClientDataSet.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/RegistroInstalador.h"
@@ -165,9 +164,15 @@ void ExtracaoModulo::Descompacta() {
         throw korva::ErroCompactacao(
             QString("O arquivo compactado %1 está vazio.").arg(ArquivoZip()));
     const bool extraido = continua && continua->Conclui();
+    if (extraido)
+        extraidos = continua->Extraidos();
     continua.reset();
     if (!extraido)
         compactador->ExtraiArquivos(kTodasAsEntradas);
+}
+
+std::optional<QString> ExtracaoModulo::Sha256Arquivo() {
+    return continua ? continua->Sha256Recebido() : std::nullopt;
 }
 
 void ExtracaoModulo::CriaAtalho() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ExtracaoContinua.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,7 +14,6 @@ class TDMServer;
 
 namespace korva {
 class Compactador;
-class ExtracaoContinua;
 } // namespace korva
 
 // A module program that the product database stores as a ZIP archive.
@@ -88,6 +90,14 @@ public:
     void Descompacta();
     // Raises korva::Erro when the launcher cannot be written.
     void CriaAtalho();
+    // After GravaArquivo: the SHA-256 of the archive written, taken while it arrived; nothing
+    // when the overlapped extraction gave up on it.
+    std::optional<QString> Sha256Arquivo();
+    // After Descompacta: the files the overlapped extraction put in place, by name, with the
+    // size and SHA-256 of what they were given; empty after the ordinary extraction.
+    const QHash<QString, korva::ExtracaoContinua::ConteudoExtraido> &Extraidos() const {
+        return extraidos;
+    }
     // Closes the archive and deletes it; a failure to delete is logged.
     void ApagaArquivo();
     void Fecha();
@@ -97,4 +107,5 @@ private:
     Modulo dados;
     std::unique_ptr<korva::Compactador> compactador;
     std::unique_ptr<korva::ExtracaoContinua> continua;
+    QHash<QString, korva::ExtracaoContinua::ConteudoExtraido> extraidos;
 };

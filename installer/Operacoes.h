@@ -35,6 +35,11 @@ public:
     // The files executa wrote or replaced (Windows path texts), once it completed: what the
     // installation's record lists.
     virtual QStringList Gravados() const { return {}; }
+    // The size and digest of one of those files, when executa took them while it wrote the
+    // file: the record then needs no second read of it.
+    virtual std::optional<ArquivoRegistrado> ResumoConhecido(const QString &) const {
+        return std::nullopt;
+    }
     // The module executa extracted, once it completed: what the record lists of it.
     virtual std::optional<ModuloRegistrado> ModuloExtraido() const { return std::nullopt; }
     // Whether executa changed anything besides the files it lists in Gravados() (whose change

@@ -215,6 +215,11 @@ void CopiasAnteriores::Restaura() {
     }
 }
 
+std::optional<ArquivoRegistrado> OperacaoArquivos::ResumoConhecido(const QString &caminho) const {
+    const auto resumo = resumos.constFind(caminho);
+    return resumo == resumos.cend() ? std::nullopt : std::optional(*resumo);
+}
+
 void OperacaoArquivos::desfaz() {
     copias.Restaura();
     gravados.clear();

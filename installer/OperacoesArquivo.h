@@ -3,6 +3,7 @@
 #include "installer/Operacoes.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <cstdint>
 #include <functional>
@@ -62,10 +63,12 @@ class OperacaoArquivos : public Operacao {
 public:
     void desfaz() override;
     QStringList Gravados() const override { return gravados; }
+    std::optional<ArquivoRegistrado> ResumoConhecido(const QString &caminho) const override;
 
 protected:
     CopiasAnteriores copias;
     QStringList gravados; // Windows paths (host paths outside the drive table), once performed
+    QHash<QString, ArquivoRegistrado> resumos; // of some of them, by their path in gravados
 };
 
 // Writes a whole file through a fresh file renamed over the name (never through a link). Undo

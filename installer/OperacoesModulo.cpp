@@ -10,6 +10,7 @@
 #include "platform/Unidades.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -38,6 +39,7 @@ struct EstadoModulo {
     const QString pasta; // the folder, without its trailing separator
     std::function<void(const QString &)> status;
     std::optional<ModuloRegistrado> registrado; // once unpacked
+    std::optional<QString> sha256Arquivo;       // of the archive, taken while it arrived
 };
 
 using Estado = std::shared_ptr<EstadoModulo>;
@@ -63,6 +65,11 @@ public:
         extracao.GravaArquivo(estado->cdsArquivo);
         qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip;
         gravados = {zip};
+        estado->sha256Arquivo = extracao.Sha256Arquivo();
+        if (estado->sha256Arquivo)
+            resumos.insert(
+                zip, {zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
+                      *estado->sha256Arquivo, Descricao()});
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {
@@ -87,15 +94,23 @@ public:
         const QString pasta = estado->pasta;
         const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
         const QString zip = extracao.ArquivoZip();
-        const ArquivoRegistrado resumo = ResumoArquivo(zip, Descricao());
+        const QString sha256Arquivo =
+            estado->sha256Arquivo ? *estado->sha256Arquivo : ResumoArquivo(zip, Descricao()).sha256;
         const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
         extracao.Abre();
         estado->status("Descompactando arquivo...");
         copias.Guarda(
             ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
         const InventarioPasta inventario(pastaHost);
-        const auto registra =
-            qScopeGuard([&] { gravados = RegistraArquivosGravados(inventario, pasta); });
+        const auto registra = qScopeGuard([&] {
+            gravados = RegistraArquivosGravados(inventario, pasta);
+            for (const QString &caminho : std::as_const(gravados)) {
+                const auto extraido = extracao.Extraidos().constFind(caminho.mid(pasta.size() + 1));
+                if (extraido != extracao.Extraidos().cend())
+                    resumos.insert(caminho, {caminho, qint64(extraido->tamanho), extraido->sha256,
+                                             Descricao()});
+            }
+        });
         try {
             extracao.Descompacta();
         } catch (const std::exception &erro) {
@@ -104,7 +119,7 @@ public:
         const Modulo &m = extracao.modulo();
         estado->registrado =
             ModuloRegistrado{m.id,          m.nome, m.executavel, m.versao,
-                             resumo.sha256, {},     QString(),    QDateTime::currentDateTimeUtc()};
+                             sha256Arquivo, {},     QString(),    QDateTime::currentDateTimeUtc()};
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {

@@ -2,6 +2,7 @@
 
 #include "platform/EspacoLivre.h"
 #include "platform/RegrasEntrada.h"
+#include "platform/Sha256.h"
 
 #include <QFile>
 #include <QHash>
@@ -95,6 +96,7 @@ struct Vista {
     std::uint64_t tamanho = 0;     // bytes produced
     QByteArray temporario;         // its hidden file, when it is chosen
     QByteArray nome;               // the encoded last name
+    QString sha256;                // of what its file was given, when it is chosen
 };
 
 } // namespace
@@ -127,6 +129,11 @@ struct ExtracaoContinua::Estado {
 
     QByteArray diretorio; // the central directory and its end record
     std::uint64_t inicioDiretorio = 0;
+
+    Sha256Continuo resumoEntrada;  // of the chosen entry being written
+    Sha256Continuo resumoRecebido; // of every byte of the archive
+    std::optional<QString> sha256Recebido;
+    QHash<QString, ConteudoExtraido> extraidos;
 
     // The block the receiver fills; full blocks go to the extracting thread, which gives
     // them back empty. That thread runs on spare processor time only (the download is what
@@ -212,6 +219,8 @@ struct ExtracaoContinua::Estado {
             fila.pop_front();
         }
         mudou.notify_all();
+        if (!desistiu)
+            resumoRecebido.acrescenta(bloco.data(), bloco.size());
         try {
             processa(bloco.data(), bloco.size());
         } catch (const Desiste &) {
@@ -259,6 +268,7 @@ struct ExtracaoContinua::Estado {
 
     void desiste() {
         descartaTemporarios();
+        extraidos.clear();
         desistiu = true;
         fase = Fase::Desistiu;
         pendente = {};
@@ -411,6 +421,7 @@ struct ExtracaoContinua::Estado {
         if (saida < 0)
             return;
         reserva(v.tamanho);
+        resumoEntrada.acrescenta(bytes, tamanho);
         while (tamanho > 0) {
             const ssize_t escritos = ::write(saida, bytes, tamanho);
             if (escritos < 0 && errno == EINTR)
@@ -523,6 +534,7 @@ struct ExtracaoContinua::Estado {
             v.comprimidos != comprimidosDeclarados)
             throw Desiste{};
         if (saida >= 0) {
+            v.sha256 = resumoEntrada.conclui();
             // The usual mode and the local header's time now, while the archive still
             // arrives; the directory confirms the time, and a file of another mode gets it
             // before it is shown.
@@ -610,6 +622,7 @@ struct ExtracaoContinua::Estado {
                            v.nome.constData()) != 0)
                 throw Desiste{};
             v.temporario.clear();
+            extraidos.insert(QFile::decodeName(v.nome), {v.tamanho, v.sha256});
         }
         descartaTemporarios(); // folders and names given again later
         fase = Fase::Concluida;
@@ -647,6 +660,17 @@ ExtracaoContinua::~ExtracaoContinua() = default;
 
 void ExtracaoContinua::Recebe(const char *dados, std::size_t tamanho) {
     estado->recebe(dados, tamanho);
+}
+
+std::optional<QString> ExtracaoContinua::Sha256Recebido() {
+    estado->terminaFila();
+    if (!estado->desistiu && !estado->sha256Recebido)
+        estado->sha256Recebido = estado->resumoRecebido.conclui();
+    return estado->desistiu ? std::nullopt : estado->sha256Recebido;
+}
+
+const QHash<QString, ExtracaoContinua::ConteudoExtraido> &ExtracaoContinua::Extraidos() const {
+    return estado->extraidos;
 }
 
 bool ExtracaoContinua::Conclui() {

@@ -3,11 +3,13 @@
 #include "platform/Compactador.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace korva {
 
@@ -27,6 +29,13 @@ namespace korva {
 // must be refused with its own messages. Memory stays flat. Host paths.
 class ExtracaoContinua {
 public:
+    // A file put in place: the size and SHA-256 of the bytes it was given, taken while they
+    // were written, so that nobody needs to read the file again for them.
+    struct ConteudoExtraido {
+        std::uint64_t tamanho = 0;
+        QString sha256;
+    };
+
     ExtracaoContinua(const CaminhoLocal &pastaBase, QString mascara,
                      Compactador::MedidorEspaco medidor = {});
     // Removes every temporary file not yet renamed.
@@ -43,6 +52,12 @@ public:
     // every chosen entry is now in place, false when the reader gave up (nothing of it is
     // left in the folder).
     bool Conclui();
+    // After the last byte, once the extraction has taken every byte received (the caller
+    // extracts what still waits): their SHA-256, the archive's digest; nothing when the reader
+    // gave up.
+    std::optional<QString> Sha256Recebido();
+    // After Conclui() answered true: every file it put in place, by its name in the base folder.
+    const QHash<QString, ConteudoExtraido> &Extraidos() const;
 
 private:
     struct Estado;

@@ -4,7 +4,11 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
+
+struct evp_md_ctx_st;
 
 namespace korva {
 
@@ -15,5 +19,21 @@ namespace korva {
 // device's errorString() tells why).
 std::optional<QString> Sha256(QIODevice &origem);
 QString Sha256(QByteArrayView bytes);
+
+// A digest taken piece by piece, for bytes that are seen once (written while they arrive).
+class Sha256Continuo {
+public:
+    Sha256Continuo();
+    ~Sha256Continuo();
+    Sha256Continuo(Sha256Continuo &&) noexcept;
+    Sha256Continuo &operator=(Sha256Continuo &&) noexcept;
+
+    void acrescenta(const void *dados, std::size_t tamanho);
+    // The digest of everything added; the object starts again empty.
+    QString conclui();
+
+private:
+    std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st *)> contexto;
+};
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #include "platform/ExtracaoContinua.h"
 
 #include "platform/Compactador.h"
+#include "platform/Sha256.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ZipTeste.h"
 
@@ -178,6 +179,38 @@ INSTANTIATE_TEST_SUITE_P(Pedacos, ExtracaoContinuaPedacoTest,
                          ::testing::Values(CasoPedaco{1, 0}, CasoPedaco{7, 0}, CasoPedaco{4096, 0},
                                            CasoPedaco{1 << 20, 0}, CasoPedaco{1, 1},
                                            CasoPedaco{13, 2}, CasoPedaco{65536, 1}));
+
+// The digests taken while the files were written are those of the files as they stand (of the
+// later of two entries with one name, of an empty file too), and the archive's is that of every
+// byte received; a reader that gave up vouches for none.
+TEST_F(ExtracaoContinuaTest, ResumosDoQueFoiGravado) {
+    GravaZipMisto(arquivo);
+    const QByteArray zip = pasta.le("teste.zip");
+    ExtracaoContinua continua{CaminhoLocal(base), QStringLiteral("*.*")};
+    for (qsizetype i = 0; i < zip.size(); i += 1000)
+        continua.Recebe(zip.constData() + i,
+                        std::size_t(std::min<qsizetype>(1000, zip.size() - i)));
+    EXPECT_EQ(continua.Sha256Recebido(), Sha256(zip));
+    ASSERT_TRUE(continua.Conclui());
+    QStringList nomes;
+    for (const QString &nome : QDir(base).entryList(QDir::Files)) {
+        SCOPED_TRACE(nome.toStdString());
+        const QByteArray conteudo = pasta.le("base/" + nome);
+        const auto extraido = continua.Extraidos().constFind(nome);
+        ASSERT_NE(extraido, continua.Extraidos().cend());
+        EXPECT_EQ(extraido->tamanho, std::uint64_t(conteudo.size()));
+        EXPECT_EQ(extraido->sha256, Sha256(conteudo));
+        nomes << nome;
+    }
+    EXPECT_EQ(nomes.size(), continua.Extraidos().size());
+    EXPECT_TRUE(nomes.contains("VAZIO.DAT"));
+
+    ExtracaoContinua desistente{CaminhoLocal(base), QStringLiteral("*.*")};
+    desistente.Recebe("PK\x05\x05", 4);
+    EXPECT_EQ(desistente.Sha256Recebido(), std::nullopt);
+    EXPECT_FALSE(desistente.Conclui());
+    EXPECT_TRUE(desistente.Extraidos().isEmpty());
+}
 
 // An archive of many times the reader's hand-off blocks, fed in pieces that straddle the
 // blocks' ends, and long enough for the receiver to wait on a full queue: every byte reaches
