@@ -23,7 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -56,9 +56,8 @@ constexpr mode_t kModoComum = 0644;
 constexpr std::size_t kBloco = std::size_t(1) << 20;
 // Blocks waiting for the extracting thread; beyond this the receiver extracts them itself.
 constexpr std::size_t kMaximoNaFila = 8;
-// The nice value of the extracting thread: the lowest priority an unprivileged thread can
-// take, so that the receiving thread and the database server get the processor first.
-constexpr int kPrioridadeExtrator = 19;
+// Bytes extracted at a time, whichever thread extracts them.
+constexpr std::size_t kFatia = std::size_t(64) << 10;
 
 std::uint16_t Le16(const unsigned char *p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -136,10 +135,10 @@ struct ExtracaoContinua::Estado {
     QHash<QString, ConteudoExtraido> extraidos;
 
     // The block the receiver fills; full blocks go to the extracting thread, which gives
-    // them back empty. That thread runs on spare processor time only (the download is what
+    // them back empty. That thread runs on idle processor time only (the download is what
     // the install waits for); when it has fallen behind by the whole queue, the receiver
-    // extracts the oldest block itself. Blocks are taken and extracted in their order under
-    // `vez`, whichever thread does it.
+    // extracts the oldest block itself. Blocks are extracted in their order, a slice at a
+    // time under `vez`, whichever thread does it.
     std::vector<unsigned char> recebendo;
     std::mutex mutex;
     std::condition_variable mudou;
@@ -148,6 +147,7 @@ struct ExtracaoContinua::Estado {
     bool fimDaFila = false;
     std::atomic<bool> desistiu{false};
     std::mutex vez;
+    std::size_t tomadosDaFrente = 0; // bytes of the oldest block extracted so far, under `vez`
     std::thread extrator;
 
     ~Estado() {
@@ -190,11 +190,12 @@ struct ExtracaoContinua::Estado {
         mudou.notify_all();
     }
 
-    // The extracting thread: the least priority a thread can take for itself, then the
-    // blocks in order until the end of the queue.
+    // The extracting thread: it runs only where a processor would otherwise be idle, and
+    // takes the blocks in order until the end of the queue.
     void extrai() {
         ::pthread_setname_np(::pthread_self(), "korva-extrai");
-        ::setpriority(PRIO_PROCESS, ::gettid(), kPrioridadeExtrator); // a hint only
+        const sched_param parametro{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parametro); // a hint only
         for (;;) {
             {
                 std::unique_lock trava(mutex);
@@ -206,29 +207,35 @@ struct ExtracaoContinua::Estado {
         }
     }
 
-    // Takes the oldest block waiting, if any, and extracts it; after giving up it only
-    // empties the queue.
+    // Extracts the next slice of the oldest block waiting, if any, and gives the block back
+    // once it is all taken; after giving up it only empties the queue. A thread that is
+    // stopped in a slice holds the others up for that slice only.
     void extraiProximo() {
         const std::lock_guard naVez(vez);
-        std::vector<unsigned char> bloco;
+        std::vector<unsigned char> *bloco = nullptr;
         {
             const std::lock_guard trava(mutex);
             if (fila.empty())
                 return;
-            bloco = std::move(fila.front());
-            fila.pop_front();
+            bloco = &fila.front(); // only the holder of `vez` takes it from the queue
         }
-        mudou.notify_all();
+        const unsigned char *fatia = bloco->data() + tomadosDaFrente;
+        const std::size_t tamanho = std::min(kFatia, bloco->size() - tomadosDaFrente);
         if (!desistiu)
-            resumoRecebido.acrescenta(bloco.data(), bloco.size());
+            resumoRecebido.acrescenta(fatia, tamanho);
         try {
-            processa(bloco.data(), bloco.size());
+            processa(fatia, tamanho);
         } catch (const Desiste &) {
             desiste();
         }
-        bloco.clear();
+        tomadosDaFrente += tamanho;
+        if (tomadosDaFrente < bloco->size())
+            return;
+        tomadosDaFrente = 0;
         const std::lock_guard trava(mutex);
-        vazios.push_back(std::move(bloco));
+        fila.front().clear();
+        vazios.push_back(std::move(fila.front()));
+        fila.pop_front();
     }
 
     // Every piece received has been extracted (the caller, who would only wait, takes the
