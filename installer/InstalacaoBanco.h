@@ -1,11 +1,15 @@
 #pragma once
 
 #include "installer/ExtracaoModulo.h"
+#include "installer/RegistroInstalacao.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TClientDataSet;
 class TDMServer;
@@ -27,6 +31,8 @@ struct FimExtracao {
     bool baixado = false;       // the database delivered the archive and it was written
     bool descompactado = false; // its files are in the folder and the archive is deleted
     QString falha;              // why the module is not complete; empty when it is
+    std::optional<ModuloRegistrado> modulo;    // once unpacked: what the record lists of it
+    QHash<QString, ArquivoRegistrado> resumos; // files whose digest was taken while written
     bool completa() const { return descompactado && falha.isEmpty(); }
 };
 

@@ -240,17 +240,9 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     const InventarioPasta inventario(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
     const InventarioPasta inventarioAtalhos(areaTrabalho);
     TClientDataSet cdsArquivo;
-    // The downloaded archive is there while the module is unpacked: at each step the extraction
-    // reports, its hash is taken when it exists (the last one taken is of this download).
-    const QString zip = pasta + '\\' + NomeArquivoModulo(modulo.executavel);
-    QString sha256Arquivo;
-    const auto resumeArquivo = [&](const QString &) {
-        if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(zip)).texto()))
-            sha256Arquivo = ResumoArquivo(zip, QString()).sha256;
-    };
     FimExtracao fim;
     try {
-        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, resumeArquivo);
+        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {});
     } catch (const std::exception &erro) {
         fim.falha = QString::fromUtf8(erro.what());
         qCCritical(korvaInstalador).noquote()
@@ -268,7 +260,12 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
         if (nome.compare(NomeArquivoModulo(modulo.executavel), Qt::CaseInsensitive) == 0 ||
             caminho == Diario::Caminho(pasta) || CopiasAnteriores::EhCopia(nome))
             continue;
-        instalacao.registro.RegistraArquivo(ResumoArquivo(caminho, operacao));
+        // The extraction took the digests of the files it wrote while it wrote them.
+        const auto conhecido = fim.resumos.constFind(caminho);
+        ArquivoRegistrado resumo =
+            conhecido != fim.resumos.cend() ? *conhecido : ResumoArquivo(caminho, operacao);
+        resumo.operacao = operacao;
+        instalacao.registro.RegistraArquivo(resumo);
         resultado.Gravado(caminho);
         if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
             anotado.arquivos << caminho;
@@ -286,7 +283,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     anotado.nome = modulo.nome;
     anotado.programa = modulo.executavel;
     anotado.versao = modulo.versao;
-    anotado.sha256Arquivo = sha256Arquivo;
+    anotado.sha256Arquivo = fim.modulo ? fim.modulo->sha256Arquivo : QString();
     anotado.quando = QDateTime::currentDateTimeUtc();
     instalacao.registro.RegistraModulo(anotado);
     AnotaNoRegistro(instalacao);

@@ -195,6 +195,14 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
     FimExtracao fim;
     fim.baixado = resultado.executadas >= 1;
     fim.descompactado = resultado.executadas >= 2;
+    for (std::size_t i = 0; i < resultado.executadas; ++i) {
+        const Operacao &operacao = *operacoes.at(i);
+        if (const auto modulo = operacao.ModuloExtraido())
+            fim.modulo = modulo;
+        for (const QString &caminho : operacao.Gravados())
+            if (const auto resumo = operacao.ResumoConhecido(caminho))
+                fim.resumos.insert(caminho, *resumo);
+    }
     if (!resultado.completo) {
         try {
             std::rethrow_exception(resultado.erro);

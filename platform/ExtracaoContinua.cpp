@@ -23,7 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +56,11 @@ constexpr mode_t kModoComum = 0644;
 constexpr std::size_t kBloco = std::size_t(1) << 20;
 // Blocks waiting for the extracting thread; beyond this the receiver extracts them itself.
 constexpr std::size_t kMaximoNaFila = 8;
+// The nice value of the extracting thread: the lowest priority an unprivileged thread can
+// take, so that the receiving thread and the database server get the processor first. (A
+// thread that runs only on idle processor time, SCHED_IDLE, served the receiver better but
+// held a database server on the same machine up longer.)
+constexpr int kPrioridadeExtrator = 19;
 // Bytes extracted at a time, whichever thread extracts them.
 constexpr std::size_t kFatia = std::size_t(64) << 10;
 
@@ -135,7 +140,7 @@ struct ExtracaoContinua::Estado {
     QHash<QString, ConteudoExtraido> extraidos;
 
     // The block the receiver fills; full blocks go to the extracting thread, which gives
-    // them back empty. That thread runs on idle processor time only (the download is what
+    // them back empty. That thread runs on spare processor time only (the download is what
     // the install waits for); when it has fallen behind by the whole queue, the receiver
     // extracts the oldest block itself. Blocks are extracted in their order, a slice at a
     // time under `vez`, whichever thread does it.
@@ -190,12 +195,11 @@ struct ExtracaoContinua::Estado {
         mudou.notify_all();
     }
 
-    // The extracting thread: it runs only where a processor would otherwise be idle, and
-    // takes the blocks in order until the end of the queue.
+    // The extracting thread: the least priority a thread can take for itself, then the
+    // blocks in order until the end of the queue.
     void extrai() {
         ::pthread_setname_np(::pthread_self(), "korva-extrai");
-        const sched_param parametro{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parametro); // a hint only
+        ::setpriority(PRIO_PROCESS, ::gettid(), kPrioridadeExtrator); // a hint only
         for (;;) {
             {
                 std::unique_lock trava(mutex);

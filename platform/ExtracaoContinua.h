@@ -44,7 +44,7 @@ public:
     ExtracaoContinua &operator=(const ExtracaoContinua &) = delete;
 
     // The next bytes of the archive, copied and extracted on a thread of this reader, which
-    // runs on idle processor time, while the caller goes on; once 8 MiB wait for that
+    // runs on spare processor time, while the caller goes on; once 8 MiB wait for that
     // thread, the caller extracts the oldest of them itself. Never raises (a failure is
     // giving up).
     void Recebe(const char *dados, std::size_t tamanho);
