@@ -52,7 +52,8 @@ Fases::Uso UsoServidor() {
             uso.cpu += (campos[11].toDouble() + campos[12].toDouble()) / tique;
         const QString tarefas = QStringLiteral("/proc/%1/task").arg(pid);
         for (const QString &tid : QDir(tarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            uso.espera += EsperaProcessador(tarefas + '/' + tid + QStringLiteral("/schedstat"));
+            uso.esperas[pid + '/' + tid] =
+                EsperaProcessador(tarefas + '/' + tid + QStringLiteral("/schedstat"));
     }
     return uso;
 }
@@ -92,8 +93,13 @@ void Fases::Depois(const QString &lado) {
     const Uso servidor = UsoServidor();
     doLado[QStringLiteral("database server CPU meanwhile")].push_back(servidor.cpu -
                                                                       servidorAntes.cpu);
-    doLado[QStringLiteral("database server waiting for a processor")].push_back(
-        servidor.espera - servidorAntes.espera);
+    // Of the threads alive at the end: one that ended meanwhile took its figure with it.
+    double espera = 0;
+    for (const auto &[linha, total] : servidor.esperas) {
+        const auto antes = servidorAntes.esperas.find(linha);
+        espera += total - (antes == servidorAntes.esperas.end() ? 0.0 : antes->second);
+    }
+    doLado[QStringLiteral("database server waiting for a processor")].push_back(espera);
     QFile lidas(arquivo);
     if (lidas.open(QIODevice::ReadOnly))
         while (!lidas.atEnd()) {

@@ -11,8 +11,8 @@
 class Fases {
 public:
     struct Uso {
-        double cpu = 0;    // processor time
-        double espera = 0; // time runnable but waiting for a processor
+        double cpu = 0;                    // processor time
+        std::map<QString, double> esperas; // per thread: time runnable but waiting for a processor
     };
 
     // In the child: processor time of the whole process and of the calling (main) thread, in
