@@ -2,9 +2,11 @@
 // as the module page does it (the archive streamed from the database to <program>.ZIP while its
 // entries are extracted, then put in place, the desktop launcher made, the archive deleted),
 // against the download of the same blob alone to a file, and against `bsdtar -xf` of the
-// archive already on disk. Each side runs in a child process of its own, into fresh folders,
-// round by round (interleaved); every output is checked (the extracted files by size and CRC,
-// the downloaded file byte by byte). Prints min / median / max of time and of the per-round
+// archive already on disk; and the module page's whole job (the same install as operations,
+// with the run's record taking the size and digest of every file written) against the
+// download. Each side runs in a child process of its own, into fresh folders, round by round
+// (interleaved); every output is checked (the extracted files by size and CRC, the downloaded
+// file byte by byte). Prints min / median / max of time and of the per-round
 // ratios, where the install's time and processor time went (and the database server's
 // meanwhile), the peak memory of each side and the machine's load before and after.
 //
@@ -19,6 +21,9 @@
 #include "installer/ConfiguracaoCliente.h"
 #include "platform/Erro.h"
 #include "installer/ExtracaoModulo.h"
+#include "installer/InstalacaoBanco.h"
+#include "installer/ObservadorRegistro.h"
+#include "installer/ResumoExecucao.h"
 #include "bench/comum/Medicao.h"
 #include "bench/modulo/Fases.h"
 #include "bench/modulo/RodadaExtracao.h"
@@ -48,9 +53,15 @@ constexpr double kMetaMemoriaMiB = 64.0;
 const Modulo kModulo{1, "Bench", "BENCH.EXE", "1.0"};
 const char *const kUnidade = "B"; // the drive that maps the work folder in the child
 
-// The child: installs the module (`instala`) or only downloads its archive, from drive B's
-// "<nome>" folder, which holds KORVA_CLIENTE.INI naming the database.
-int NoFilho(const QString &nome, bool instala) {
+// What a child does.
+enum class Tarefa {
+    Baixa,    // downloads the archive alone
+    Instala,  // installs the module: the steps of the extraction, one after the other
+    Completa, // installs it as the module page does: its operations, with the run's record
+};
+
+// The child, from drive B's "<nome>" folder, which holds KORVA_CLIENTE.INI naming the database.
+int NoFilho(const QString &nome, Tarefa tarefa) {
     korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
     const QString pasta = QString("%1:\\%2").arg(kUnidade, nome);
     try {
@@ -58,8 +69,18 @@ int NoFilho(const QString &nome, bool instala) {
         TClientDataSet arquivo;
         if (!ConectaBancoCliente(modulo, pasta) || !AbreArquivoModulo(modulo, arquivo, kModulo))
             throw korva::Erro("sem conexão ou sem arquivo");
+        if (tarefa == Tarefa::Completa) {
+            // The record's observer takes the size and digest of every file written.
+            ResumoExecucao::Inicia(QStringLiteral("bench"));
+            RegistraExecucoes();
+            const FimExtracao fim =
+                ExtraiModulo(modulo, arquivo, pasta + '\\', kModulo, [](const QString &) {});
+            if (!fim.completa())
+                throw korva::Erro(fim.falha);
+            return 0;
+        }
         ExtracaoModulo extracao(pasta + '\\', kModulo);
-        if (!instala) {
+        if (tarefa == Tarefa::Baixa) {
             arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
                 korva::NoHost(korva::CaminhoWindows(extracao.ArquivoZip())));
             Fases::Anota("process_CPU", Fases::CpuProcesso());
@@ -130,10 +151,11 @@ QString ComparaArquivos(const QString &a, const QString &b) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::string_view(argv[1]) == "--instala")
-        return NoFilho(QFile::decodeName(argv[2]), true);
-    if (argc == 3 && std::string_view(argv[1]) == "--baixa")
-        return NoFilho(QFile::decodeName(argv[2]), false);
+    for (const auto &[opcao, tarefa] :
+         {std::pair{"--baixa", Tarefa::Baixa}, std::pair{"--instala", Tarefa::Instala},
+          std::pair{"--completa", Tarefa::Completa}})
+        if (argc == 3 && std::string_view(argv[1]) == opcao)
+            return NoFilho(QFile::decodeName(argv[2]), tarefa);
 
     const QString bsdtar = QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
     if (bsdtar.isEmpty()) {
@@ -167,9 +189,9 @@ int main(int argc, char **argv) {
             };
         };
         Fases fases;
-        long picoInstala = 0, picoBaixa = 0, picoBsdtar = 0;
+        long picoInstala = 0, picoBaixa = 0, picoBsdtar = 0, picoCompleta = 0;
         const QString pastaInstala = trabalho + "/instala", pastaBaixa = trabalho + "/baixa",
-                      pastaBsdtar = trabalho + "/bsdtar";
+                      pastaBsdtar = trabalho + "/bsdtar", pastaCompleta = trabalho + "/completa";
         const std::vector<korva::bench::Lado> lados = {
             {QStringLiteral("install"),
              [&] {
@@ -200,6 +222,14 @@ int main(int argc, char **argv) {
                      pastaBsdtar, [] {}, [&] { return ConferePasta(pastaBsdtar, esperados, {}); },
                      picoBsdtar);
              }},
+            {QStringLiteral("module page, with record"),
+             [&] {
+                 return RodaNaPasta(
+                     "module page", {nosso, QStringLiteral("--completa")}, pastaCompleta,
+                     "completa", configura("completa"),
+                     [&] { return ConferePasta(pastaCompleta, esperados, "KORVA_CLIENTE.INI"); },
+                     picoCompleta);
+             }},
         };
         std::printf("load before: %s\n%d interleaved rounds ", qPrintable(korva::bench::Carga()),
                     rodadas);
@@ -214,11 +244,17 @@ int main(int argc, char **argv) {
         QDir(trabalho).removeRecursively();
         for (const auto &[nome, pico] :
              {std::pair{"install", picoInstala}, std::pair{"download alone", picoBaixa},
-              std::pair{"bsdtar -xf", picoBsdtar}})
+              std::pair{"bsdtar -xf", picoBsdtar}, std::pair{"module page", picoCompleta}})
             std::printf("  %-16s peak memory %7.1f MiB\n", nome, double(pico) / 1024.0);
         std::printf("ratio install / download: %.2f (median; goal <= %.2f: %s)\n", medianas[0],
                     kMetaDownload, medianas[0] <= kMetaDownload ? "met" : "MISSED");
         std::printf("ratio install / bsdtar -xf: %.2f (median)\n", medianas[1]);
+        // The module page's whole job: the install and the digests its record takes.
+        std::vector<double> pagina;
+        for (std::size_t r = 0; r < (*tempos)[1].size(); ++r)
+            pagina.push_back((*tempos)[3][r] / (*tempos)[1][r]);
+        std::printf("ratio module page with its record / download: %.2f (median)\n",
+                    korva::bench::Resume(pagina).mediana);
         const double memoria = double(picoInstala) / 1024.0;
         std::printf("peak memory install: %.1f MiB (goal < %.0f MiB: %s)\n", memoria,
                     kMetaMemoriaMiB, memoria < kMetaMemoriaMiB ? "met" : "MISSED");
