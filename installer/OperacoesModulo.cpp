@@ -38,8 +38,18 @@ struct EstadoModulo {
     ExtracaoModulo extracao;
     const QString pasta; // the folder, without its trailing separator
     std::function<void(const QString &)> status;
-    std::optional<ModuloRegistrado> registrado; // once unpacked
+    std::optional<ModuloRegistrado> registrado; // once unpacked; its launcher once made
+    QStringList arquivos;                       // the files it unpacked
     std::optional<QString> sha256Arquivo;       // of the archive, taken while it arrived
+
+    // What the record lists of the module, once unpacked.
+    std::optional<ModuloRegistrado> Extraido() const {
+        if (!registrado)
+            return std::nullopt;
+        ModuloRegistrado modulo = *registrado;
+        modulo.arquivos = arquivos;
+        return modulo;
+    }
 };
 
 using Estado = std::shared_ptr<EstadoModulo>;
@@ -104,6 +114,7 @@ public:
         const InventarioPasta inventario(pastaHost);
         const auto registra = qScopeGuard([&] {
             gravados = RegistraArquivosGravados(inventario, pasta);
+            estado->arquivos = gravados;
             for (const QString &caminho : std::as_const(gravados)) {
                 const auto extraido = extracao.Extraidos().constFind(caminho.mid(pasta.size() + 1));
                 if (extraido != extracao.Extraidos().cend())
@@ -128,13 +139,7 @@ public:
                 estado->extracao.Programa());
         });
     }
-    std::optional<ModuloRegistrado> ModuloExtraido() const override {
-        if (!estado->registrado)
-            return std::nullopt;
-        ModuloRegistrado modulo = *estado->registrado;
-        modulo.arquivos = gravados;
-        return modulo;
-    }
+    std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
 
 private:
     Estado estado;
@@ -165,6 +170,8 @@ public:
         if (estado->registrado)
             estado->registrado->atalho = lancador;
     }
+    // The module again, now with its launcher.
+    std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador(), Lancador()); });
     }

@@ -14,8 +14,8 @@ struct FimExtracao;
 // streamed to <program name>.ZIP, unpacked, the archive deleted, the desktop launcher made.
 // status receives the progress texts. None is undone by a later failure: a failed module
 // keeps what it wrote (an unpacking failure keeps the archive and the files unpacked), and
-// every module is its own list. The extraction's ModuloExtraido gives the module (its
-// launcher once the launcher is made).
+// every module is its own list. The extraction's ModuloExtraido gives the module, the
+// launcher's gives it again with its launcher.
 ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
                                const QString &pastaExtracao, const Modulo &modulo,
                                std::function<void(const QString &)> status);

@@ -31,13 +31,14 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instala
     return arquivos;
 }
 
-// The recorded modules whose archives hold the file, in the record's order (a file that several
-// archives hold, such as LEIAME.TXT, is what the last of them left); none for a file of no module.
+// The recorded modules whose archives hold the file, or whose launcher it is, in the record's
+// order (a file that several archives hold, such as LEIAME.TXT, is what the last of them left);
+// none for a file of no module.
 QList<ModuloRegistrado> ModulosDoArquivo(const InstalacaoRegistrada &instalacao,
                                          const QString &caminho) {
     QList<ModuloRegistrado> modulos;
     for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : m.arquivos)
+        for (const QString &arquivo : m.arquivos + QStringList{m.atalho})
             if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
                 0) {
                 modulos << m;

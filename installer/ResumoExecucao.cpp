@@ -96,11 +96,13 @@ QList<ArquivoRegistrado> ArquivosGravados() {
 }
 
 QList<ModuloRegistrado> ModulosExtraidos() {
-    QList<ModuloRegistrado> modulos;
+    // A module's launcher step gives the module again, with its launcher: a later entry of a
+    // program replaces the earlier one.
+    RegistroInstalacao modulos;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
         if (o.modulo)
-            modulos << *o.modulo;
-    return modulos;
+            modulos.RegistraModulo(*o.modulo);
+    return modulos.modulos;
 }
 
 // The record already in the system folder; nothing when there is none. Raises korva::Erro

@@ -10,7 +10,11 @@
 #include "installer/InstalacaoSemJanela.h"
 #include "installer/LogInstalacao.h"
 #include "installer/Manutencao.h"
+#include "installer/ObservadorRegistro.h"
+#include "installer/Operacoes.h"
 #include "installer/RegistroInstalacao.h"
+#include "installer/RespostasInstalacao.h"
+#include "installer/ResumoExecucao.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
 #include "installer/database/ufrmDMServer.h"
@@ -97,17 +101,14 @@ protected:
         return (modulo.programa + " versão " + versao).toUtf8();
     }
 
-    // A silent installation of Falcira on drive C with the modules' newest versions, and the
-    // record it leaves: every file of the system folder, each module with its files and
-    // launcher.
+    // A silent installation of Falcira on drive C with the modules' newest versions, then a
+    // record written here in place of its own: every file of the system folder, each module
+    // with its files and launcher.
     void InstalaComRegistro(const QList<QPair<ModuloDeTeste, QString>> &modulos = {}) {
-        EscolhasInstalacao escolhas;
-        escolhas.selecao = {edFalcira, fb25, 'C', true};
-        escolhas.servidor = "localhost";
-        escolhas.banco = banco->arquivo();
+        QStringList programas;
         for (const auto &[modulo, versao] : modulos)
-            escolhas.modulos << modulo.programa;
-        ASSERT_EQ(InstalaSemJanela(escolhas), csInstalado);
+            programas << modulo.programa;
+        ASSERT_NO_FATAL_FAILURE(Instala(programas));
         RegistroInstalacao registro;
         registro.edicao = "Falcira";
         registro.cliente = "2.5";
@@ -125,6 +126,27 @@ protected:
                                      area->lancador(modulo.nome),
                                      QDateTime::currentDateTimeUtc()});
         GravaRegistro(kPasta, registro);
+    }
+
+    // A silent installation of Falcira on drive C with these modules' newest versions, ended as
+    // a run ends: with the record it writes itself.
+    void Instala(const QStringList &programas) {
+        EscolhasInstalacao escolhas;
+        escolhas.selecao = {edFalcira, fb25, 'C', true};
+        escolhas.servidor = "localhost";
+        escolhas.banco = banco->arquivo();
+        escolhas.modulos = programas;
+        RespostasInstalacao respostas;
+        respostas.sistema = edFalcira;
+        respostas.firebird = fb25;
+        respostas.unidade = QChar('C');
+        ResumoExecucao::Inicia("instalacao");
+        ResumoExecucao::DefineEscolhas(respostas);
+        RegistraExecucoes();
+        const CodigoSaida codigo = InstalaSemJanela(escolhas);
+        DefineObservadorExecucao(nullptr);
+        ResumoExecucao::Encerra(codigo, "fim", QString(), QString());
+        ASSERT_EQ(codigo, csInstalado);
     }
 
     QString Sistema(const QString &nome = QString()) const {
@@ -328,6 +350,26 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     EXPECT_EQ(nada.codigo, csInstalado);
     EXPECT_FALSE(nada.alterado);
     EXPECT_EQ(semRegistro(), esperado);
+
+    const QByteArray atalho = Le(area->lancador(modulo.nome));
+    ASSERT_FALSE(atalho.isEmpty());
+    QFile::remove(area->lancador(modulo.nome));
+    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
+    EXPECT_EQ(Le(area->lancador(modulo.nome)), atalho);
+}
+
+// The record an installation writes itself lists each module with its files and launcher, so
+// that a repair puts back a launcher that was deleted.
+TEST_F(ManutencaoTest, RegistroDaInstalacaoListaOAtalhoDoModulo) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(Instala({modulo.programa}));
+    const RegistroInstalacao registro = Registro();
+    ASSERT_EQ(registro.modulos.size(), 1);
+    EXPECT_EQ(registro.modulos[0].atalho, area->lancador(modulo.nome));
+    QStringList arquivos = registro.modulos[0].arquivos;
+    arquivos.sort();
+    EXPECT_EQ(arquivos, (QStringList{kPasta + "\\LEIAME.TXT", kPasta + '\\' + modulo.programa}));
 
     const QByteArray atalho = Le(area->lancador(modulo.nome));
     ASSERT_FALSE(atalho.isEmpty());
