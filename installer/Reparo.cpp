@@ -109,6 +109,16 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
             qCInfo(korvaInstalador).noquote() << "Atalho ausente:" << m.atalho;
             modulos << m;
         }
+    // A module extracted again rewrites the files it shares with modules after it in the
+    // record (LEIAME.TXT): those are extracted again too.
+    for (qsizetype i = 0; i < modulos.size(); ++i) {
+        const qsizetype posicao = instalacao.registro.modulos.indexOf(modulos[i]);
+        for (const QString &arquivo : modulos[i].arquivos)
+            for (const ModuloRegistrado &dono :
+                 ModulosDoArquivo(instalacao, CaminhoDoModulo(instalacao.pasta, arquivo)))
+                if (instalacao.registro.modulos.indexOf(dono) > posicao && !modulos.contains(dono))
+                    modulos << dono;
+    }
     // Extracted again in the record's order, as the installation extracted them: a file that
     // several of them hold ends as the last one leaves it.
     QList<ModuloRegistrado> emOrdem;

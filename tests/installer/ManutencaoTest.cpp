@@ -359,23 +359,30 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
 }
 
 // The record an installation writes itself lists each module with its files and launcher, so
-// that a repair puts back a launcher that was deleted.
+// that a repair puts back a launcher that was deleted; the module extracted again for it leaves
+// the file it shares with a later module as the installation left it.
 TEST_F(ManutencaoTest, RegistroDaInstalacaoListaOAtalhoDoModulo) {
-    const ModuloDeTeste modulo = NovoModulo();
-    NovaVersao(modulo, "1.0.0.1");
-    ASSERT_NO_FATAL_FAILURE(Instala({modulo.programa}));
+    const ModuloDeTeste primeiro = NovoModulo(), segundo = NovoModulo();
+    NovaVersao(primeiro, "1.0.0.1");
+    NovaVersao(segundo, "2.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(Instala({primeiro.programa, segundo.programa}));
     const RegistroInstalacao registro = Registro();
-    ASSERT_EQ(registro.modulos.size(), 1);
-    EXPECT_EQ(registro.modulos[0].atalho, area->lancador(modulo.nome));
+    ASSERT_EQ(registro.modulos.size(), 2);
+    EXPECT_EQ(registro.modulos[0].atalho, area->lancador(primeiro.nome));
     QStringList arquivos = registro.modulos[0].arquivos;
     arquivos.sort();
-    EXPECT_EQ(arquivos, (QStringList{kPasta + "\\LEIAME.TXT", kPasta + '\\' + modulo.programa}));
+    EXPECT_EQ(arquivos, (QStringList{kPasta + "\\LEIAME.TXT", kPasta + '\\' + primeiro.programa}));
+    EXPECT_EQ(Le(Sistema("LEIAME.TXT")), "notas da versão 2.0.0.1");
 
-    const QByteArray atalho = Le(area->lancador(modulo.nome));
+    const QByteArray atalho = Le(area->lancador(primeiro.nome));
     ASSERT_FALSE(atalho.isEmpty());
-    QFile::remove(area->lancador(modulo.nome));
+    QFile::remove(area->lancador(primeiro.nome));
     EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
-    EXPECT_EQ(Le(area->lancador(modulo.nome)), atalho);
+    EXPECT_EQ(Le(area->lancador(primeiro.nome)), atalho);
+    EXPECT_EQ(Le(Sistema("LEIAME.TXT")), "notas da versão 2.0.0.1");
+    const ResultadoManutencao nada = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_FALSE(nada.alterado);
 }
 
 // A missing KORVA_CLIENTE.INI has only the connection options to come back from.
