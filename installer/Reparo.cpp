@@ -13,15 +13,17 @@ namespace {
 
 const QString kRepara = "Reparar a instalação";
 
-// Every recorded file: those of the record's list with their hash, then the modules' files
-// that the list lacks (without one).
+// Every recorded file: those of the record's list with their hash, then the modules' files and
+// launchers that the list lacks (without one).
 QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instalacao) {
     QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
     QSet<QString> conhecidos;
     for (const ArquivoRegistrado &a : arquivos)
         conhecidos.insert(a.caminho.toLower());
     for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : m.arquivos) {
+        for (const QString &arquivo : m.arquivos + QStringList{m.atalho}) {
+            if (arquivo.isEmpty())
+                continue;
             const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
             if (!conhecidos.contains(caminho.toLower())) {
                 conhecidos.insert(caminho.toLower());
@@ -93,22 +95,18 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         }
         qCInfo(korvaInstalador).noquote()
             << (falta ? "Arquivo ausente:" : "Arquivo alterado:") << caminho;
+        // The file is as the last module holding it left it; the modules after that one that
+        // share its files come with it below.
         if (const QList<ModuloRegistrado> donos = ModulosDoArquivo(instalacao, caminho);
             !donos.isEmpty()) {
-            for (const ModuloRegistrado &dono : donos)
-                if (!modulos.contains(dono))
-                    modulos << dono;
+            if (!modulos.contains(donos.last()))
+                modulos << donos.last();
         } else if (programa.Origem(caminho)) {
             programa.Grava(caminho, kRepara, instalacao, resultado);
         } else {
             resultado.Mantido(caminho, "não há de onde restaurá-lo");
         }
     }
-    for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        if (!m.atalho.isEmpty() && !QFileInfo::exists(m.atalho) && !modulos.contains(m)) {
-            qCInfo(korvaInstalador).noquote() << "Atalho ausente:" << m.atalho;
-            modulos << m;
-        }
     // A module extracted again rewrites the files it shares with modules after it in the
     // record (LEIAME.TXT): those are extracted again too.
     for (qsizetype i = 0; i < modulos.size(); ++i) {
