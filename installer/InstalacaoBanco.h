@@ -3,8 +3,6 @@
 #include "installer/ExtracaoModulo.h"
 #include "installer/RegistroInstalacao.h"
 
-#include <QHash>
-
 #include <QList>
 #include <QString>
 
@@ -31,8 +29,8 @@ struct FimExtracao {
     bool baixado = false;       // the database delivered the archive and it was written
     bool descompactado = false; // its files are in the folder and the archive is deleted
     QString falha;              // why the module is not complete; empty when it is
-    std::optional<ModuloRegistrado> modulo;    // once unpacked: what the record lists of it
-    QHash<QString, ArquivoRegistrado> resumos; // files whose digest was taken while written
+    std::optional<ModuloRegistrado> modulo; // once unpacked: what the record lists of it
+    ResumosConhecidos resumos;              // of files written, taken while written
     bool completa() const { return descompactado && falha.isEmpty(); }
 };
 

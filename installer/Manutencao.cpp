@@ -261,11 +261,8 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
             caminho == Diario::Caminho(pasta) || CopiasAnteriores::EhCopia(nome))
             continue;
         // The extraction took the digests of the files it wrote while it wrote them.
-        const auto conhecido = fim.resumos.constFind(caminho);
-        ArquivoRegistrado resumo =
-            conhecido != fim.resumos.cend() ? *conhecido : ResumoArquivo(caminho, operacao);
-        resumo.operacao = operacao;
-        instalacao.registro.RegistraArquivo(resumo);
+        instalacao.registro.RegistraArquivo(
+            ResumoArquivo(caminho, operacao, fim.resumos.De(caminho)));
         resultado.Gravado(caminho);
         if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
             anotado.arquivos << caminho;

@@ -15,8 +15,8 @@ void ObservadorRegistro::Conclui(std::size_t, const Operacao &operacao) {
     QList<ArquivoRegistrado> arquivos;
     for (const QString &caminho : operacao.Gravados())
         try {
-            const std::optional<ArquivoRegistrado> conhecido = operacao.ResumoConhecido(caminho);
-            arquivos << (conhecido ? *conhecido : ResumoArquivo(caminho, operacao.Descricao()));
+            arquivos << ResumoArquivo(caminho, operacao.Descricao(),
+                                      operacao.ResumoConhecido(caminho));
         } catch (const korva::Erro &erro) {
             // A file gone right after it was written is left out of the record, and said so.
             qCWarning(korvaInstalador).noquote() << erro.mensagem();

@@ -216,8 +216,7 @@ void CopiasAnteriores::Restaura() {
 }
 
 std::optional<ArquivoRegistrado> OperacaoArquivos::ResumoConhecido(const QString &caminho) const {
-    const auto resumo = resumos.constFind(caminho);
-    return resumo == resumos.cend() ? std::nullopt : std::optional(*resumo);
+    return resumos.De(caminho);
 }
 
 void OperacaoArquivos::desfaz() {

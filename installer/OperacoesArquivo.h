@@ -3,7 +3,6 @@
 #include "installer/Operacoes.h"
 
 #include <QByteArray>
-#include <QHash>
 
 #include <cstdint>
 #include <functional>
@@ -67,8 +66,8 @@ public:
 
 protected:
     CopiasAnteriores copias;
-    QStringList gravados; // Windows paths (host paths outside the drive table), once performed
-    QHash<QString, ArquivoRegistrado> resumos; // of some of them, by their path in gravados
+    QStringList gravados;      // Windows paths (host paths outside the drive table), once performed
+    ResumosConhecidos resumos; // of some of them
 };
 
 // Writes a whole file through a fresh file renamed over the name (never through a link). Undo

@@ -77,9 +77,8 @@ public:
         gravados = {zip};
         estado->sha256Arquivo = extracao.Sha256Arquivo();
         if (estado->sha256Arquivo)
-            resumos.insert(
-                zip, {zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
-                      *estado->sha256Arquivo, Descricao()});
+            resumos.Anota({zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
+                           *estado->sha256Arquivo, Descricao()});
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {
@@ -118,8 +117,8 @@ public:
             for (const QString &caminho : std::as_const(gravados)) {
                 const auto extraido = extracao.Extraidos().constFind(caminho.mid(pasta.size() + 1));
                 if (extraido != extracao.Extraidos().cend())
-                    resumos.insert(caminho, {caminho, qint64(extraido->tamanho), extraido->sha256,
-                                             Descricao()});
+                    resumos.Anota(
+                        {caminho, qint64(extraido->tamanho), extraido->sha256, Descricao()});
             }
         });
         try {
@@ -208,7 +207,7 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
             fim.modulo = modulo;
         for (const QString &caminho : operacao.Gravados())
             if (const auto resumo = operacao.ResumoConhecido(caminho))
-                fim.resumos.insert(caminho, *resumo);
+                fim.resumos.Anota(*resumo);
     }
     if (!resultado.completo) {
         try {

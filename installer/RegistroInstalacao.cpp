@@ -133,6 +133,18 @@ void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &regist
                         JsonDoRegistro(registro), kModoRegistro);
 }
 
+std::optional<ArquivoRegistrado> ResumosConhecidos::De(const QString &caminho) const {
+    const auto resumo = resumos.constFind(caminho);
+    return resumo == resumos.cend() ? std::nullopt : std::optional(*resumo);
+}
+
+ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
+                                const std::optional<ArquivoRegistrado> &conhecido) {
+    if (!conhecido)
+        return ResumoArquivo(caminho, operacao);
+    return {caminho, conhecido->tamanho, conhecido->sha256, operacao};
+}
+
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
     QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
     const std::optional<QString> sha256 =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QByteArray>
 #include <QString>
@@ -65,3 +66,17 @@ void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &regist
 // Size and SHA-256 of a file (a Windows path text or a host path), read in bounded memory.
 // Raises korva::Erro when it cannot be read.
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao);
+// Sizes and digests taken while files were written, by their path.
+class ResumosConhecidos {
+public:
+    void Anota(const ArquivoRegistrado &resumo) { resumos.insert(resumo.caminho, resumo); }
+    std::optional<ArquivoRegistrado> De(const QString &caminho) const;
+
+private:
+    QHash<QString, ArquivoRegistrado> resumos;
+};
+
+// The same, from the size and digest taken while the file was written when there are some
+// (nothing is read then), else read now.
+ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
+                                const std::optional<ArquivoRegistrado> &conhecido);
