@@ -101,10 +101,9 @@ void Desfaz(const OperacaoAnotada &operacao) {
             if (Existe(host) && ::unlink(Nome(host).constData()) != 0)
                 qCWarning(korvaInstalador).noquote()
                     << "Não foi possível apagar" << host << ":" << korva::MotivoErroSistema(errno);
-        } else if (Existe(copia) &&
-                   ::rename(Nome(copia).constData(), Nome(host).constData()) != 0) {
+        } else if (const int erro = Existe(copia) ? DevolveCopia(copia, host) : 0) {
             qCWarning(korvaInstalador).noquote()
-                << "Não foi possível devolver" << host << ":" << korva::MotivoErroSistema(errno);
+                << "Não foi possível devolver" << host << ":" << korva::MotivoErroSistema(erro);
         }
     }
 }
@@ -267,6 +266,13 @@ void Diario::Anota(const QStringList &linhas) {
         ::fdatasync(descritor) != 0)
         korva::LevantaErroSistema("gravar o diário da instalação", Caminho(pastaSistema),
                                   errno ? errno : EIO);
+}
+
+int DevolveCopia(const QString &copia, const QString &host) {
+    if (::rename(Nome(copia).constData(), Nome(host).constData()) != 0 ||
+        (::unlink(Nome(copia).constData()) != 0 && errno != ENOENT))
+        return errno;
+    return 0;
 }
 
 void Diario::IniciaOperacao(const Operacao &operacao) {

@@ -73,5 +73,10 @@ private:
     int descritor;
 };
 
+// Gives a file (host path) the previous copy kept of it back: the copy renamed over the name.
+// A copy that is still a second name of the file itself (nothing had replaced it yet) is just
+// removed, as renaming one name of a file over another leaves both. 0, or the errno.
+int DevolveCopia(const QString &copia, const QString &host);
+
 // The user-facing text of a refused second run.
 QString MensagemEmExecucao(const QString &pastaSistema);

@@ -1,6 +1,5 @@
 #include "installer/Manutencao.h"
 
-#include "platform/AreaTrabalho.h"
 #include "installer/ArquivosSistema.h"
 #include "installer/Atualizacao.h"
 #include "platform/Compactador.h"
@@ -11,9 +10,9 @@
 #include "platform/GravaArquivo.h"
 #include "platform/Sha256.h"
 #include "installer/InstalacaoBanco.h"
-#include "installer/InventarioPasta.h"
 #include "installer/Operacoes.h"
 #include "installer/OperacoesArquivo.h"
+#include "installer/OperacoesModulo.h"
 #include "platform/Recursos.h"
 #include "installer/RegistroInstalador.h"
 #include "installer/Reparo.h"
@@ -233,57 +232,72 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
     return std::nullopt;
 }
 
+namespace {
+
+// The record with the module extracted (feito): every file it wrote with its digest, the module
+// with its version, its files (those of the version it replaces stay listed) and its launcher.
+void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QString &operacao,
+                 const FimExtracao &feito) {
+    ModuloRegistrado anotado;
+    for (const ModuloRegistrado &m : std::as_const(registro.modulos))
+        if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
+            anotado = m;
+    const ModuloRegistrado extraido = feito.modulo.value_or(ModuloRegistrado());
+    for (const QString &caminho : extraido.arquivos) {
+        // The extraction took the digests of the files it wrote while it wrote them.
+        registro.RegistraArquivo(ResumoArquivo(caminho, operacao, feito.resumos.De(caminho)));
+        if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
+            anotado.arquivos << caminho;
+    }
+    if (!extraido.atalho.isEmpty())
+        anotado.atalho = extraido.atalho;
+    anotado.numero = modulo.id;
+    anotado.nome = modulo.nome;
+    anotado.programa = modulo.executavel;
+    anotado.versao = modulo.versao;
+    anotado.sha256Arquivo = extraido.sha256Arquivo;
+    anotado.quando = QDateTime::currentDateTimeUtc();
+    registro.RegistraModulo(anotado);
+}
+
+} // namespace
+
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
     const QString &pasta = instalacao.pasta;
-    const QString areaTrabalho = korva::PastaAreaTrabalho().texto();
-    const InventarioPasta inventario(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
-    const InventarioPasta inventarioAtalhos(areaTrabalho);
     TClientDataSet cdsArquivo;
+    ListaOperacoes operacoes = OperacoesModulo(
+        servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {}, FalhaModulo::Desfaz);
+    // The record that lists the module ends the module's list: a failure, or a kill before the
+    // list ends, undoes the module and its entry together, and the next run finds the module to
+    // extract again. Nothing of the module is kept without its entry, nor the entry without it.
+    RegistroInstalacao registro = instalacao.registro;
+    const std::size_t passos = operacoes.size();
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(
+        CaminhoRegistro(pasta),
+        [&] {
+            AnotaModulo(registro, modulo, operacao, ExtracaoFeita(operacoes, passos));
+            return JsonDoRegistro(registro);
+        },
+        true));
     FimExtracao fim;
     try {
-        fim = ExtraiModulo(servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {});
+        ObservadorOperacoes semProgresso; // a maintenance run shows no progress
+        fim = ExecutaOperacoesModulo(operacoes, semProgresso);
     } catch (const std::exception &erro) {
         fim.falha = QString::fromUtf8(erro.what());
         qCCritical(korvaInstalador).noquote()
             << QString("Falha ao extrair o módulo %1: %2").arg(modulo.executavel, fim.falha);
     }
-
-    ModuloRegistrado anotado;
-    for (const ModuloRegistrado &m : std::as_const(instalacao.registro.modulos))
-        if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
-            anotado = m;
-    for (const QString &nome : inventario.Gravados()) {
-        const QString caminho = pasta + '\\' + nome;
-        // The archive a failed unpacking left, the run's journal and the previous copies kept
-        // while the module was written: no files of the module.
-        if (nome.compare(NomeArquivoModulo(modulo.executavel), Qt::CaseInsensitive) == 0 ||
-            caminho == Diario::Caminho(pasta) || CopiasAnteriores::EhCopia(nome))
-            continue;
-        // The extraction took the digests of the files it wrote while it wrote them.
-        instalacao.registro.RegistraArquivo(
-            ResumoArquivo(caminho, operacao, fim.resumos.De(caminho)));
-        resultado.Gravado(caminho);
-        if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
-            anotado.arquivos << caminho;
-    }
-    for (const QString &nome : inventarioAtalhos.Gravados())
-        anotado.atalho = areaTrabalho + '/' + nome;
-    AnotaNoRegistro(instalacao);
     if (!fim.completa()) {
         resultado.Falha(csFalhaModulo);
         resultado.mensagem = QString("O módulo %1 versão %2 não foi extraído: %3")
                                  .arg(modulo.executavel, modulo.versao, fim.falha);
         return false;
     }
-    anotado.numero = modulo.id;
-    anotado.nome = modulo.nome;
-    anotado.programa = modulo.executavel;
-    anotado.versao = modulo.versao;
-    anotado.sha256Arquivo = fim.modulo ? fim.modulo->sha256Arquivo : QString();
-    anotado.quando = QDateTime::currentDateTimeUtc();
-    instalacao.registro.RegistraModulo(anotado);
-    AnotaNoRegistro(instalacao);
+    instalacao.registro = registro;
+    for (const QString &caminho : fim.modulo->arquivos)
+        resultado.Gravado(caminho);
     return true;
 }
 

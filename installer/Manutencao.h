@@ -90,7 +90,8 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 // Extracts the module's row into the system folder as an installation does (ExtraiModulo: the
 // archive fetched, unpacked, the launcher made) and records the module with its version, its
 // files (those of the version it replaces stay listed) and every file written with its hash.
-// False, logged with the reason, when the module is not complete (csFalhaModulo).
+// False, logged with the reason, when the module is not complete (csFalhaModulo): its files,
+// its launcher and the record are then as the module found them, as they are after a kill.
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 

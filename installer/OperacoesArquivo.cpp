@@ -208,8 +208,8 @@ void CopiasAnteriores::Restaura() {
         if (c.copia.isEmpty()) {
             if (::unlink(Nome(c.host).constData()) != 0 && errno != ENOENT)
                 korva::LevantaErroSistema("apagar o arquivo", c.caminho, errno);
-        } else if (::rename(Nome(c.copia).constData(), Nome(c.host).constData()) != 0) {
-            korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, errno);
+        } else if (const int erro = DevolveCopia(c.copia, c.host)) {
+            korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, erro);
         }
         copias.pop_back();
     }
@@ -227,14 +227,21 @@ void OperacaoArquivos::desfaz() {
 OpGravaArquivo::OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha)
     : arquivo(std::move(arquivo)), conteudo(std::move(conteudo)), desfazNaFalha(desfazNaFalha) {}
 
+OpGravaArquivo::OpGravaArquivo(QString arquivo, std::function<QByteArray()> conteudo,
+                               bool desfazNaFalha)
+    : arquivo(std::move(arquivo)), faz(std::move(conteudo)), desfazNaFalha(desfazNaFalha) {}
+
 QString OpGravaArquivo::Descricao() const {
-    return QString("Gravar o arquivo %1 (%2 bytes)").arg(arquivo).arg(conteudo.size());
+    if (!conteudo)
+        return "Gravar o arquivo " + arquivo;
+    return QString("Gravar o arquivo %1 (%2 bytes)").arg(arquivo).arg(conteudo->size());
 }
 
 void OpGravaArquivo::executa() {
     const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(arquivo));
+    const QByteArray bytes = conteudo ? *conteudo : faz();
     copias.Guarda(host.texto(), arquivo);
-    korva::GravaArquivo(host, conteudo);
+    korva::GravaArquivo(host, bytes);
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
     gravados = {arquivo};
 }
@@ -242,7 +249,7 @@ void OpGravaArquivo::executa() {
 std::optional<QString> OpGravaArquivo::verifica() const {
     return MotivoDaVerificacao([&] {
         return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo,
-                                 std::uint64_t(conteudo.size()));
+                                 std::uint64_t(conteudo ? conteudo->size() : 0));
     });
 }
 

@@ -75,6 +75,8 @@ protected:
 class OpGravaArquivo : public OperacaoArquivos {
 public:
     OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha);
+    // The bytes made when the step performs, from what the steps before it did.
+    OpGravaArquivo(QString arquivo, std::function<QByteArray()> conteudo, bool desfazNaFalha);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
@@ -82,7 +84,8 @@ public:
 
 private:
     QString arquivo;
-    QByteArray conteudo;
+    std::optional<QByteArray> conteudo; // nothing until made
+    std::function<QByteArray()> faz;
     bool desfazNaFalha;
 };
 

@@ -24,9 +24,10 @@ public:
 // What the operations of one module share.
 struct EstadoModulo {
     EstadoModulo(TDMServer &servidor, TClientDataSet &cdsArquivo, const QString &pasta,
-                 const Modulo &modulo, std::function<void(const QString &)> status)
+                 const Modulo &modulo, std::function<void(const QString &)> status,
+                 FalhaModulo falha)
         : servidor(servidor), cdsArquivo(cdsArquivo), extracao(pasta, modulo),
-          pasta(pasta.chopped(1)), status(std::move(status)) {}
+          pasta(pasta.chopped(1)), status(std::move(status)), falha(falha) {}
 
     QString Descricao() const {
         const Modulo &m = extracao.modulo();
@@ -38,6 +39,7 @@ struct EstadoModulo {
     ExtracaoModulo extracao;
     const QString pasta; // the folder, without its trailing separator
     std::function<void(const QString &)> status;
+    const FalhaModulo falha;
     std::optional<ModuloRegistrado> registrado; // once unpacked; its launcher once made
     QStringList arquivos;                       // the files it unpacked
     std::optional<QString> sha256Arquivo;       // of the archive, taken while it arrived
@@ -54,9 +56,19 @@ struct EstadoModulo {
 
 using Estado = std::shared_ptr<EstadoModulo>;
 
-class OpBaixaModulo : public OperacaoArquivos {
+// A step of the module that a failure of a later one undoes or keeps, as the module's list says.
+class OperacaoModulo : public OperacaoArquivos {
 public:
-    explicit OpBaixaModulo(Estado estado) : estado(std::move(estado)) {}
+    explicit OperacaoModulo(Estado estado) : estado(std::move(estado)) {}
+    bool DesfazNaFalha() const override { return estado->falha == FalhaModulo::Desfaz; }
+
+protected:
+    Estado estado;
+};
+
+class OpBaixaModulo : public OperacaoModulo {
+public:
+    using OperacaoModulo::OperacaoModulo;
     const EstadoModulo &Dados() const { return *estado; }
     QString Descricao() const override {
         return QString("Baixar o arquivo do módulo %1 para %2")
@@ -86,14 +98,11 @@ public:
             return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
         });
     }
-
-private:
-    Estado estado;
 };
 
-class OpExtraiModulo : public OperacaoArquivos {
+class OpExtraiModulo : public OperacaoModulo {
 public:
-    explicit OpExtraiModulo(Estado estado) : estado(std::move(estado)) {}
+    using OperacaoModulo::OperacaoModulo;
     QString Descricao() const override {
         return QString("Extrair o módulo %1 de %2 na pasta %3")
             .arg(estado->Descricao(), estado->extracao.ArquivoZip(), estado->pasta);
@@ -111,7 +120,7 @@ public:
         copias.Guarda(
             ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
         const InventarioPasta inventario(pastaHost);
-        const auto registra = qScopeGuard([&] {
+        auto registra = qScopeGuard([&] {
             gravados = RegistraArquivosGravados(inventario, pasta);
             estado->arquivos = gravados;
             for (const QString &caminho : std::as_const(gravados)) {
@@ -124,6 +133,11 @@ public:
         try {
             extracao.Descompacta();
         } catch (const std::exception &erro) {
+            // A module that a failure undoes keeps none of its files half unpacked either.
+            if (DesfazNaFalha()) {
+                registra.dismiss();
+                desfaz();
+            }
             throw ErroFimModulo(QString::fromUtf8(erro.what()));
         }
         const Modulo &m = extracao.modulo();
@@ -139,14 +153,11 @@ public:
         });
     }
     std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
-
-private:
-    Estado estado;
 };
 
-class OpCriaAtalho : public OperacaoArquivos {
+class OpCriaAtalho : public OperacaoModulo {
 public:
-    explicit OpCriaAtalho(Estado estado) : estado(std::move(estado)) {}
+    using OperacaoModulo::OperacaoModulo;
     QString Lancador() const {
         QString nome = estado->extracao.modulo().nome;
         nome.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
@@ -174,18 +185,15 @@ public:
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador(), Lancador()); });
     }
-
-private:
-    Estado estado;
 };
 
 } // namespace
 
 ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
                                const QString &pastaExtracao, const Modulo &modulo,
-                               std::function<void(const QString &)> status) {
+                               std::function<void(const QString &)> status, FalhaModulo falha) {
     const auto estado = std::make_shared<EstadoModulo>(servidor, cdsArquivo, pastaExtracao, modulo,
-                                                       std::move(status));
+                                                       std::move(status), falha);
     ListaOperacoes operacoes;
     operacoes.push_back(std::make_unique<OpBaixaModulo>(estado));
     operacoes.push_back(std::make_unique<OpExtraiModulo>(estado));
@@ -194,14 +202,11 @@ ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
     return operacoes;
 }
 
-FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
-                                   ObservadorOperacoes &observador) {
-    const EstadoModulo &estado = dynamic_cast<const OpBaixaModulo &>(*operacoes.at(0)).Dados();
-    const ResultadoOperacoes resultado = ExecutaOperacoes(operacoes, observador);
+FimExtracao ExtracaoFeita(const ListaOperacoes &operacoes, std::size_t executadas) {
     FimExtracao fim;
-    fim.baixado = resultado.executadas >= 1;
-    fim.descompactado = resultado.executadas >= 2;
-    for (std::size_t i = 0; i < resultado.executadas; ++i) {
+    fim.baixado = executadas >= 1;
+    fim.descompactado = executadas >= 2;
+    for (std::size_t i = 0; i < executadas; ++i) {
         const Operacao &operacao = *operacoes.at(i);
         if (const auto modulo = operacao.ModuloExtraido())
             fim.modulo = modulo;
@@ -209,6 +214,16 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
             if (const auto resumo = operacao.ResumoConhecido(caminho))
                 fim.resumos.Anota(*resumo);
     }
+    return fim;
+}
+
+FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
+                                   ObservadorOperacoes &observador) {
+    const EstadoModulo &estado = dynamic_cast<const OpBaixaModulo &>(*operacoes.at(0)).Dados();
+    const ResultadoOperacoes resultado = ExecutaOperacoes(operacoes, observador);
+    // A failure that undid the module's steps left nothing of it.
+    const bool desfeito = !resultado.completo && estado.falha == FalhaModulo::Desfaz;
+    FimExtracao fim = ExtracaoFeita(operacoes, desfeito ? 0 : resultado.executadas);
     if (!resultado.completo) {
         try {
             std::rethrow_exception(resultado.erro);
@@ -219,7 +234,7 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
     if (fim.completa())
         qCInfo(korvaInstalador).noquote()
             << QString("Módulo %1 extraído em %2").arg(estado.Descricao(), estado.pasta);
-    else if (fim.baixado)
+    else if (fim.baixado || desfeito)
         qCCritical(korvaInstalador).noquote()
             << QString("Falha ao extrair o módulo %1%2: %3")
                    .arg(estado.Descricao(), fim.descompactado ? " (arquivos descompactados)" : "",

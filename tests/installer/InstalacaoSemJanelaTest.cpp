@@ -1079,6 +1079,51 @@ QJsonObject RegistroSemHoras(const QString &arquivo) {
     return registro;
 }
 
+// What two trees differ in, for a failure's message: each path whose bytes differ or that only
+// one of them holds.
+QString Diferencas(const QMap<QString, QByteArray> &obtida,
+                   const QMap<QString, QByteArray> &esperada) {
+    QStringList diferencas;
+    for (auto a = obtida.cbegin(); a != obtida.cend(); ++a)
+        if (!esperada.contains(a.key()))
+            diferencas << "+" + a.key();
+        else if (esperada.value(a.key()) != a.value())
+            diferencas << "~" + a.key();
+    for (auto e = esperada.cbegin(); e != esperada.cend(); ++e)
+        if (!obtida.contains(e.key()))
+            diferencas << "-" + e.key();
+    return diferencas.join(' ');
+}
+
+// What two records differ in: the entries of each list that only one of them holds, and each
+// other value that differs.
+QString Diferencas(const QJsonObject &obtido, const QJsonObject &esperado) {
+    const auto texto = [](const QJsonValue &v) {
+        return v.isString()
+                   ? v.toString()
+                   : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+                         .chopped(1)
+                         .mid(1);
+    };
+    QStringList chaves = obtido.keys() + esperado.keys();
+    chaves.removeDuplicates();
+    QStringList diferencas;
+    for (const QString &chave : std::as_const(chaves)) {
+        const QJsonValue o = obtido[chave], e = esperado[chave];
+        if (o.isArray() && e.isArray()) {
+            for (const QJsonValue &v : o.toArray())
+                if (!e.toArray().contains(v))
+                    diferencas << QString("%1 +%2").arg(chave, texto(v));
+            for (const QJsonValue &v : e.toArray())
+                if (!o.toArray().contains(v))
+                    diferencas << QString("%1 -%2").arg(chave, texto(v));
+        } else if (o != e) {
+            diferencas << QString("%1: %2 (esperado %3)").arg(chave, texto(o), texto(e));
+        }
+    }
+    return diferencas.join('\n');
+}
+
 } // namespace
 
 // Each maintenance mode killed at moments spread over its run, then run again, ends as an
@@ -1178,7 +1223,12 @@ TEST_F(InstalacaoSemJanelaTest, ManutencaoMortaTerminadaPelaSeguinte) {
                 << seguinte.erros.toStdString();
             const Estado fim = estado();
             EXPECT_EQ(fim.arvore.keys(), esperado.arvore.keys());
-            EXPECT_TRUE(fim == esperado) << seguinte.erros.toStdString();
+            EXPECT_TRUE(fim == esperado)
+                << "files: " << Diferencas(fim.arvore, esperado.arvore).toStdString()
+                << "\nlaunchers: " << Diferencas(fim.atalhos, esperado.atalhos).toStdString()
+                << "\nrecord:\n"
+                << Diferencas(fim.registro, esperado.registro).toStdString() << "\n"
+                << seguinte.erros.toStdString();
         }
     }
     EXPECT_GT(mortas, 0) << "some run was killed before its end";

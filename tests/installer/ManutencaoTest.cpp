@@ -91,11 +91,15 @@ protected:
                        {"LEIAME.TXT", "notas da versão " + versao.toUtf8()}});
         QFile arquivo(zip);
         EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        InsereVersao(modulo, versao, arquivo.readAll());
+        return ResumoArquivo(zip, QString()).sha256;
+    }
+    static void InsereVersao(const ModuloDeTeste &modulo, const QString &versao,
+                             const QByteArray &zip) {
         banco->isql(QString("INSERT INTO UC_VERSAO VALUES (%1, %2, '%3', x'%4');\n")
                         .arg(proximaVersao++)
                         .arg(modulo.id)
-                        .arg(versao, QString::fromLatin1(arquivo.readAll().toHex())));
-        return ResumoArquivo(zip, QString()).sha256;
+                        .arg(versao, QString::fromLatin1(zip.toHex())));
     }
     static QByteArray Conteudo(const ModuloDeTeste &modulo, const QString &versao) {
         return (modulo.programa + " versão " + versao).toUtf8();
@@ -220,6 +224,41 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
     EXPECT_TRUE(nada.gravados.isEmpty());
     EXPECT_TRUE(nada.mensagem.startsWith("Nada a atualizar")) << nada.mensagem.toStdString();
     EXPECT_EQ(Arvore(host('C')), antes);
+}
+
+// An update whose module fails halfway (the new archive's note is damaged, after its program
+// was written) gives everything back as the installed version left it: the files, the launcher
+// and the record. The run says which module failed, with code 6, and the next run tries again.
+TEST_F(ManutencaoTest, AtualizacaoQueFalhaDeixaAVersaoInstalada) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    const QString zip = raiz.arquivo("danificada.zip");
+    const QByteArray nota = "notas da versão 1.0.0.2";
+    GravaZip(zip, {{"bin/" + modulo.programa.toUtf8(), Conteudo(modulo, "1.0.0.2"), {}, 0, true},
+                   {"LEIAME.TXT", nota, {}, 0, true}});
+    QByteArray danificado = Le(zip);
+    ASSERT_EQ(danificado.count(nota), 1);
+    InsereVersao(modulo, "1.0.0.2", danificado.replace(nota, "NOTAS da versão 1.0.0.2"));
+    const QMap<QString, QByteArray> antes = Arvore(host('C'));
+    const QByteArray lancador = Le(area->lancador(modulo.nome));
+    ASSERT_FALSE(lancador.isEmpty());
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
+        EXPECT_EQ(resultado.codigo, csFalhaModulo);
+        EXPECT_TRUE(resultado.mensagem.startsWith(
+            QString("O módulo %1 versão 1.0.0.2 não foi extraído: ").arg(modulo.programa)))
+            << resultado.mensagem.toStdString();
+        EXPECT_TRUE(resultado.mensagem.contains("CRC")) << resultado.mensagem.toStdString();
+        EXPECT_TRUE(resultado.modulos.isEmpty());
+        const QMap<QString, QByteArray> depois = Arvore(host('C'));
+        EXPECT_EQ(depois.keys(), antes.keys());
+        for (auto a = antes.cbegin(); a != antes.cend(); ++a)
+            EXPECT_EQ(depois.value(a.key()), a.value()) << a.key().toStdString();
+        EXPECT_EQ(Le(area->lancador(modulo.nome)), lancador);
+    }
 }
 
 // A record newer than the database's newest version: refused without the option, the files and

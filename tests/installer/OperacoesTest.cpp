@@ -63,17 +63,21 @@ QMap<QString, QByteArray> Estado(const QString &pasta) {
 // Performs like an operation writing one file, then dies as a killed run does, halfway.
 class OpMorreNoMeio : public OperacaoArquivos {
 public:
-    explicit OpMorreNoMeio(QString host) : host(std::move(host)) {}
+    // Of the files (host paths) it is about to write, it writes the first only.
+    explicit OpMorreNoMeio(QStringList hosts) : hosts(std::move(hosts)) {}
     QString Descricao() const override { return "Morrer no meio"; }
     void executa() override {
-        copias.Guarda(host, host);
-        korva::GravaArquivo(korva::CaminhoLocal(host), "pela metade");
+        QList<QPair<QString, QString>> arquivos;
+        for (const QString &host : std::as_const(hosts))
+            arquivos.append({host, host});
+        copias.Guarda(arquivos);
+        korva::GravaArquivo(korva::CaminhoLocal(hosts.first()), "pela metade");
         ::_exit(9);
     }
     std::optional<QString> verifica() const override { return std::nullopt; }
 
 private:
-    QString host;
+    QStringList hosts;
 };
 
 // Deletes a file as the installer deletes its own archives, and dies before or after the file
@@ -281,12 +285,14 @@ TEST_F(OperacoesTest, ListaDoRuntimeVerificadaSemGravar) {
 }
 
 // A run killed in the middle of an operation: the next run to open the journal undoes that
-// operation and the performed ones of its list that a failure undoes, keeps the others and
-// the lists that had ended, logs each undo, and removes the journal when it ends.
+// operation (a file it had not yet replaced keeps no copy either) and the performed ones of its
+// list that a failure undoes, keeps the others and the lists that had ended, logs each undo, and
+// removes the journal when it ends.
 TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
     QDir().mkpath(host('C', "S"));
     raiz.grava("c/S/FICA.INI", "velho");
     raiz.grava("c/S/META.INI", "velho");
+    raiz.grava("c/S/DEPOIS.INI", "velho");
     ASSERT_TRUE(::chmod(QFile::encodeName(host('C', "S/META.INI")).constData(), 0600) == 0);
     const pid_t filho = ::fork();
     ASSERT_GE(filho, 0);
@@ -299,7 +305,8 @@ TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
         ListaOperacoes lista;
         lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\FICA.INI", "novo", false));
         lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\NOVO.INI", "n", true));
-        lista.push_back(std::make_unique<OpMorreNoMeio>(host('C', "S/META.INI")));
+        lista.push_back(std::make_unique<OpMorreNoMeio>(
+            QStringList{host('C', "S/META.INI"), host('C', "S/DEPOIS.INI")}));
         ExecutaOperacoes(lista, nada);
         ::_exit(0);
     }
@@ -316,9 +323,10 @@ TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
         EXPECT_FALSE(QFileInfo::exists(host('C', "S/NOVO.INI")));
         EXPECT_EQ(raiz.le("c/S/FICA.INI"), "novo");
         EXPECT_EQ(raiz.le("c/S/ANTES.INI"), "a");
+        EXPECT_EQ(raiz.le("c/S/DEPOIS.INI"), "velho");
     }
     EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"ANTES.INI", "FICA.INI", "META.INI"}))
+              (QStringList{"ANTES.INI", "DEPOIS.INI", "FICA.INI", "META.INI"}))
         << "no kept copy, no journal";
     const QString linhas = registro.linhas().join('\n');
     for (const char *linha : {"Desfazendo a execução interrompida: Morrer no meio",
