@@ -17,6 +17,7 @@ const QList<DescricaoSaida> &CodigosDeSaida() {
         {csVersaoAnterior, "atualização recusada: um módulo voltaria a uma versão anterior"},
         {csArquivosMantidos, "arquivos alterados foram mantidos em vez de removidos ou "
                              "substituídos"},
+        {csPastaSemGravacao, "a pasta do sistema não pode ser gravada"},
     };
     return codigos;
 }

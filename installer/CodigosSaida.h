@@ -18,6 +18,7 @@ enum CodigoSaida {
     csSemRegistro = 9,         // a maintenance mode found no record of an installation
     csVersaoAnterior = 10,     // an update would take a module back to an older version
     csArquivosMantidos = 11,   // changed files were kept instead of removed or replaced
+    csPastaSemGravacao = 12,   // the system folder cannot be written (its journal)
 };
 
 struct DescricaoSaida {

@@ -205,19 +205,29 @@ Diario *Diario::Atual() {
 std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema)));
     const QString &caminho = host.exibido();
-    const int descritor = Trava(host);
+    const auto semGravacao = [&](const QString &detalhe) {
+        return ErroDiario(
+            QString("A pasta do sistema %1 não pode ser gravada. %2").arg(pastaSistema, detalhe));
+    };
+    int descritor = -1;
+    try {
+        descritor = Trava(host);
+    } catch (const korva::Erro &erro) {
+        throw semGravacao(erro.mensagem());
+    }
     if (descritor < 0)
         throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
     std::unique_ptr<Diario> diario(new Diario(pastaSistema, host, descritor));
     QFile arquivo;
     if (!arquivo.open(descritor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        korva::LevantaErroSistema("ler o diário da instalação", caminho, EIO);
+        throw semGravacao(korva::MensagemErroSistema("ler o diário da instalação", caminho, EIO));
     const QByteArray conteudo = arquivo.readAll();
     arquivo.close();
     if (!conteudo.isEmpty()) {
         DesfazExecucaoInterrompida(host, conteudo);
         if (::ftruncate(descritor, 0) != 0 || ::fsync(descritor) != 0)
-            korva::LevantaErroSistema("gravar o diário da instalação", caminho, errno);
+            throw semGravacao(
+                korva::MensagemErroSistema("gravar o diário da instalação", caminho, errno));
     }
     atual = diario.get();
     return diario;

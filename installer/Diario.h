@@ -18,6 +18,13 @@ public:
     using Erro::Erro;
 };
 
+// The system folder's journal cannot be opened, locked or written (a folder the user may not
+// write, a read-only or full disk, a link in the journal's place): the run can change nothing.
+class ErroDiario : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
 // The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
 // what undoes it after a kill is appended and flushed to the disk (the operation and whether a
 // failure undoes it, each new file, each replaced file's previous copy kept beside it); then
@@ -31,7 +38,7 @@ public:
 
     // Locks the journal of the system folder (a Windows path text), undoes what a killed run
     // left, and becomes the journal the operations note into. Raises ErroEmExecucao when
-    // another run keeps the lock, korva::Erro when the journal cannot be written.
+    // another run keeps the lock, ErroDiario when the journal cannot be written.
     static std::unique_ptr<Diario> Abre(const QString &pastaSistema);
     // Removes the journal and releases the lock.
     ~Diario();

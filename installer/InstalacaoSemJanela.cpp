@@ -123,9 +123,10 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
     QString pastaSistema;
     if (!CriaPastasDoSistema(selecao, rotulos, pastaSistema))
         return csPastaNaoCriada;
-    const std::unique_ptr<Diario> diario = TravaPastaDoSistema(pastaSistema);
+    CodigoSaida falha = csInstalado;
+    const std::unique_ptr<Diario> diario = TravaPastaDoSistema(pastaSistema, falha);
     if (!diario)
-        return csEmExecucao;
+        return falha;
     try {
         // As on the wizard's first pass, the connection page's fields are still empty here.
         if (!DescompactaArquivosDoSistema(pastaSistema, selecao, QString(), QString(), rotulos))

@@ -124,6 +124,10 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
             resultado.Falha(csEmExecucao);
             resultado.mensagem = erro.mensagem();
             return;
+        } catch (const ErroDiario &erro) {
+            resultado.Falha(csPastaSemGravacao);
+            resultado.mensagem = erro.mensagem();
+            return;
         }
         std::optional<InstalacaoRegistrada> instalacao =
             LeInstalacao(pasta, selecao.edicao, opcao, resultado);

@@ -149,15 +149,21 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
     return completo && novo;
 }
 
-std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema) {
+std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha) {
+    QString motivo;
     try {
         return Diario::Abre(pastaSistema);
     } catch (const ErroEmExecucao &erro) {
-        qCCritical(korvaInstalador).noquote() << erro.mensagem();
-        korva::Application().MessageBox(erro.mensagem(), korva::TituloPrograma,
-                                        korva::MB_OK | korva::MB_ICONWARNING);
-        return nullptr;
+        falha = csEmExecucao;
+        motivo = erro.mensagem();
+    } catch (const ErroDiario &erro) {
+        falha = csPastaSemGravacao;
+        motivo = erro.mensagem();
     }
+    qCCritical(korvaInstalador).noquote() << motivo;
+    korva::Application().MessageBox(motivo, korva::TituloPrograma,
+                                    korva::MB_OK | korva::MB_ICONWARNING);
+    return nullptr;
 }
 
 bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/CodigosSaida.h"
 #include "installer/ConfiguracaoCliente.h"
 #include "installer/Operacoes.h"
 #include "installer/SelecaoSistema.h"
@@ -52,9 +53,10 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
                                   AcompanhamentoPassos &acompanhamento);
 
 // Takes the journal of the system folder for the rest of the run (see Diario), undoing what a
-// killed run left first. When another run holds it, shows (and logs) that the installer is
-// already running on the folder and answers nothing: the run ends with csEmExecucao.
-std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema);
+// killed run left first. When another run holds it, or the folder cannot be written, shows (and
+// logs) why and answers nothing: the run ends with the code set in falha (csEmExecucao,
+// csPastaSemGravacao).
+std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha);
 
 // The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then
 // the server module connected to the database it names, each an operation reported to the

@@ -440,10 +440,11 @@ bool TForm1::TravaPastaSistema() {
     if (diario && diario->PastaSistema() == gv_PastaSistema)
         return true;
     diario.reset();
-    diario = TravaPastaDoSistema(gv_PastaSistema);
+    CodigoSaida falha = csInstalado;
+    diario = TravaPastaDoSistema(gv_PastaSistema, falha);
     if (diario)
         return true;
-    etapas.Registra(kEtapaPastas, csEmExecucao);
+    etapas.Registra(kEtapaPastas, falha);
     close();
     return false;
 }

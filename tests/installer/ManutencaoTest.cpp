@@ -134,7 +134,8 @@ protected:
 
     // A silent installation of Falcira on drive C with these modules' newest versions, ended as
     // a run ends: with the record it writes itself.
-    void Instala(const QStringList &programas) {
+    void Instala(const QStringList &programas) { ASSERT_EQ(Instalacao(programas), csInstalado); }
+    static CodigoSaida Instalacao(const QStringList &programas) {
         EscolhasInstalacao escolhas;
         escolhas.selecao = {edFalcira, fb25, 'C', true};
         escolhas.servidor = "localhost";
@@ -150,7 +151,7 @@ protected:
         const CodigoSaida codigo = InstalaSemJanela(escolhas);
         DefineObservadorExecucao(nullptr);
         ResumoExecucao::Encerra(codigo, "fim", QString(), QString());
-        ASSERT_EQ(codigo, csInstalado);
+        return codigo;
     }
 
     QString Sistema(const QString &nome = QString()) const {
@@ -505,6 +506,36 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
     EXPECT_EQ(resultado.codigo, csArquivosMantidos);
     EXPECT_EQ(resultado.mantidos.filter(kPasta + "\\SUB\\LIB.SO: ").size(), 1);
     EXPECT_EQ(Le(fora), "de outro programa");
+}
+
+// A system folder the run cannot write (here a link planted where the journal goes, which no
+// run follows): the installation and every maintenance mode end with code 12, saying which
+// folder and why, and write nothing, neither through the link nor beside it.
+TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
+    InstalaComRegistro();
+    const QString alvo = raiz.grava("fora/alvo.txt", "de outro programa");
+    ASSERT_TRUE(QFile::link(alvo, Sistema("KORVA_INSTALACAO.diario")));
+    const auto arquivos = [&] {
+        QMap<QString, QByteArray> arvore = Arvore(Sistema());
+        arvore.remove("LOG/KORVA_INSTALL.log"); // the installation's own log goes on
+        return arvore;
+    };
+    const QMap<QString, QByteArray> antes = arquivos();
+
+    EXPECT_EQ(Instalacao({}), csPastaSemGravacao);
+    for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
+                                          LinhaComando::Modo::Desinstala}) {
+        const ResultadoManutencao resultado = Executa(modo);
+        EXPECT_EQ(resultado.codigo, csPastaSemGravacao);
+        EXPECT_TRUE(resultado.mensagem.startsWith(
+            "A pasta do sistema C:\\KORVA\\FALCIRA não pode ser gravada. Não foi possível abrir o "
+            "diário da instalação C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.diario: "))
+            << resultado.mensagem.toStdString();
+        EXPECT_FALSE(resultado.alterado);
+    }
+    EXPECT_EQ(arquivos(), antes);
+    EXPECT_TRUE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
+    EXPECT_EQ(Le(alvo), "de outro programa");
 }
 
 // Each mode on a folder without a record: csSemRegistro, the folder named as Windows shows it,
