@@ -99,6 +99,24 @@ private:
     bool depois;
 };
 
+// The exit code of a run in a child process that holds the journal of C:\\S, as a run does,
+// and performs the lists that faz gives, in order: 9 when one of its operations ended the child
+// the way a kill would.
+int ExecucaoNoFilho(const std::function<std::vector<ListaOperacoes>()> &faz) {
+    const pid_t filho = ::fork();
+    if (filho < 0)
+        return -1;
+    if (filho == 0) {
+        const auto diario = Diario::Abre("C:\\S");
+        ObservadorOperacoes nada;
+        for (const ListaOperacoes &lista : faz())
+            ExecutaOperacoes(lista, nada);
+        ::_exit(0);
+    }
+    int estado = 0;
+    return ::waitpid(filho, &estado, 0) == filho ? WEXITSTATUS(estado) : -1;
+}
+
 using OperacoesTest = UnidadesDeTeste;
 
 } // namespace
@@ -294,25 +312,17 @@ TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
     raiz.grava("c/S/META.INI", "velho");
     raiz.grava("c/S/DEPOIS.INI", "velho");
     ASSERT_TRUE(::chmod(QFile::encodeName(host('C', "S/META.INI")).constData(), 0600) == 0);
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        const auto diario = Diario::Abre("C:\\S");
-        ListaOperacoes encerrada;
-        encerrada.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\ANTES.INI", "a", true));
-        ObservadorOperacoes nada;
-        ExecutaOperacoes(encerrada, nada);
-        ListaOperacoes lista;
-        lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\FICA.INI", "novo", false));
-        lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\NOVO.INI", "n", true));
-        lista.push_back(std::make_unique<OpMorreNoMeio>(
-            QStringList{host('C', "S/META.INI"), host('C', "S/DEPOIS.INI")}));
-        ExecutaOperacoes(lista, nada);
-        ::_exit(0);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_EQ(WEXITSTATUS(estado), 9);
+    ASSERT_EQ(
+        ExecucaoNoFilho([&] {
+            std::vector<ListaOperacoes> listas(2);
+            listas[0].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\ANTES.INI", "a", true));
+            listas[1].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\FICA.INI", "novo", false));
+            listas[1].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\NOVO.INI", "n", true));
+            listas[1].push_back(std::make_unique<OpMorreNoMeio>(
+                QStringList{host('C', "S/META.INI"), host('C', "S/DEPOIS.INI")}));
+            return listas;
+        }),
+        9);
     ASSERT_TRUE(QFileInfo::exists(host('C', "S/KORVA_INSTALACAO.diario")));
 
     korva::teste::RegistroCapturado registro;
@@ -343,20 +353,14 @@ TEST_F(OperacoesTest, ApagarArquivoDoInstaladorTerminaAposAMorte) {
     QDir().mkpath(host('C', "S"));
     for (bool depois : {false, true}) {
         SCOPED_TRACE(depois ? "depois de apagar" : "antes de apagar");
-        const pid_t filho = ::fork();
-        ASSERT_GE(filho, 0);
-        if (filho == 0) {
-            const auto diario = Diario::Abre("C:\\S");
-            ListaOperacoes lista;
-            lista.push_back(std::make_unique<OpGravaArquivo>("C:\\S\\M.ZIP", "zip", false));
-            lista.push_back(std::make_unique<OpApagaEMorre>("C:\\S\\M.ZIP", depois));
-            ObservadorOperacoes nada;
-            ExecutaOperacoes(lista, nada);
-            ::_exit(0);
-        }
-        int estado = 0;
-        ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-        ASSERT_EQ(WEXITSTATUS(estado), 9);
+        ASSERT_EQ(ExecucaoNoFilho([&] {
+                      std::vector<ListaOperacoes> listas(1);
+                      listas[0].push_back(
+                          std::make_unique<OpGravaArquivo>("C:\\S\\M.ZIP", "zip", false));
+                      listas[0].push_back(std::make_unique<OpApagaEMorre>("C:\\S\\M.ZIP", depois));
+                      return listas;
+                  }),
+                  9);
 
         korva::teste::RegistroCapturado registro;
         Diario::Abre("C:\\S");
