@@ -7,6 +7,7 @@
 #include "installer/Desinstalacao.h"
 #include "installer/Diario.h"
 #include "installer/EscolhasInstalacao.h"
+#include "platform/ErroSistema.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Sha256.h"
 #include "installer/InstalacaoBanco.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 void ResultadoManutencao::Falha(CodigoSaida falha) {
     if (falha != csInstalado && (codigo == csInstalado || falha < codigo))
@@ -91,15 +94,25 @@ void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
     GravaRegistro(instalacao.pasta, instalacao.registro);
 }
 
-// The folder for ArquivosDoPrograma's private folder, made when missing. The private folders a
-// killed run left go first: the run holds the journal, no other one uses them.
+// Where ArquivosDoPrograma unpacks: <system folder>\\TEMP, made when missing.
+QString PastaTemporaria(const QString &pastaSistema) {
+    return korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
+}
+
+// The template of ArquivosDoPrograma's private folder.
 QString ModeloPastaPrograma(const QString &pastaSistema) {
-    const QString temp = korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
+    const QString temp = PastaTemporaria(pastaSistema);
     QDir().mkpath(temp);
-    for (const QString &deixada :
-         QDir(temp).entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
-        QDir(QDir(temp).filePath(deixada)).removeRecursively();
     return QDir(temp).filePath("programa-XXXXXX");
+}
+
+// The private folders of ArquivosDoPrograma that a killed run left: the run that holds the
+// journal removes them, whether it unpacks the program's files itself or not.
+void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
+    const QDir temp(PastaTemporaria(pastaSistema));
+    for (const QString &deixada :
+         temp.entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(temp.filePath(deixada)).removeRecursively();
 }
 
 } // namespace
@@ -129,6 +142,7 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
             resultado.mensagem = erro.mensagem();
             return;
         }
+        ApagaPastasProgramaDeixadas(pasta);
         std::optional<InstalacaoRegistrada> instalacao =
             LeInstalacao(pasta, selecao.edicao, opcao, resultado);
         if (!instalacao)
@@ -138,6 +152,9 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
             trabalho(*instalacao);
         } catch (const ErroRespostas &) {
             throw;
+        } catch (const ErroArquivosDoPrograma &erro) {
+            resultado.Falha(csFalhaDescompactacao);
+            resultado.mensagem = erro.mensagem();
         } catch (const std::exception &erro) {
             resultado.Falha(csErroInesperado);
             resultado.mensagem = QString::fromUtf8(erro.what());
@@ -305,23 +322,45 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     return true;
 }
 
+namespace {
+
+// Performs a step of the program's files: whatever stops it is an ErroArquivosDoPrograma.
+template <typename Passo> void ArquivosDoProgramaPor(const Passo &passo) {
+    try {
+        passo();
+    } catch (const ErroArquivosDoPrograma &) {
+        throw;
+    } catch (const korva::Erro &erro) {
+        throw ErroArquivosDoPrograma(erro.mensagem());
+    }
+}
+
+} // namespace
+
 ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
     : pastaSistema(instalacao.pasta), pasta(ModeloPastaPrograma(instalacao.pasta)) {
-    if (!pasta.isValid())
-        throw korva::Erro(QString("Não foi possível criar uma pasta temporária em %1\\TEMP: %2")
-                              .arg(instalacao.pasta, pasta.errorString()));
-    const auto descompacta = [this](const QString &recurso) {
-        const korva::CaminhoLocal zip(pasta.filePath(recurso + ".zip"));
+    if (!pasta.isValid()) {
+        const int erro = errno; // of the folder that could not be made
+        throw ErroArquivosDoPrograma(korva::MensagemErroSistema("criar uma pasta temporária em",
+                                                                instalacao.pasta + "\\TEMP", erro));
+    }
+    // The private folder as the user knows it, for the messages.
+    const korva::CaminhoWindows privada =
+        korva::CaminhoWindows(pastaSistema) / "TEMP" / QFileInfo(pasta.path()).fileName();
+    const auto descompacta = [&](const QString &recurso) {
+        const korva::CaminhoLocal zip = korva::NoHost(privada / (recurso + ".zip"));
         korva::GravaRecurso(recurso, zip);
-        korva::Compactador compactador(zip, korva::CaminhoLocal(pasta.path()));
+        korva::Compactador compactador(zip, korva::NoHost(privada));
         compactador.ExtraiArquivos("*.*");
         compactador.Fecha();
         QFile::remove(zip.texto());
     };
-    descompacta("ARQ_ZIP_ANTIGO");
-    AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),
-                         QString());
-    descompacta("ARQ_ZIP_NOVO");
+    ArquivosDoProgramaPor([&] {
+        descompacta("ARQ_ZIP_ANTIGO");
+        AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),
+                             QString());
+        descompacta("ARQ_ZIP_NOVO");
+    });
     for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden))
         nomes.insert(nome.toLower(), nome);
 }
@@ -329,26 +368,28 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
 void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
                                InstalacaoRegistrada &instalacao,
                                ResultadoManutencao &resultado) const {
-    QFile origem(*Origem(caminho));
-    if (!origem.open(QIODevice::ReadOnly))
-        throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
-                              .arg(caminho, origem.errorString()));
-    const QByteArray conteudo = origem.readAll();
-    // The file and the record that lists it, one list through the runner: a kill before both
-    // are written undoes both, so the next run finds the file to write again.
-    const RegistroInstalacao antes = instalacao.registro;
-    instalacao.registro.RegistraArquivo(
-        {caminho, conteudo.size(), korva::Sha256(conteudo), operacao});
-    ListaOperacoes operacoes;
-    operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
-    operacoes.push_back(std::make_unique<OpGravaArquivo>(
-        CaminhoRegistro(instalacao.pasta), JsonDoRegistro(instalacao.registro), true));
-    ObservadorOperacoes semProgresso;
-    if (const ResultadoOperacoes gravacao = ExecutaOperacoes(operacoes, semProgresso);
-        !gravacao.completo) {
-        instalacao.registro = antes;
-        std::rethrow_exception(gravacao.erro);
-    }
+    ArquivosDoProgramaPor([&] {
+        QFile origem(*Origem(caminho));
+        if (!origem.open(QIODevice::ReadOnly))
+            throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
+                                  .arg(caminho, origem.errorString()));
+        const QByteArray conteudo = origem.readAll();
+        // The file and the record that lists it, one list through the runner: a kill before
+        // both are written undoes both, so the next run finds the file to write again.
+        const RegistroInstalacao antes = instalacao.registro;
+        instalacao.registro.RegistraArquivo(
+            {caminho, conteudo.size(), korva::Sha256(conteudo), operacao});
+        ListaOperacoes operacoes;
+        operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
+        operacoes.push_back(std::make_unique<OpGravaArquivo>(
+            CaminhoRegistro(instalacao.pasta), JsonDoRegistro(instalacao.registro), true));
+        ObservadorOperacoes semProgresso;
+        if (const ResultadoOperacoes gravacao = ExecutaOperacoes(operacoes, semProgresso);
+            !gravacao.completo) {
+            instalacao.registro = antes;
+            std::rethrow_exception(gravacao.erro);
+        }
+    });
     resultado.Gravado(caminho);
 }
 

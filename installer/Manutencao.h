@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/CodigosSaida.h"
+#include "platform/Erro.h"
 #include "installer/Edicoes.h"
 #include "installer/LinhaComando.h"
 #include "installer/RegistroInstalacao.h"
@@ -95,11 +96,18 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 
+// The program's files could not be unpacked or written (a full disk, a file that cannot be
+// replaced): the run ends with csFalhaDescompactacao, as an installation does.
+class ErroArquivosDoPrograma : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
 // The files that this program version's runtime archives put into a system folder of the
 // edition, as an installation leaves them (the older archive unpacked and its connection files
 // adjusted for the edition, then the current archive over it), unpacked into a private folder
-// under <system folder>\TEMP that goes away with the object. Raises korva::Erro when they
-// cannot be unpacked.
+// under <system folder>\TEMP that goes away with the object. Raises ErroArquivosDoPrograma when
+// they cannot be unpacked.
 class ArquivosDoPrograma {
 public:
     ArquivosDoPrograma(const InstalacaoRegistrada &instalacao);
@@ -110,7 +118,7 @@ public:
     // The SHA-256 (lowercase hexadecimal) of the file at Origem(caminho).
     QString Sha256(const QString &caminho) const;
     // Writes the file at Origem(caminho) to the path (through a fresh file renamed over the
-    // name), logged, recorded with the operation. Raises korva::Erro when it cannot.
+    // name), logged, recorded with the operation. Raises ErroArquivosDoPrograma when it cannot.
     void Grava(const QString &caminho, const QString &operacao, InstalacaoRegistrada &instalacao,
                ResultadoManutencao &resultado) const;
 

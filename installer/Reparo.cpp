@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 const QString kRepara = "Reparar a instalação";
@@ -77,7 +79,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
                       ResultadoManutencao &resultado) {
     const QString conexao = ArquivoConfiguracaoCliente(instalacao.pasta);
     GravaConexaoDada(respostas, instalacao, resultado);
-    const ArquivosDoPrograma programa(instalacao);
+    // The program's files take room and time to unpack: only once a file needs them.
+    std::optional<ArquivosDoPrograma> programa;
     QList<ModuloRegistrado> modulos;
     for (const ArquivoRegistrado &registrado : ArquivosRegistrados(instalacao)) {
         const QString &caminho = registrado.caminho;
@@ -101,11 +104,14 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
             !donos.isEmpty()) {
             if (!modulos.contains(donos.last()))
                 modulos << donos.last();
-        } else if (programa.Origem(caminho)) {
-            programa.Grava(caminho, kRepara, instalacao, resultado);
-        } else {
-            resultado.Mantido(caminho, "não há de onde restaurá-lo");
+            continue;
         }
+        if (!programa)
+            programa.emplace(instalacao);
+        if (programa->Origem(caminho))
+            programa->Grava(caminho, kRepara, instalacao, resultado);
+        else
+            resultado.Mantido(caminho, "não há de onde restaurá-lo");
     }
     // A module extracted again rewrites the files it shares with modules after it in the
     // record (LEIAME.TXT): those are extracted again too.

@@ -262,6 +262,31 @@ TEST_F(ManutencaoTest, AtualizacaoQueFalhaDeixaAVersaoInstalada) {
     }
 }
 
+// The program's files are unpacked under <system folder>\\TEMP. When they cannot be (here TEMP
+// is a file), an update ends with code 4, as an installation whose runtime files fail, names the
+// folder and changes nothing; a repair that needs no program file (a module's program missing)
+// never unpacks them, and succeeds.
+TEST_F(ManutencaoTest, ArquivosDoProgramaSemPastaTemporaria) {
+    const ModuloDeTeste modulo = NovoModulo();
+    NovaVersao(modulo, "1.0.0.1");
+    InstalaComRegistro({{modulo, "1.0.0.1"}});
+    ASSERT_TRUE(QDir(Sistema("TEMP")).removeRecursively());
+    Grava(Sistema("TEMP"), "um arquivo no lugar da pasta");
+    const QMap<QString, QByteArray> antes = Arvore(host('C'));
+
+    const ResultadoManutencao atualizacao = Executa(LinhaComando::Modo::Atualiza);
+    EXPECT_EQ(atualizacao.codigo, csFalhaDescompactacao);
+    EXPECT_EQ(atualizacao.mensagem,
+              "Não foi possível criar uma pasta temporária em C:\\KORVA\\FALCIRA\\TEMP: parte do "
+              "caminho não é uma pasta.");
+    EXPECT_EQ(Arvore(host('C')), antes);
+
+    QFile::remove(Sistema(modulo.programa));
+    const ResultadoManutencao reparo = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(reparo.codigo, csInstalado) << reparo.mensagem.toStdString();
+    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
+}
+
 // A record newer than the database's newest version: refused without the option, the files and
 // the record as they were; with it, the database's version is installed.
 TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
