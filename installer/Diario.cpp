@@ -2,6 +2,7 @@
 
 #include "platform/ErroSistema.h"
 #include "installer/Operacoes.h"
+#include "installer/RegistroInstalacao.h"
 #include "installer/RegistroInstalador.h"
 #include "platform/Unidades.h"
 
@@ -229,6 +230,9 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
             throw semGravacao(
                 korva::MensagemErroSistema("gravar o diário da instalação", caminho, errno));
     }
+    // The record is written outside the operations, also after the journal went: a run killed
+    // while it wrote the record leaves its fresh file, which only the lock's holder may remove.
+    ApagaTemporarios(korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pastaSistema))).texto());
     atual = diario.get();
     return diario;
 }

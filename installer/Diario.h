@@ -30,7 +30,8 @@ public:
 // failure undoes it, each new file, each replaced file's previous copy kept beside it); then
 // "done". The run holds an exclusive lock on it for its whole length; a run that ends well
 // removes it. A run that opens it and finds the journal of a killed run first undoes that run's
-// unfinished operations (and the performed ones that a failure undoes), logging each.
+// unfinished operations (and the performed ones that a failure undoes), logging each; every run
+// that opens it removes the fresh file a killed writer of the installation's record left.
 class Diario {
 public:
     // How long a second run waits for the lock before it gives up.

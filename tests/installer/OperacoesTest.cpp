@@ -372,6 +372,19 @@ TEST_F(OperacoesTest, ApagarArquivoDoInstaladorTerminaAposAMorte) {
     }
 }
 
+// A run killed while it wrote the installation's record, which is written outside the
+// operations (an installation writes it after its journal went), leaves the writer's fresh file:
+// the next run that opens the journal removes it, and nothing else.
+TEST_F(OperacoesTest, RegistroPelaMetadeSaiNaSeguinte) {
+    QDir().mkpath(host('C', "S"));
+    raiz.grava("c/S/KORVA_INSTALACAO.json", "{}");
+    raiz.grava("c/S/.KORVA_INSTALACAO.json.k3x9q2", "{\"edi");
+    raiz.grava("c/S/.NOTAS.TXT.k3x9q2", "de outro programa");
+    Diario::Abre("C:\\S");
+    EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".NOTAS.TXT.k3x9q2", "KORVA_INSTALACAO.json"}));
+}
+
 // One run at a time: a second one on the same system folder waits, then gives up.
 TEST_F(OperacoesTest, UmaExecucaoPorVez) {
     QDir().mkpath(host('C', "S"));
