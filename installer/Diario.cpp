@@ -203,12 +203,20 @@ Diario *Diario::Atual() {
     return atual;
 }
 
+namespace {
+
+// Why a system folder cannot be written, with the detail of the journal's failure.
+QString MensagemSemGravacao(const QString &pastaSistema, const QString &detalhe) {
+    return QString("A pasta do sistema %1 não pode ser gravada. %2").arg(pastaSistema, detalhe);
+}
+
+} // namespace
+
 std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema)));
     const QString &caminho = host.exibido();
     const auto semGravacao = [&](const QString &detalhe) {
-        return ErroDiario(
-            QString("A pasta do sistema %1 não pode ser gravada. %2").arg(pastaSistema, detalhe));
+        return ErroDiario(MensagemSemGravacao(pastaSistema, detalhe));
     };
     int descritor = -1;
     try {
@@ -235,6 +243,31 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     ApagaTemporarios(korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pastaSistema))).texto());
     atual = diario.get();
     return diario;
+}
+
+std::optional<QString> Diario::MotivoSemGravacao(const QString &pastaSistema) {
+    QByteArray diario, pasta;
+    try {
+        diario = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).nativo();
+        pasta = korva::NoHost(korva::CaminhoWindows(pastaSistema)).nativo();
+    } catch (const korva::Erro &) {
+        return std::nullopt; // a drive that is not there: the folder step says so
+    }
+    // With the effective user, the one that would write; a link is never followed.
+    const auto gravavel = [](const QByteArray &nome, int modo) {
+        return ::faccessat(AT_FDCWD, nome.constData(), modo, AT_EACCESS) == 0 ? 0 : errno;
+    };
+    struct stat dados {};
+    int erro = 0;
+    if (::lstat(diario.constData(), &dados) == 0)
+        erro = S_ISLNK(dados.st_mode) ? ELOOP : gravavel(diario, W_OK);
+    else if (::stat(pasta.constData(), &dados) == 0 && S_ISDIR(dados.st_mode))
+        erro = gravavel(pasta, W_OK | X_OK);
+    if (erro == 0)
+        return std::nullopt;
+    return MensagemSemGravacao(
+        pastaSistema,
+        korva::MensagemErroSistema("abrir o diário da instalação", Caminho(pastaSistema), erro));
 }
 
 Diario::Estado Diario::Consulta(const QString &pastaSistema) {

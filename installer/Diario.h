@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class Operacao;
 
@@ -54,6 +55,10 @@ public:
     // a killed run left (the next run that writes undoes that run first).
     enum class Estado { Livre, EmExecucao, Interrompido };
     static Estado Consulta(const QString &pastaSistema);
+    // Why Abre would raise ErroDiario (its message), found without writing anything: the
+    // journal is a link, or the user may not write it or the folder that would hold it. Nothing
+    // when it can be written, or when the system folder does not exist yet.
+    static std::optional<QString> MotivoSemGravacao(const QString &pastaSistema);
 
     // The journal of the run in progress; nothing before one was opened.
     static Diario *Atual();

@@ -96,6 +96,12 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     // The folder operations an installation runs, each checked.
     for (const auto &operacao : OperacoesPastas(selecao))
         preflight.Registra(operacao->Descricao(), operacao->verifica(), csPastaNaoCriada);
+    // Then the run takes the journal: a system folder it cannot write ends it there.
+    if (preflight.codigo == csInstalado)
+        if (const auto falha = Diario::MotivoSemGravacao(pastaSistema)) {
+            preflight.Registra("Abrir o diário da instalação " + diario, falha, csPastaSemGravacao);
+            return preflight.codigo;
+        }
 
     // The runtime archives are written into the system folder, unpacked there and deleted.
     QList<Runtime> runtime;

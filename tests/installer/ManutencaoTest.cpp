@@ -15,6 +15,7 @@
 #include "installer/RegistroInstalacao.h"
 #include "installer/RespostasInstalacao.h"
 #include "installer/ResumoExecucao.h"
+#include "installer/VerificacaoInstalacao.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
 #include "installer/database/ufrmDMServer.h"
@@ -135,7 +136,10 @@ protected:
     // A silent installation of Falcira on drive C with these modules' newest versions, ended as
     // a run ends: with the record it writes itself.
     void Instala(const QStringList &programas) { ASSERT_EQ(Instalacao(programas), csInstalado); }
-    static CodigoSaida Instalacao(const QStringList &programas) {
+    // The installation (or its check, with VerificaInstalacao) of these modules.
+    static CodigoSaida
+    Instalacao(const QStringList &programas,
+               CodigoSaida (*executa)(const EscolhasInstalacao &) = InstalaSemJanela) {
         EscolhasInstalacao escolhas;
         escolhas.selecao = {edFalcira, fb25, 'C', true};
         escolhas.servidor = "localhost";
@@ -148,7 +152,7 @@ protected:
         ResumoExecucao::Inicia("instalacao");
         ResumoExecucao::DefineEscolhas(respostas);
         RegistraExecucoes();
-        const CodigoSaida codigo = InstalaSemJanela(escolhas);
+        const CodigoSaida codigo = executa(escolhas);
         DefineObservadorExecucao(nullptr);
         ResumoExecucao::Encerra(codigo, "fim", QString(), QString());
         return codigo;
@@ -534,8 +538,8 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
 }
 
 // A system folder the run cannot write (here a link planted where the journal goes, which no
-// run follows): the installation and every maintenance mode end with code 12, saying which
-// folder and why, and write nothing, neither through the link nor beside it.
+// run follows): the installation, its check and every maintenance mode end with code 12,
+// saying which folder and why, and write nothing, neither through the link nor beside it.
 TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     InstalaComRegistro();
     const QString alvo = raiz.grava("fora/alvo.txt", "de outro programa");
@@ -547,6 +551,7 @@ TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     };
     const QMap<QString, QByteArray> antes = arquivos();
 
+    EXPECT_EQ(Instalacao({}, VerificaInstalacao), csPastaSemGravacao);
     EXPECT_EQ(Instalacao({}), csPastaSemGravacao);
     for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
                                           LinhaComando::Modo::Desinstala}) {
