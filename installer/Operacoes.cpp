@@ -94,7 +94,8 @@ ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
             qCCritical(korvaInstalador).noquote()
                 << "Falhou:" << operacao.Descricao() << "-" << resultado.falha;
             observador.Falha(i, operacao, resultado.falha);
-            DesfazExecutadas(operacoes, resultado.executadas, observador);
+            // The failed one first: what it changed before it failed.
+            DesfazExecutadas(operacoes, resultado.executadas + 1, observador);
             break;
         }
         ++resultado.executadas;

@@ -21,7 +21,8 @@ public:
     // nothing that desfaz could not undo.
     virtual void executa() = 0;
     // Undoes what executa changed (a replaced file gets its previous bytes and mode back).
-    // Called only after executa completed; raises korva::Erro when it cannot.
+    // Called after executa completed, or, when a failure undoes this step, after executa
+    // failed (what it changed before it failed); raises korva::Erro when it cannot.
     virtual void desfaz() = 0;
     // Why executa would fail (permissions, free space, names), found without writing anything;
     // nothing when it would succeed as far as can be told beforehand.
@@ -83,10 +84,10 @@ private:
 // result for scripts); none unless set. Cleared with nullptr.
 void DefineObservadorExecucao(ObservadorOperacoes *observador);
 
-// Performs the list in order. On the first failure the performed operations whose rule says
-// so are undone, newest first (a failure to undo is logged and the others still run), and the
-// run stops. Every step, failure and undo is logged with its description. With the run's
-// journal open (Diario), each operation is noted there before it performs and once it
+// Performs the list in order. On the first failure the failed operation and the performed ones
+// whose rule says so are undone, newest first (a failure to undo is logged and the others still
+// run), and the run stops. Every step, failure and undo is logged with its description. With the
+// run's journal open (Diario), each operation is noted there before it performs and once it
 // completed, and the list's end is noted last.
 ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
                                     ObservadorOperacoes &observador);

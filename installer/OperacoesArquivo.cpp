@@ -206,7 +206,8 @@ void CopiasAnteriores::Restaura() {
     while (!copias.empty()) {
         const Copia c = copias.back();
         if (c.copia.isEmpty()) {
-            if (::unlink(Nome(c.host).constData()) != 0 && errno != ENOENT)
+            // Not there (a write that failed before it made the file): nothing to remove.
+            if (::unlink(Nome(c.host).constData()) != 0 && errno != ENOENT && errno != ENOTDIR)
                 korva::LevantaErroSistema("apagar o arquivo", c.caminho, errno);
         } else if (const int erro = DevolveCopia(c.copia, c.host)) {
             korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, erro);

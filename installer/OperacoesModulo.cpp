@@ -120,7 +120,7 @@ public:
         copias.Guarda(
             ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
         const InventarioPasta inventario(pastaHost);
-        auto registra = qScopeGuard([&] {
+        const auto registra = qScopeGuard([&] {
             gravados = RegistraArquivosGravados(inventario, pasta);
             estado->arquivos = gravados;
             for (const QString &caminho : std::as_const(gravados)) {
@@ -133,11 +133,6 @@ public:
         try {
             extracao.Descompacta();
         } catch (const std::exception &erro) {
-            // A module that a failure undoes keeps none of its files half unpacked either.
-            if (DesfazNaFalha()) {
-                registra.dismiss();
-                desfaz();
-            }
             throw ErroFimModulo(QString::fromUtf8(erro.what()));
         }
         const Modulo &m = extracao.modulo();

@@ -189,8 +189,8 @@ TEST_F(OperacoesTest, VerificaSemGravarNada) {
     EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA"))) << "a check writes nothing";
 }
 
-// A failure in the middle: the operations whose rule says so are undone, newest first; the
-// others stay; the runner reports each step.
+// A failure in the middle: the failed operation and the performed ones whose rule says so are
+// undone, newest first; the others stay; the runner reports each step.
 TEST_F(OperacoesTest, FalhaNoMeioDesfazOQueARegraManda) {
     raiz.grava("c/CLIENTE.INI", "anterior");
     raiz.grava("c/BLOQUEIO", "um arquivo onde deveria haver uma pasta");
@@ -205,9 +205,11 @@ TEST_F(OperacoesTest, FalhaNoMeioDesfazOQueARegraManda) {
     EXPECT_FALSE(resultado.completo);
     EXPECT_EQ(resultado.executadas, 3u);
     EXPECT_TRUE(resultado.falha.contains("C:\\BLOQUEIO\\X.INI")) << resultado.falha.toStdString();
-    EXPECT_EQ(registro.eventos, (QStringList{"inicia 0", "conclui 0", "inicia 1", "conclui 1",
-                                             "inicia 2", "conclui 2", "inicia 3", "falha 3",
-                                             "desfaz Gravar o arquivo C:\\CLIENTE.INI (4 bytes)"}));
+    EXPECT_EQ(
+        registro.eventos,
+        (QStringList{"inicia 0", "conclui 0", "inicia 1", "conclui 1", "inicia 2", "conclui 2",
+                     "inicia 3", "falha 3", "desfaz Gravar o arquivo C:\\BLOQUEIO\\X.INI (1 bytes)",
+                     "desfaz Gravar o arquivo C:\\CLIENTE.INI (4 bytes)"}));
     EXPECT_EQ(raiz.le("c/CLIENTE.INI"), "anterior");
     EXPECT_EQ(raiz.le("c/KORVA/FICA.INI"), "fica");
     EXPECT_FALSE(QFileInfo::exists(host('C', "NUNCA.INI")));
