@@ -245,7 +245,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     return diario;
 }
 
-std::optional<QString> Diario::MotivoSemGravacao(const QString &pastaSistema) {
+std::optional<QString> Diario::FalhaAoAbrir(const QString &pastaSistema) {
     QByteArray diario, pasta;
     try {
         diario = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).nativo();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/CodigosSaida.h"
 #include "platform/Caminho.h"
 #include "platform/Erro.h"
 
@@ -13,17 +14,23 @@
 
 class Operacao;
 
-// Another run holds the system folder's journal.
-class ErroEmExecucao : public korva::Erro {
-public:
-    using Erro::Erro;
-};
-
-// The system folder's journal cannot be opened, locked or written (a folder the user may not
-// write, a read-only or full disk, a link in the journal's place): the run can change nothing.
+// The system folder's journal cannot be taken, so the run can change nothing and ends with
+// Codigo(): it cannot be opened, locked or written (a folder the user may not write, a
+// read-only or full disk, a link in the journal's place), csPastaSemGravacao.
 class ErroDiario : public korva::Erro {
 public:
-    using Erro::Erro;
+    explicit ErroDiario(const QString &mensagem, CodigoSaida codigo = csPastaSemGravacao)
+        : Erro(mensagem), codigo(codigo) {}
+    CodigoSaida Codigo() const { return codigo; }
+
+private:
+    CodigoSaida codigo;
+};
+
+// Another run holds the system folder's journal: csEmExecucao.
+class ErroEmExecucao : public ErroDiario {
+public:
+    explicit ErroEmExecucao(const QString &mensagem) : ErroDiario(mensagem, csEmExecucao) {}
 };
 
 // The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
@@ -55,10 +62,11 @@ public:
     // a killed run left (the next run that writes undoes that run first).
     enum class Estado { Livre, EmExecucao, Interrompido };
     static Estado Consulta(const QString &pastaSistema);
-    // Why Abre would raise ErroDiario (its message), found without writing anything: the
-    // journal is a link, or the user may not write it or the folder that would hold it. Nothing
-    // when it can be written, or when the system folder does not exist yet.
-    static std::optional<QString> MotivoSemGravacao(const QString &pastaSistema);
+    // Why Abre would raise ErroDiario with csPastaSemGravacao (its message), found without
+    // writing anything: the journal is a link, or the user may not write it or the folder that
+    // would hold it. Nothing when it can be written, or when the system folder does not exist
+    // yet.
+    static std::optional<QString> FalhaAoAbrir(const QString &pastaSistema);
 
     // The journal of the run in progress; nothing before one was opened.
     static Diario *Atual();

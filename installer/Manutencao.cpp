@@ -133,12 +133,8 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         std::unique_ptr<Diario> diario;
         try {
             diario = Diario::Abre(pasta);
-        } catch (const ErroEmExecucao &erro) {
-            resultado.Falha(csEmExecucao);
-            resultado.mensagem = erro.mensagem();
-            return;
         } catch (const ErroDiario &erro) {
-            resultado.Falha(csPastaSemGravacao);
+            resultado.Falha(erro.Codigo());
             resultado.mensagem = erro.mensagem();
             return;
         }

@@ -150,20 +150,15 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 }
 
 std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha) {
-    QString motivo;
     try {
         return Diario::Abre(pastaSistema);
-    } catch (const ErroEmExecucao &erro) {
-        falha = csEmExecucao;
-        motivo = erro.mensagem();
     } catch (const ErroDiario &erro) {
-        falha = csPastaSemGravacao;
-        motivo = erro.mensagem();
+        falha = erro.Codigo();
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        korva::Application().MessageBox(erro.mensagem(), korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONWARNING);
+        return nullptr;
     }
-    qCCritical(korvaInstalador).noquote() << motivo;
-    korva::Application().MessageBox(motivo, korva::TituloPrograma,
-                                    korva::MB_OK | korva::MB_ICONWARNING);
-    return nullptr;
 }
 
 bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,

@@ -15,6 +15,11 @@ namespace {
 
 const QString kRepara = "Reparar a instalação";
 
+// A recorded module's files and its launcher, when it has one.
+QStringList ArquivosEAtalho(const ModuloRegistrado &modulo) {
+    return modulo.atalho.isEmpty() ? modulo.arquivos : modulo.arquivos + QStringList{modulo.atalho};
+}
+
 // Every recorded file: those of the record's list with their hash, then the modules' files and
 // launchers that the list lacks (without one).
 QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instalacao) {
@@ -23,9 +28,7 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instala
     for (const ArquivoRegistrado &a : arquivos)
         conhecidos.insert(a.caminho.toLower());
     for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : m.arquivos + QStringList{m.atalho}) {
-            if (arquivo.isEmpty())
-                continue;
+        for (const QString &arquivo : ArquivosEAtalho(m)) {
             const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
             if (!conhecidos.contains(caminho.toLower())) {
                 conhecidos.insert(caminho.toLower());
@@ -42,7 +45,7 @@ QList<ModuloRegistrado> ModulosDoArquivo(const InstalacaoRegistrada &instalacao,
                                          const QString &caminho) {
     QList<ModuloRegistrado> modulos;
     for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : m.arquivos + QStringList{m.atalho})
+        for (const QString &arquivo : ArquivosEAtalho(m))
             if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
                 0) {
                 modulos << m;

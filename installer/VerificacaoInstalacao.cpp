@@ -98,7 +98,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
         preflight.Registra(operacao->Descricao(), operacao->verifica(), csPastaNaoCriada);
     // Then the run takes the journal: a system folder it cannot write ends it there.
     if (preflight.codigo == csInstalado)
-        if (const auto falha = Diario::MotivoSemGravacao(pastaSistema)) {
+        if (const auto falha = Diario::FalhaAoAbrir(pastaSistema)) {
             preflight.Registra("Abrir o diário da instalação " + diario, falha, csPastaSemGravacao);
             return preflight.codigo;
         }
