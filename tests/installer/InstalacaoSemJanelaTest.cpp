@@ -1099,11 +1099,9 @@ QString Diferencas(const QMap<QString, QByteArray> &obtida,
 // other value that differs.
 QString Diferencas(const QJsonObject &obtido, const QJsonObject &esperado) {
     const auto texto = [](const QJsonValue &v) {
-        return v.isString()
-                   ? v.toString()
-                   : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
-                         .chopped(1)
-                         .mid(1);
+        return v.isObject()
+                   ? QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact))
+                   : v.toVariant().toString();
     };
     QStringList chaves = obtido.keys() + esperado.keys();
     chaves.removeDuplicates();
