@@ -94,22 +94,32 @@ void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
     GravaRegistro(instalacao.pasta, instalacao.registro);
 }
 
-// Where ArquivosDoPrograma unpacks: <system folder>\\TEMP, made when missing.
+// Where ArquivosDoPrograma unpacks: <system folder>\\TEMP.
 QString PastaTemporaria(const QString &pastaSistema) {
     return korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
 }
 
-// The template of ArquivosDoPrograma's private folder.
+// The template of ArquivosDoPrograma's private folder, in TEMP, made when missing. A link in
+// TEMP's place is never followed.
 QString ModeloPastaPrograma(const QString &pastaSistema) {
     const QString temp = PastaTemporaria(pastaSistema);
+    if (QFileInfo(temp).isSymLink())
+        throw ErroArquivosDoPrograma(
+            QString("A pasta %1\\TEMP é um link: os arquivos do programa não são descompactados "
+                    "através dele.")
+                .arg(pastaSistema));
     QDir().mkpath(temp);
     return QDir(temp).filePath("programa-XXXXXX");
 }
 
 // The private folders of ArquivosDoPrograma that a killed run left: the run that holds the
-// journal removes them, whether it unpacks the program's files itself or not.
+// journal removes them, whether it unpacks the program's files itself or not; never through a
+// link in TEMP's place.
 void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
-    const QDir temp(PastaTemporaria(pastaSistema));
+    const QString caminho = PastaTemporaria(pastaSistema);
+    if (QFileInfo(caminho).isSymLink())
+        return;
+    const QDir temp(caminho);
     for (const QString &deixada :
          temp.entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
         QDir(temp.filePath(deixada)).removeRecursively();

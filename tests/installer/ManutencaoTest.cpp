@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 using korva::teste::GravaZip;
@@ -266,29 +267,48 @@ TEST_F(ManutencaoTest, AtualizacaoQueFalhaDeixaAVersaoInstalada) {
     }
 }
 
-// The program's files are unpacked under <system folder>\\TEMP. When they cannot be (here TEMP
-// is a file), an update ends with code 4, as an installation whose runtime files fail, names the
-// folder and changes nothing; a repair that needs no program file (a module's program missing)
-// never unpacks them, and succeeds.
+// The program's files are unpacked under <system folder>\\TEMP. When they cannot be (TEMP is a
+// file, or a link, which is never followed: what it points to is left alone), an update ends
+// with code 4, as an installation whose runtime files fail, names the folder and changes
+// nothing; a repair that needs no program file (a module's program missing) never unpacks
+// them, and succeeds.
 TEST_F(ManutencaoTest, ArquivosDoProgramaSemPastaTemporaria) {
     const ModuloDeTeste modulo = NovoModulo();
     NovaVersao(modulo, "1.0.0.1");
     InstalaComRegistro({{modulo, "1.0.0.1"}});
-    ASSERT_TRUE(QDir(Sistema("TEMP")).removeRecursively());
-    Grava(Sistema("TEMP"), "um arquivo no lugar da pasta");
-    const QMap<QString, QByteArray> antes = Arvore(host('C'));
+    const QString fora = raiz.arquivo("fora");
+    ASSERT_TRUE(QDir().mkpath(fora + "/programa-dele"));
+    const struct {
+        const char *caso;
+        std::function<void()> planta;
+        const char *mensagem;
+    } casos[] = {
+        {"um arquivo", [&] { Grava(Sistema("TEMP"), "um arquivo no lugar da pasta"); },
+         "Não foi possível criar uma pasta temporária em C:\\KORVA\\FALCIRA\\TEMP: parte do "
+         "caminho não é uma pasta."},
+        {"um link", [&] { ASSERT_TRUE(QFile::link(fora, Sistema("TEMP"))); },
+         "A pasta C:\\KORVA\\FALCIRA\\TEMP é um link: os arquivos do programa não são "
+         "descompactados através dele."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(Sistema("TEMP"));
+        QDir(Sistema("TEMP")).removeRecursively();
+        c.planta();
+        const QMap<QString, QByteArray> antes = Arvore(host('C'));
 
-    const ResultadoManutencao atualizacao = Executa(LinhaComando::Modo::Atualiza);
-    EXPECT_EQ(atualizacao.codigo, csFalhaDescompactacao);
-    EXPECT_EQ(atualizacao.mensagem,
-              "Não foi possível criar uma pasta temporária em C:\\KORVA\\FALCIRA\\TEMP: parte do "
-              "caminho não é uma pasta.");
-    EXPECT_EQ(Arvore(host('C')), antes);
+        const ResultadoManutencao atualizacao = Executa(LinhaComando::Modo::Atualiza);
+        EXPECT_EQ(atualizacao.codigo, csFalhaDescompactacao);
+        EXPECT_EQ(atualizacao.mensagem, c.mensagem);
+        EXPECT_EQ(Arvore(host('C')), antes);
+        EXPECT_TRUE(QFileInfo(fora + "/programa-dele").isDir()) << "never through the link";
 
-    QFile::remove(Sistema(modulo.programa));
-    const ResultadoManutencao reparo = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(reparo.codigo, csInstalado) << reparo.mensagem.toStdString();
-    EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
+        QFile::remove(Sistema(modulo.programa));
+        const ResultadoManutencao reparo = Executa(LinhaComando::Modo::Repara);
+        EXPECT_EQ(reparo.codigo, csInstalado) << reparo.mensagem.toStdString();
+        EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
+        EXPECT_TRUE(QFileInfo(fora + "/programa-dele").isDir()) << "never through the link";
+    }
 }
 
 // A record newer than the database's newest version: refused without the option, the files and
