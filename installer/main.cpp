@@ -1,8 +1,8 @@
-#include "platform/AplicacaoQt.h"
-#include "installer/AplicacaoSilenciosa.h"
-#include "installer/Execucao.h"
-#include "installer/ExecucaoAssistente.h"
-#include "installer/LinhaComando.h"
+#include "shared/ui/AplicacaoQt.h"
+#include "installer/execucao/AplicacaoSilenciosa.h"
+#include "installer/execucao/Execucao.h"
+#include "installer/assistente/ExecucaoAssistente.h"
+#include "installer/escolhas/LinhaComando.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "korvalib/ArquivoSubstituto.h"
 
-#include "korvalib/Descritor.h"
+#include "platform/Descritor.h"
 #include "korvalib/Erros.h"
 
 #include <QDir>
@@ -122,7 +122,7 @@ bool ArquivoSubstituto::tomaIdentidade(const struct stat &alvo) {
 }
 
 void ArquivoSubstituto::reescreveAlvo() {
-    Descritor arquivo(::open(destino.constData(), O_WRONLY | O_CLOEXEC));
+    korva::Descritor arquivo(::open(destino.constData(), O_WRONLY | O_CLOEXEC));
     if (!arquivo.valido() || !reserva(arquivo.fd(), tamanho) ||
         !copiaInicio(copia->fd(), arquivo.fd(), tamanho) ||
         ::ftruncate(arquivo.fd(), tamanho) != 0 || arquivo.fecha() != 0)

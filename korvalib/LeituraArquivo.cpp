@@ -1,6 +1,6 @@
 #include "korvalib/LeituraArquivo.h"
 
-#include "korvalib/Descritor.h"
+#include "platform/Descritor.h"
 #include "korvalib/Erros.h"
 
 #include <algorithm>
@@ -19,13 +19,14 @@ namespace {
 constexpr std::size_t kTamanhoBloco = 1024 * 1024;
 
 struct ArquivoAberto {
-    Descritor descritor;
+    korva::Descritor descritor;
     off_t tamanho; // when it was opened
 };
 
 // Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
 ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
-    Descritor arquivo(::open(caminhoHost.nativo().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    korva::Descritor arquivo(
+        ::open(caminhoHost.nativo().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!arquivo.valido())
         throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), errno);
     struct stat estado {};

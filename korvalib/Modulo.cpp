@@ -1,6 +1,6 @@
 #include "korvalib/Modulo.h"
 
-#include "platform/AplicacaoQt.h"
+#include "shared/ui/AplicacaoQt.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // icon theme: <folder>/<size>x<size>/apps/<name>.png for each size given.
 //
 //   korva_icones <folder> <name> <size>...
-#include "installer/Logotipos.h"
+#include "installer/assistente/Logotipos.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,5 +1,6 @@
 #include "platform/AreaTrabalho.h"
 
+#include "platform/Descritor.h"
 #include "platform/Erro.h"
 #include "platform/ErroSistema.h"
 #include "platform/GravaArquivo.h"
@@ -80,22 +81,6 @@ std::optional<UsuarioAtalhos> &Escolhido() {
     return usuario;
 }
 
-// An open file descriptor, closed with the object.
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd(fd) {}
-    Descritor(Descritor &&outro) noexcept : fd(std::exchange(outro.fd, -1)) {}
-    Descritor &operator=(Descritor &&outro) noexcept {
-        std::swap(fd, outro.fd);
-        return *this;
-    }
-    ~Descritor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int fd;
-};
-
 // Opens a name inside an open folder, never through a link at that name.
 int AbreDentro(int pasta, const QString &nome, int modo) {
     return ::openat(pasta, QFile::encodeName(nome).constData(), modo | O_NOFOLLOW | O_CLOEXEC);
@@ -107,20 +92,20 @@ QString UserDirsDoUsuario(const QString &home, uid_t uid) {
     constexpr qint64 kMaximo = qint64(64) << 10;
     const Descritor casa(
         ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (casa.fd < 0)
+    if (casa.fd() < 0)
         return {};
     const Descritor configuracao(
-        AbreDentro(casa.fd, QStringLiteral(".config"), O_RDONLY | O_DIRECTORY));
-    if (configuracao.fd < 0)
+        AbreDentro(casa.fd(), QStringLiteral(".config"), O_RDONLY | O_DIRECTORY));
+    if (configuracao.fd() < 0)
         return {};
     const Descritor arquivo(
-        AbreDentro(configuracao.fd, QStringLiteral("user-dirs.dirs"), O_RDONLY | O_NONBLOCK));
+        AbreDentro(configuracao.fd(), QStringLiteral("user-dirs.dirs"), O_RDONLY | O_NONBLOCK));
     struct stat dados;
-    if (arquivo.fd < 0 || ::fstat(arquivo.fd, &dados) != 0 || !S_ISREG(dados.st_mode) ||
+    if (arquivo.fd() < 0 || ::fstat(arquivo.fd(), &dados) != 0 || !S_ISREG(dados.st_mode) ||
         (dados.st_uid != uid && dados.st_uid != 0) || dados.st_size > kMaximo)
         return {};
     QFile leitura;
-    if (!leitura.open(arquivo.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!leitura.open(arquivo.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
     return QString::fromUtf8(leitura.read(kMaximo));
 }
@@ -141,32 +126,32 @@ Descritor AbrePastaDoUsuario(const UsuarioAtalhos &usuario) {
     QString caminho = naCasa ? usuario.home : QStringLiteral("/");
     Descritor atual(
         ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (atual.fd < 0)
+    if (atual.fd() < 0)
         LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
     const QStringList partes = usuario.pasta.mid(caminho.size()).split(u'/', Qt::SkipEmptyParts);
     for (const QString &parte : partes) {
         caminho = QDir(caminho).filePath(parte);
-        Descritor proxima(AbreDentro(atual.fd, parte, O_RDONLY | O_DIRECTORY));
-        if (proxima.fd < 0 && errno == ENOENT) {
-            if (::mkdirat(atual.fd, QFile::encodeName(parte).constData(), 0755) != 0)
+        Descritor proxima(AbreDentro(atual.fd(), parte, O_RDONLY | O_DIRECTORY));
+        if (proxima.fd() < 0 && errno == ENOENT) {
+            if (::mkdirat(atual.fd(), QFile::encodeName(parte).constData(), 0755) != 0)
                 LevantaErroSistema(QStringLiteral("criar a pasta"), caminho, errno);
-            proxima = Descritor(AbreDentro(atual.fd, parte, O_RDONLY | O_DIRECTORY));
-            if (proxima.fd >= 0 && ::fchown(proxima.fd, usuario.uid, usuario.gid) != 0)
+            proxima = Descritor(AbreDentro(atual.fd(), parte, O_RDONLY | O_DIRECTORY));
+            if (proxima.fd() >= 0 && ::fchown(proxima.fd(), usuario.uid, usuario.gid) != 0)
                 LevantaErroSistema(QStringLiteral("criar a pasta"), caminho, errno);
         }
-        if (proxima.fd < 0 && (errno == ELOOP || errno == ENOTDIR))
+        if (proxima.fd() < 0 && (errno == ELOOP || errno == ENOTDIR))
             RecusaPasta(usuario, caminho, QStringLiteral("é um link ou um arquivo, não uma pasta"));
-        if (proxima.fd < 0)
+        if (proxima.fd() < 0)
             LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
         struct stat dados;
-        if (::fstat(proxima.fd, &dados) != 0)
+        if (::fstat(proxima.fd(), &dados) != 0)
             LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
         if (dados.st_uid != usuario.uid && dados.st_uid != 0)
             RecusaPasta(usuario, caminho, QStringLiteral("pertence a outro usuário"));
         atual = std::move(proxima);
     }
     struct stat dados;
-    if (::fstat(atual.fd, &dados) != 0)
+    if (::fstat(atual.fd(), &dados) != 0)
         LevantaErroSistema(QStringLiteral("abrir a pasta"), caminho, errno);
     if (dados.st_uid != usuario.uid)
         RecusaPasta(usuario, caminho, QStringLiteral("não pertence a esse usuário"));
@@ -178,7 +163,7 @@ Descritor AbrePastaDoUsuario(const UsuarioAtalhos &usuario) {
 void GravaLancadorDoUsuario(const UsuarioAtalhos &usuario, const QString &nomeArquivo,
                             const QByteArray &conteudo) {
     const Descritor pasta = AbrePastaDoUsuario(usuario);
-    const QString fixa = QStringLiteral("/proc/self/fd/%1").arg(pasta.fd);
+    const QString fixa = QStringLiteral("/proc/self/fd/%1").arg(pasta.fd());
     try {
         GravaArquivo(CaminhoLocal(fixa) / nomeArquivo, conteudo, 0755,
                      DonoArquivo{usuario.uid, usuario.gid});

@@ -1,5 +1,6 @@
 #include "platform/GravaArquivo.h"
 
+#include "platform/Descritor.h"
 #include "platform/ErroSistema.h"
 
 #include <cerrno>
@@ -13,15 +14,6 @@ namespace korva {
 namespace {
 
 constexpr std::size_t kTamanhoBloco = std::size_t(64) << 10;
-
-// The descriptor of an open source file, closed on every path.
-struct Descritor {
-    int fd;
-    ~Descritor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // A regular file at the name (not followed through a link) passes its mode on.
 int ModoAnterior(const QByteArray &destino) {
@@ -107,16 +99,16 @@ void GravaArquivo(const CaminhoLocal &caminho, QByteArrayView conteudo, int modo
 }
 
 void CopiaArquivo(const CaminhoLocal &origem, const CaminhoLocal &destino) {
-    const Descritor fonte{::open(origem.nativo().constData(), O_RDONLY | O_CLOEXEC)};
+    const Descritor fonte(::open(origem.nativo().constData(), O_RDONLY | O_CLOEXEC));
     struct stat dados;
-    if (fonte.fd < 0 || ::fstat(fonte.fd, &dados) != 0)
+    if (fonte.fd() < 0 || ::fstat(fonte.fd(), &dados) != 0)
         LevantaErroSistema(QStringLiteral("ler o arquivo"), origem.exibido(), errno);
     const int anterior = ModoAnterior(destino.nativo());
     GravadorArquivo gravador(destino,
                              anterior != kModoMantido ? anterior : int(dados.st_mode & 0777));
     std::vector<char> bloco(kTamanhoBloco);
     for (;;) {
-        const ssize_t lidos = ::read(fonte.fd, bloco.data(), bloco.size());
+        const ssize_t lidos = ::read(fonte.fd(), bloco.data(), bloco.size());
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos < 0)

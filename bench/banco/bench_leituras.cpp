@@ -4,7 +4,7 @@
 // the rounds. Goal: median ratio <= 1.3. Then the same with 10 keys asked in turn, against a
 // loop that prepares each of the 10 texts once: what keeping statements prepared gives.
 
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/database/BancoTeste.h"
 #include "bench/comum/Medicao.h"
 #include "bench/comum/Rodadas.h"

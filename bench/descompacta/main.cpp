@@ -18,8 +18,8 @@
 #include "bench/comum/Rodadas.h"
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
-#include "platform/AplicacaoGravadora.h"
-#include "installer/untLib_Arquivos.h"
+#include "shared/ui/AplicacaoGravadora.h"
+#include "installer/arquivos/untLib_Arquivos.h"
 #endif
 
 #include <QDir>

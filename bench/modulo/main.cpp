@@ -14,16 +14,16 @@
 //
 // Needs the Firebird server running (scripts/firebird.sh start).
 
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "bench/descompacta/ArquivoDeTeste.h"
 #include "tests/database/BancoTeste.h"
 #include "bench/descompacta/Conferencia.h"
-#include "installer/ConfiguracaoCliente.h"
+#include "installer/arquivos/ConfiguracaoCliente.h"
 #include "platform/Erro.h"
-#include "installer/ExtracaoModulo.h"
-#include "installer/InstalacaoBanco.h"
-#include "installer/ObservadorRegistro.h"
-#include "installer/ResumoExecucao.h"
+#include "installer/modulo/ExtracaoModulo.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/operacoes/ObservadorRegistro.h"
+#include "installer/registro/ResumoExecucao.h"
 #include "bench/comum/Medicao.h"
 #include "bench/modulo/Fases.h"
 #include "bench/modulo/RodadaExtracao.h"

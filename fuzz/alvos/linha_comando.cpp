@@ -5,7 +5,7 @@
 
 #include "fuzz/ApoioFuzz.h"
 
-#include "installer/LinhaComando.h"
+#include "installer/escolhas/LinhaComando.h"
 
 #include <vector>
 

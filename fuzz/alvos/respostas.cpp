@@ -3,7 +3,7 @@
 
 #include "fuzz/ApoioFuzz.h"
 
-#include "installer/RespostasInstalacao.h"
+#include "installer/escolhas/RespostasInstalacao.h"
 
 using namespace korva::fuzz;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/korvalib/AmbienteTemporario.h"
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QString>

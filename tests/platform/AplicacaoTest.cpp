@@ -1,5 +1,5 @@
 #include "platform/Aplicacao.h"
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 
 #include <gtest/gtest.h>
 

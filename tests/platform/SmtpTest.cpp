@@ -1,6 +1,6 @@
 #include "platform/smtp/ClienteSMTP.h"
 
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorSMTPTeste.h"

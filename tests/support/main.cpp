@@ -1,5 +1,5 @@
-#include "platform/AplicacaoGravadora.h"
-#include "platform/AplicacaoQt.h"
+#include "shared/ui/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoQt.h"
 
 #include <QDir>
 #include <QTemporaryDir>

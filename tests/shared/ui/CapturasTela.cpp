@@ -3,8 +3,8 @@
 // mensagem.png, mensagem-confirmacao.png, processando.png, campos.png.
 // Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24" korva_ui_capturas <pasta>.
 
-#include "platform/AplicacaoGravadora.h"
-#include "platform/AplicacaoQt.h"
+#include "shared/ui/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoQt.h"
 #include "shared/ui/untLib_Mensagem.h"
 #include "shared/ui/ufrmProcessando.h"
 #include "shared/ui/untZK_TextEdit.h"

@@ -1,5 +1,5 @@
-#include "platform/AplicacaoGravadora.h"
-#include "platform/AplicacaoQt.h"
+#include "shared/ui/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoQt.h"
 #include "platform/ArquivoIni.h"
 #include "shared/ui/Componentes.h"
 #include "shared/ui/IconesMensagem.h"

@@ -1,4 +1,4 @@
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/CaixaTexto.h"
 #include "tests/shared/ui/Informacoes.h"
 #include "shared/ui/untLib_ZK_TratamentoTexto.h"

@@ -1,4 +1,4 @@
-#include "platform/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoGravadora.h"
 #include "platform/Cp1252.h"
 #include "tests/shared/ui/Informacoes.h"
 #include "tests/support/PastaTemporaria.h"

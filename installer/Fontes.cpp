@@ -1,8 +1,0 @@
-#include "installer/Fontes.h"
-
-QFont Fonte(const QString &familia, int pixels, bool negrito) {
-    QFont fonte(familia);
-    fonte.setPixelSize(pixels);
-    fonte.setBold(negrito);
-    return fonte;
-}

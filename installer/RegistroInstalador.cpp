@@ -1,3 +1,0 @@
-#include "installer/RegistroInstalador.h"
-
-Q_LOGGING_CATEGORY(korvaInstalador, "korva.instalador")

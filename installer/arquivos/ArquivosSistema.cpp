@@ -1,0 +1,62 @@
+#include "installer/arquivos/ArquivosSistema.h"
+
+#include "platform/ArquivoIni.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Unidades.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kPastaFalcira = "C:\\KORVA\\FALCIRA";
+
+void AjustaTondera15(const korva::CaminhoLocal &dbxconnections) {
+    korva::ArquivoIni(dbxconnections).GravaTexto(QString::fromUtf8("TONDÉRA"), "ServerCharSet", "");
+}
+
+void AjustaFalcira(const korva::CaminhoLocal &dbxconnections, const QString &servidor,
+                   const QString &caminhoBanco) {
+    // The shipped file starts with its section line; an empty file gets one.
+    QList<QByteArray> linhas = korva::CarregaLinhas(dbxconnections);
+    if (linhas.isEmpty())
+        linhas.append(QByteArray());
+    linhas[0] = "[FALCIRA]";
+    korva::SalvaLinhas(dbxconnections, linhas);
+
+    korva::ArquivoIni ini(dbxconnections);
+    ini.GravaTexto("FALCIRA", "Database", servidor.trimmed() + ':' + caminhoBanco.trimmed());
+    ini.GravaTexto("FALCIRA", QString::fromUtf8("Servidor Aplicação"), kPastaFalcira);
+    ini.GravaTexto("FALCIRA", QString::fromUtf8("Servidor Transação"), kPastaFalcira);
+}
+
+} // namespace
+
+QStringList PastasDoSistema(QChar unidade, Edicao edicao) {
+    const QString korva = QString(unidade) + ":\\KORVA";
+    const QString sistema = korva + '\\' + DadosDaEdicao(edicao).palavraPasta;
+    return {korva, sistema, sistema + "\\UPDATE", sistema + "\\LOG", sistema + "\\TEMP"};
+}
+
+void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFirebird firebird,
+                          const QString &servidor, const QString &caminhoBanco) {
+    // Converted from the Windows path: an error names the file as the user knows it.
+    const korva::CaminhoWindows pasta(pastaSistema);
+    const korva::CaminhoLocal dbxconnections = korva::NoHost(pasta / "dbxconnections.ini");
+    const korva::CaminhoLocal conexoes = korva::NoHost(pasta / "CONEXOES.INI");
+    const bool temDbx = QFileInfo(dbxconnections.texto()).isFile();
+    switch (edicao) {
+    case edTondera:
+        if (firebird == fb15 && temDbx)
+            AjustaTondera15(dbxconnections);
+        break;
+    case edFalcira:
+        if (temDbx)
+            AjustaFalcira(dbxconnections, servidor, caminhoBanco);
+        if (QFileInfo(conexoes.texto()).isFile())
+            korva::ArquivoIni(conexoes).GravaTexto("LOCAL - C", QString::fromUtf8("Aplicação"),
+                                                   kPastaFalcira);
+        break;
+    case edJoq:
+        break;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "installer/escolhas/Edicoes.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// The folder tree of an edition on a drive, in creation order: <drive>:\KORVA, the system
+// folder <drive>:\KORVA\<folder word>, and its UPDATE, LOG and TEMP folders.
+QStringList PastasDoSistema(QChar unidade, Edicao edicao);
+
+// Adjusts the older-generation connection files that the runtime archive unpacked into the
+// system folder (a path text) for the edition; a file that does not exist is skipped.
+// Tondéra with Firebird 1.5 empties ServerCharSet; Falcira renames the section of
+// dbxconnections.ini, points it at servidor:caminhoBanco (both trimmed) and at
+// C:\KORVA\FALCIRA, and points CONEXOES.INI at C:\KORVA\FALCIRA; the rest changes nothing.
+// Raises korva::Erro when a file cannot be rewritten.
+void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFirebird firebird,
+                          const QString &servidor, const QString &caminhoBanco);

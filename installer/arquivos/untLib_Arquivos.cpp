@@ -1,0 +1,98 @@
+#include "installer/arquivos/untLib_Arquivos.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/AreaTrabalho.h"
+#include "platform/Compactador.h"
+#include "platform/ErroSistema.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/Unidades.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+const QString kTituloAtualizacao = "KORVA Update";
+
+// The name with the extension of its last name replaced by ".Old" (appended when it has none).
+QString NomeBackup(const QString &caminho) {
+    const qsizetype barra = caminho.lastIndexOf('/');
+    const qsizetype ponto = caminho.lastIndexOf('.');
+    return (ponto > barra ? caminho.left(ponto) : caminho) + ".Old";
+}
+
+// A mask that names one existing file moves it aside to its ".Old" name, unless that name is
+// taken; wildcards name no file.
+void MoveParaBackup(const QString &caminho) {
+    if (caminho.contains('*') || caminho.contains('?'))
+        return;
+    const QString backup = NomeBackup(caminho);
+    if (QFileInfo(caminho).isFile() && !QFileInfo::exists(backup))
+        QFile::rename(caminho, backup);
+}
+
+} // namespace
+
+bool CriaPasta(const QString &pasta) {
+    try {
+        const QString host = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
+        if (QFileInfo(host).isDir())
+            return true;
+        errno = 0;
+        if (QDir().mkdir(host))
+            return true;
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                   .arg(pasta, korva::MotivoErroSistema(errno ? errno : EIO));
+        return false;
+    } catch (const korva::ErroUnidade &erro) {
+        // an invalid path: false, as for a folder that cannot be made
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
+        return false;
+    }
+}
+
+bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QString &arquivo) {
+    korva::CaminhoLocal pastaHost, arquivoHost;
+    try {
+        pastaHost = korva::NoHost(korva::CaminhoWindows(pasta));
+        arquivoHost = pastaHost / arquivo;
+    } catch (const korva::ErroUnidade &erro) {
+        // a folder that names no host folder holds no archive
+        qCWarning(korvaInstalador).noquote() << erro.mensagem();
+    }
+    if (!pastaHost.vazio())
+        MoveParaBackup(pastaHost.texto() + '/' + mascara);
+    if (arquivoHost.vazio() || !QFileInfo(arquivoHost.texto()).isFile()) {
+        korva::Application().MessageBox("Arquivo não localizado:\r" + pasta + '\\' + arquivo,
+                                        kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
+        return false;
+    }
+    try {
+        korva::Compactador compactador(arquivoHost, pastaHost);
+        compactador.Abre();
+        compactador.ExtraiArquivos(mascara);
+        return true;
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("Descompactação de %1\\%2: %3").arg(pasta, arquivo, erro.mensagem());
+        korva::Application().MessageBox("Falha na descompactação do arquivo em\r" + pasta +
+                                            "\rEntre em contato com o Suporte Montrel.",
+                                        kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
+        return false;
+    }
+}
+
+void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
+                            const QString &nome) {
+    QString pasta = pastaTrabalho;
+    if (!pasta.endsWith('\\') && !pasta.endsWith('/'))
+        pasta += '\\';
+    pasta = pasta.trimmed();
+    korva::CriaLancador(korva::PastaAreaTrabalho(), nome,
+                        korva::NoHost(korva::CaminhoWindows(alvo)),
+                        korva::NoHost(korva::CaminhoWindows(pasta)));
+}

@@ -1,0 +1,225 @@
+#include "installer/assistente/ufrmConfigModulos.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/Cores.h"
+#include "installer/modulo/ExtracaoModulo.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/assistente/Fontes.h"
+#include "installer/assistente/GradeDados.h"
+#include "shared/ui/Informacao.h"
+#include "platform/dados/ModeloGrade.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/dados/TClientDataSet.h"
+#include "installer/database/ufrmDMServer.h"
+#include "shared/ui/ufrmProcessando.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+// The button's look: flat; teal with white text, orange under the mouse, light amber while
+// pressed, silver with grey text when disabled.
+QString EstiloBotaoExtrair() {
+    return QString(R"(
+QPushButton {
+    background: %1; color: white; border: none; border-radius: 0;
+    text-align: left; padding: 0 4px 0 2px;
+}
+QPushButton:default { background: %1; color: white; }
+QPushButton:hover { background: %2; color: black; }
+QPushButton:pressed { background: %3; color: black; }
+QPushButton:disabled { background: silver; color: grey; }
+)")
+        .arg(korva::CorWindows(12030720).name(), korva::CorWindows(39422).name(),
+             korva::CorWindows(8902396).name());
+}
+
+// The button's glyph: an arrow coming down into a tray, drawn in white.
+QIcon GlifoExtrair() {
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    QPainter p(&glifo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(8, 2), QPointF(8, 10));
+    QPainterPath ponta;
+    ponta.moveTo(4.5, 7);
+    ponta.lineTo(8, 10.5);
+    ponta.lineTo(11.5, 7);
+    p.drawPath(ponta);
+    p.drawPolyline(QPolygonF({QPointF(2, 10), QPointF(2, 14), QPointF(14, 14), QPointF(14, 10)}));
+    return QIcon(glifo);
+}
+
+// The list's columns, then "INSTALADA": the version of the row's program that the record of the
+// extraction folder lists as installed.
+class ModeloModulos : public ModeloGrade {
+public:
+    using ModeloGrade::ModeloGrade;
+
+    void DefineInstaladas(const QHash<QString, QString> &versoes) {
+        instaladas = versoes;
+        if (rowCount() > 0)
+            emit dataChanged(index(0, columnCount() - 1), index(rowCount() - 1, columnCount() - 1));
+    }
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override {
+        const int colunas = ModeloGrade::columnCount(pai);
+        return colunas == 0 ? 0 : colunas + 1;
+    }
+    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override {
+        const int coluna = ModeloGrade::columnCount();
+        if (indice.column() < coluna)
+            return ModeloGrade::data(indice, papel);
+        if (papel != Qt::DisplayRole)
+            return QVariant();
+        for (int c = 0; c < coluna; ++c)
+            if (ModeloGrade::headerData(c, Qt::Horizontal).toString() == "EXECUTAVEL")
+                return instaladas.value(
+                    ModeloGrade::data(index(indice.row(), c)).toString().toUpper());
+        return QVariant();
+    }
+    QVariant headerData(int secao, Qt::Orientation orientacao,
+                        int papel = Qt::DisplayRole) const override {
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole &&
+            secao == ModeloGrade::columnCount())
+            return QStringLiteral("INSTALADA");
+        return ModeloGrade::headerData(secao, orientacao, papel);
+    }
+
+private:
+    QHash<QString, QString> instaladas; // program in upper case -> version
+};
+
+void MostraInstaladas(ModeloGrade *modelo, const QString &pastaExtracao) {
+    static_cast<ModeloModulos *>(modelo)->DefineInstaladas(
+        VersoesInstaladas(pastaExtracao.chopped(1)));
+}
+
+} // namespace
+
+TFrmConfigModulos::TFrmConfigModulos(QWidget *dono) : QWidget(dono) {
+    setObjectName("FrmConfigModulos");
+    setWindowTitle("Módulos do Sistema");
+    resize(927, 318);
+    setFont(Fonte("Tahoma", 11));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    CriaComponentes();
+    FormCreate();
+}
+
+TFrmConfigModulos::~TFrmConfigModulos() = default;
+
+void TFrmConfigModulos::CriaComponentes() {
+    auto *disposicao = new QVBoxLayout(this);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->setSpacing(0);
+
+    Panel8 = new QLabel("Módulos do Sistema", this);
+    Panel8->setObjectName("Panel8");
+    Panel8->setFixedHeight(48);
+    Panel8->setAlignment(Qt::AlignCenter);
+    Panel8->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel8->setFont(Fonte("Verdana", 16, true));
+    Panel8->setStyleSheet(QString("QLabel#Panel8 { color: %1; }").arg(QColor(Qt::darkBlue).name()));
+    disposicao->addWidget(Panel8);
+
+    BtnExtrairArquivo = new QPushButton("Extrair arquivo", Panel8);
+    BtnExtrairArquivo->setObjectName("BtnExtrairArquivo");
+    BtnExtrairArquivo->setGeometry(21, 11, 147, 28);
+    BtnExtrairArquivo->setFlat(true);
+    BtnExtrairArquivo->setFont(Fonte("Verdana", 13, true));
+    BtnExtrairArquivo->setToolTip("Extrair arquivo do Servidor e criar atalho na área de trabalho");
+    BtnExtrairArquivo->setIcon(GlifoExtrair());
+    BtnExtrairArquivo->setIconSize(QSize(16, 16));
+    BtnExtrairArquivo->setStyleSheet(EstiloBotaoExtrair());
+    BtnExtrairArquivo->setCursor(Qt::PointingHandCursor);
+
+    CDSModulos = new TClientDataSet(this);
+    CDSModulos->setObjectName("CDSModulos");
+    CDSArquivo = new TClientDataSet(this);
+    CDSArquivo->setObjectName("CDSArquivo");
+    DSModulos = new ModeloModulos(*CDSModulos, this);
+    DSModulos->setObjectName("DSModulos");
+
+    DbGrdModulos = new GradeDados(this);
+    DbGrdModulos->setObjectName("DbGrdModulos");
+    DbGrdModulos->setModel(DSModulos);
+    disposicao->addWidget(DbGrdModulos);
+    // The grid's current row is the list's current row.
+    connect(DbGrdModulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) {
+                if (atual.isValid())
+                    CDSModulos->MoveTo(atual.row());
+            });
+    connect(CDSModulos, &TClientDataSet::DadosAlterados, this, [this] {
+        if (CDSModulos->Active() && !CDSModulos->IsEmpty())
+            DbGrdModulos->setCurrentIndex(DSModulos->index(CDSModulos->RecNo() - 1, 0));
+    });
+
+    connect(BtnExtrairArquivo, &QPushButton::clicked, this,
+            [this] { korva::ExecutaEvento([this] { BtnExtrairArquivoClick(); }); });
+}
+
+void TFrmConfigModulos::FormCreate() {
+    gv_PastaExtracao = QCoreApplication::applicationDirPath() + '/';
+}
+
+void TFrmConfigModulos::showEvent(QShowEvent *evento) {
+    QWidget::showEvent(evento);
+    korva::ExecutaEvento([this] { FormShow(); });
+}
+
+void TFrmConfigModulos::FormShow() {
+    modulos.clear();
+    MostraInstaladas(DSModulos, gv_PastaExtracao);
+    const bool lida = AbreListaModulos(*DMServer, *CDSModulos);
+    if (lida) {
+        modulos = ModulosDaLista(*CDSModulos);
+        DbGrdModulos->resizeColumnsToContents();
+    }
+    emit ListaLida(lida);
+}
+
+void TFrmConfigModulos::BtnExtrairArquivoClick() {
+    if (!CDSModulos->Active() || CDSModulos->IsEmpty())
+        return;
+    korva::Application().setCursor(korva::Cursor::Ampulheta);
+    BtnExtrairArquivo->setEnabled(false);
+    QPointer<QWidget> processando = AbreProcessando(this, "Carregando arquivo...", false, 100);
+    // One pass of the message pump lets the window appear before the work blocks the thread;
+    // afterwards each status change repaints it at once.
+    korva::Application().ProcessMessages();
+    CDSModulos->DisableControls();
+    const auto termina = [&] {
+        korva::Application().setCursor(korva::Cursor::Padrao);
+        FechaProcessando(processando);
+        BtnExtrairArquivo->setEnabled(true);
+        CDSModulos->EnableControls();
+    };
+    std::optional<Modulo> modulo;
+    FimExtracao fim;
+    try {
+        modulo = ModuloAtual(*CDSModulos);
+        RegistraEscolhaVersao(modulos, *modulo);
+        fim = ExtraiModulo(*DMServer, *CDSArquivo, gv_PastaExtracao, *modulo,
+                           [](const QString &texto) { AtualizaProcessando(texto); });
+    } catch (...) {
+        termina();
+        if (modulo)
+            emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), false);
+        throw; // the standard error box shows it; the downloaded archive stays
+    }
+    termina();
+    MostraInstaladas(DSModulos, gv_PastaExtracao);
+    emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
+    InformaFimExtracao(fim, gv_PastaExtracao);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "installer/escolhas/RespostasInstalacao.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the command line of KORVA_INSTALL asks for.
+struct LinhaComando {
+    RespostasInstalacao respostas; // the answers given as options
+    bool silencioso = false;       // install without any window
+    QString arquivoRespostas;      // --respostas: answers to replay (as given)
+    QString arquivoGravaRespostas; // --grava-respostas: where to record this run's answers
+    bool ajuda = false;
+    bool versao = false;
+
+    // What the run does: an installation (with or without windows), or one of the modes that
+    // work on an installed system folder without any window.
+    enum class Modo { Instala, Verifica, Atualiza, Repara, Desinstala };
+    Modo modo = Modo::Instala;
+    QString resumoJson; // --resumo-json: where the run's JSON result goes ("-": stdout)
+    QString arquivoLog; // --log: the install log's path instead of <system>\LOG
+    bool permiteVersaoAnterior = false; // --permite-versao-anterior (with --atualiza)
+    QString usuarioAtalhos;             // --usuario-atalhos: whose desktop receives the launchers
+
+    // True for the modes that never open a window (--verifica, --atualiza, ...).
+    bool SemJanela() const { return silencioso || ajuda || versao || modo != Modo::Instala; }
+};
+
+// Reads the arguments (the program name first, as QCoreApplication::arguments() gives them).
+// Raises ErroRespostas for an unknown option, an option without its value or given twice, a
+// value outside the option's set, an argument that is no option, or options that do not go
+// together. The selection rules are not checked here (see EscolhasInstalacao.h).
+LinhaComando InterpretaLinhaComando(const QStringList &argumentos);
+
+// The text of --help: every option with its values and default, the exit codes and the log.
+QString TextoAjuda();
+
+// True when the arguments ask for no window at all (--silencioso, --help, --version), so the
+// program can start without a display. Runs before any application object exists; for a
+// command line that does not parse, a plain look for those options decides.
+bool PedeSemJanela(int argc, const char *const *argv);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "installer/escolhas/Edicoes.h"
+
+#include <QChar>
+
+// The choices of the selection page: edition, Firebird client, drive and the check box
+// "Extrair DLLs do sistema antigo".
+struct SelecaoSistema {
+    Edicao edicao = edTondera;
+    GeracaoFirebird firebird = fb25;
+    QChar unidade;
+    bool dllsAntigas = true;
+};

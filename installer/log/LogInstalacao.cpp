@@ -1,0 +1,211 @@
+#include "installer/log/LogInstalacao.h"
+
+#include "platform/Unidades.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kNomeArquivo = "KORVA_INSTALL.log";
+const QString kMascara = "********";
+
+struct Estado {
+    QMutex mutex;
+    bool eco = false;
+    QtMessageHandler anterior = nullptr;
+    QStringList linhas; // every line of the run, in order
+    QStringList segredos;
+    QString pastaSistema; // Windows path text of the folder whose LOG holds the file
+    QString arquivoDado;  // the file the run named instead of <system folder>\LOG
+    int descritor = -1;
+};
+
+Estado &estado() {
+    static Estado e;
+    return e;
+}
+
+QString Nivel(QtMsgType tipo) {
+    switch (tipo) {
+    case QtDebugMsg:
+        return "DEPURAÇÃO";
+    case QtInfoMsg:
+        return "INFO";
+    case QtWarningMsg:
+        return "AVISO";
+    default:
+        return "ERRO";
+    }
+}
+
+void GravaTudo(int descritor, const QByteArray &bytes) {
+    const char *dados = bytes.constData();
+    qsizetype falta = bytes.size();
+    while (falta > 0) {
+        const ssize_t gravados = ::write(descritor, dados, std::size_t(falta));
+        if (gravados < 0 && errno == EINTR)
+            continue;
+        if (gravados <= 0)
+            return;
+        dados += gravados;
+        falta -= gravados;
+    }
+}
+
+void GravaNoArquivo(const Estado &e, const QString &linha) {
+    if (e.descritor >= 0)
+        GravaTudo(e.descritor, linha.toUtf8() + '\n');
+}
+
+// A new file only; an existing name that is a link is refused (O_NOFOLLOW).
+int AbreParaAcrescentar(const korva::CaminhoLocal &caminho) {
+    return ::open(caminho.nativo().constData(),
+                  O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+QString PastaReserva() {
+    QString estadoUsuario = qEnvironmentVariable("XDG_STATE_HOME");
+    if (estadoUsuario.isEmpty())
+        estadoUsuario = QDir::homePath() + "/.local/state";
+    return estadoUsuario + "/korva";
+}
+
+void AvisaNaSaidaDeErros(const QString &texto) {
+    std::fputs((texto + '\n').toLocal8Bit().constData(), stderr);
+}
+
+void Manipulador(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensagem) {
+    Estado &e = estado();
+    const QString categoria = QString::fromUtf8(contexto.category ? contexto.category : "");
+    if (!categoria.startsWith("korva.")) {
+        if (e.anterior)
+            e.anterior(tipo, contexto, mensagem);
+        return;
+    }
+    QMutexLocker trava(&e.mutex);
+    QString texto = mensagem;
+    static const QRegularExpression quebras("\r\n|\r|\n");
+    texto.replace(quebras, " | ");
+    for (const QString &segredo : std::as_const(e.segredos))
+        texto.replace(segredo, kMascara);
+    const QString linha = QString("%1 %2 [%3] %4")
+                              .arg(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz"),
+                                   Nivel(tipo), categoria.mid(6), texto);
+    e.linhas << linha;
+    GravaNoArquivo(e, linha);
+    if (e.eco)
+        std::fputs((linha + '\n').toLocal8Bit().constData(), stderr);
+}
+
+// Opens the file of a Windows path text or host path and writes every line so far into it;
+// answers false, said on standard error, when it cannot be opened.
+bool AbreArquivo(Estado &e, const QString &arquivo) {
+    int descritor = -1;
+    QString motivo;
+    try {
+        descritor = AbreParaAcrescentar(korva::NoHost(korva::CaminhoWindows(arquivo)));
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    } catch (const korva::Erro &erro) {
+        motivo = erro.mensagem();
+    }
+    if (descritor < 0) {
+        AvisaNaSaidaDeErros(QString("Não foi possível abrir o registro da instalação %1 (%2).")
+                                .arg(arquivo, motivo));
+        return false;
+    }
+    if (e.descritor >= 0)
+        ::close(e.descritor);
+    e.descritor = descritor;
+    for (const QString &linha : std::as_const(e.linhas))
+        GravaNoArquivo(e, linha);
+    return true;
+}
+
+} // namespace
+
+namespace LogInstalacao {
+
+void Inicia(bool ecoNaSaidaDeErros) {
+    Estado &e = estado();
+    {
+        // A new run: nothing of an earlier one in the same process is kept.
+        QMutexLocker trava(&e.mutex);
+        if (e.descritor >= 0)
+            ::close(e.descritor);
+        e.descritor = -1;
+        e.linhas.clear();
+        e.segredos.clear();
+        e.pastaSistema.clear();
+        e.arquivoDado.clear();
+        e.eco = ecoNaSaidaDeErros;
+    }
+    const QtMessageHandler anterior = qInstallMessageHandler(Manipulador);
+    if (anterior != Manipulador)
+        e.anterior = anterior;
+}
+
+void DefinePastaSistema(const QString &pastaSistema) {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (!e.arquivoDado.isEmpty() ||
+        (pastaSistema.compare(e.pastaSistema, Qt::CaseInsensitive) == 0 && e.descritor >= 0))
+        return;
+    if (AbreArquivo(e, pastaSistema + "\\LOG\\" + kNomeArquivo))
+        e.pastaSistema = pastaSistema;
+}
+
+void DefineArquivo(const QString &arquivo) {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (AbreArquivo(e, arquivo)) {
+        e.arquivoDado = arquivo;
+        e.pastaSistema.clear();
+    }
+}
+
+void RegistraSegredo(const QString &segredo) {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (!segredo.isEmpty() && !e.segredos.contains(segredo))
+        e.segredos << segredo;
+}
+
+QString Local() {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (e.descritor >= 0 && !e.arquivoDado.isEmpty())
+        return e.arquivoDado;
+    if (e.descritor >= 0)
+        return e.pastaSistema + "\\LOG\\" + kNomeArquivo;
+    return PastaReserva() + '/' + kNomeArquivo;
+}
+
+void Encerra() {
+    Estado &e = estado();
+    QMutexLocker trava(&e.mutex);
+    if (e.descritor < 0 && !e.linhas.isEmpty() && QDir().mkpath(PastaReserva())) {
+        e.descritor = AbreParaAcrescentar(korva::CaminhoLocal(PastaReserva()) / kNomeArquivo);
+        for (const QString &linha : std::as_const(e.linhas))
+            GravaNoArquivo(e, linha);
+    }
+    if (e.descritor >= 0)
+        ::close(e.descritor);
+    e.descritor = -1;
+    e.linhas.clear();
+    e.pastaSistema.clear();
+    e.arquivoDado.clear();
+    qInstallMessageHandler(e.anterior);
+    e.anterior = nullptr;
+}
+
+} // namespace LogInstalacao

@@ -1,0 +1,3 @@
+#include "installer/log/LogInstalador.h"
+
+Q_LOGGING_CATEGORY(korvaInstalador, "korva.instalador")

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "installer/manutencao/Manutencao.h"
+
+// --atualiza: the runtime files this program version carries differently from what the record
+// lists are rewritten (a file changed since it was written is kept and reported; configuration
+// files are left to --repara); every recorded module whose newest version in the database is
+// newer, in numeric version order, is extracted again and recorded with that version. A module
+// whose recorded version is newer than the database's newest is left as it is (csVersaoAnterior)
+// unless linha.permiteVersaoAnterior. Nothing to do: csInstalado with nothing changed.
+void Atualiza(const RespostasInstalacao &respostas, const LinhaComando &linha,
+              ResultadoManutencao &resultado);

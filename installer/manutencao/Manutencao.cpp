@@ -1,0 +1,412 @@
+#include "installer/manutencao/Manutencao.h"
+
+#include "installer/arquivos/ArquivosSistema.h"
+#include "platform/Compactador.h"
+#include "installer/arquivos/ConfiguracaoCliente.h"
+#include "installer/registro/Diario.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "platform/ErroSistema.h"
+#include "platform/GravaArquivo.h"
+#include "platform/Sha256.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/operacoes/Operacoes.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/modulo/OperacoesModulo.h"
+#include "platform/Recursos.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+void ResultadoManutencao::Falha(CodigoSaida falha) {
+    if (falha != csInstalado && (codigo == csInstalado || falha < codigo))
+        codigo = falha;
+}
+
+void ResultadoManutencao::Gravado(const QString &caminho) {
+    alterado = true;
+    if (!gravados.contains(caminho, Qt::CaseInsensitive))
+        gravados << caminho;
+}
+
+void ResultadoManutencao::Mantido(const QString &caminho, const QString &motivo) {
+    mantidos << caminho + ": " + motivo;
+    qCWarning(korvaInstalador).noquote() << "Arquivo mantido:" << caminho + ':' << motivo;
+    Falha(csArquivosMantidos);
+}
+
+void ResultadoManutencao::Conclui(const QString &texto) {
+    if (!mensagem.isEmpty())
+        return;
+    mensagem = texto;
+    if (!mantidos.isEmpty())
+        mensagem += QString(" Arquivos mantidos: %1.").arg(mantidos.join("; "));
+}
+
+namespace {
+
+void NaoHaRegistro(const QString &pasta, const QString &opcao, ResultadoManutencao &resultado) {
+    resultado.codigo = csSemRegistro;
+    resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo %2 "
+                                 "não existe): instale o sistema nessa pasta antes de usar --%3.")
+                             .arg(pasta, CaminhoRegistro(pasta), opcao);
+}
+
+// The installation the answers name, its record read; nothing (csSemRegistro) without one.
+std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao edicao,
+                                                 const QString &opcao,
+                                                 ResultadoManutencao &resultado) {
+    const auto registro = LeRegistro(pasta);
+    if (!registro) {
+        NaoHaRegistro(pasta, opcao, resultado);
+        return std::nullopt;
+    }
+    InstalacaoRegistrada instalacao;
+    instalacao.pasta = pasta;
+    instalacao.edicao = edicao;
+    instalacao.registro = *registro;
+    // The record is the run's own to write or remove, never one of the files it checks.
+    instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
+        return a.caminho.compare(CaminhoRegistro(pasta), Qt::CaseInsensitive) == 0;
+    });
+    instalacao.firebird = registro->cliente == "1.5" ? fb15 : fb25;
+    qCInfo(korvaInstalador).noquote()
+        << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
+               .arg(CaminhoRegistro(pasta))
+               .arg(registro->arquivos.size())
+               .arg(registro->modulos.size());
+    return instalacao;
+}
+
+// The record follows the work as it goes: a run killed after a write leaves it recorded, so that
+// the next run, which finds the file as it should be, does not leave it with an older entry.
+void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
+    GravaRegistro(instalacao.pasta, instalacao.registro);
+}
+
+// Where ArquivosDoPrograma unpacks: <system folder>\\TEMP.
+QString PastaTemporaria(const QString &pastaSistema) {
+    return korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
+}
+
+// The template of ArquivosDoPrograma's private folder, in TEMP, made when missing. A link in
+// TEMP's place is never followed.
+QString ModeloPastaPrograma(const QString &pastaSistema) {
+    const QString temp = PastaTemporaria(pastaSistema);
+    if (QFileInfo(temp).isSymLink())
+        throw ErroArquivosDoPrograma(
+            QString("A pasta %1\\TEMP é um link: os arquivos do programa não são descompactados "
+                    "através dele.")
+                .arg(pastaSistema));
+    QDir().mkpath(temp);
+    return QDir(temp).filePath("programa-XXXXXX");
+}
+
+// The private folders of ArquivosDoPrograma that a killed run left: the run that holds the
+// journal removes them, whether it unpacks the program's files itself or not; never through a
+// link in TEMP's place.
+void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
+    const QString caminho = PastaTemporaria(pastaSistema);
+    if (QFileInfo(caminho).isSymLink())
+        return;
+    const QDir temp(caminho);
+    for (const QString &deixada :
+         temp.entryList({"programa-*"}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(temp.filePath(deixada)).removeRecursively();
+}
+
+} // namespace
+
+void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
+                         ResultadoManutencao &resultado,
+                         const std::function<void(InstalacaoRegistrada &)> &trabalho) {
+    try {
+        const SelecaoSistema selecao = ResolveSelecao(respostas);
+        const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+        if (!QFileInfo::exists(
+                korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pasta))).texto())) {
+            NaoHaRegistro(pasta, opcao, resultado);
+            return;
+        }
+        // The run holds the journal from here on, as an installation does; the record is read
+        // once what a killed run left has been undone.
+        std::unique_ptr<Diario> diario;
+        try {
+            diario = Diario::Abre(pasta);
+        } catch (const ErroDiario &erro) {
+            resultado.Falha(erro.Codigo());
+            resultado.mensagem = erro.mensagem();
+            return;
+        }
+        ApagaPastasProgramaDeixadas(pasta);
+        std::optional<InstalacaoRegistrada> instalacao =
+            LeInstalacao(pasta, selecao.edicao, opcao, resultado);
+        if (!instalacao)
+            return;
+        const RegistroInstalacao antes = instalacao->registro;
+        try {
+            trabalho(*instalacao);
+        } catch (const ErroRespostas &) {
+            throw;
+        } catch (const ErroArquivosDoPrograma &erro) {
+            resultado.Falha(csFalhaDescompactacao);
+            resultado.mensagem = erro.mensagem();
+        } catch (const std::exception &erro) {
+            resultado.Falha(csErroInesperado);
+            resultado.mensagem = QString::fromUtf8(erro.what());
+        }
+        if (!instalacao->registroRemovido && instalacao->registro != antes) {
+            GravaRegistro(instalacao->pasta, instalacao->registro);
+            qCInfo(korvaInstalador).noquote()
+                << "Registro da instalação gravado:" << CaminhoRegistro(instalacao->pasta);
+        }
+    } catch (const ErroRespostas &) {
+        throw;
+    } catch (const std::exception &erro) {
+        resultado.Falha(csErroInesperado);
+        resultado.mensagem = QString::fromUtf8(erro.what());
+    }
+}
+
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
+    if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
+        return arquivo;
+    return pastaSistema + '\\' + arquivo;
+}
+
+bool ArquivoConfiguracao(const QString &caminho) {
+    return caminho.endsWith(".ini", Qt::CaseInsensitive);
+}
+
+bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
+                      ResultadoManutencao &resultado) {
+    const QString &pasta = instalacao.pasta;
+    const auto existente = LeConfiguracaoCliente(pasta);
+    ConfiguracaoCliente configuracao = existente.value_or(ConfiguracaoCliente{});
+    if (respostas.apelido)
+        configuracao.apelido = *respostas.apelido;
+    if (respostas.servidor)
+        configuracao.servidor = *respostas.servidor;
+    if (respostas.banco)
+        configuracao.banco = *respostas.banco;
+    if (!existente && configuracao.apelido.trimmed().isEmpty())
+        configuracao.apelido = DadosDaEdicao(instalacao.edicao).legenda;
+    const bool mudou = !existente || existente->apelido != configuracao.apelido ||
+                       existente->servidor != configuracao.servidor ||
+                       existente->banco != configuracao.banco;
+    const QString arquivo = ArquivoConfiguracaoCliente(pasta);
+    if (!mudou)
+        return true;
+    if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem =
+            QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
+                    "--servidor e --banco.")
+                .arg(arquivo, vazio->mensagem);
+        qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+        return false;
+    }
+    try {
+        GravaArquivoConfiguracaoCliente(pasta, configuracao);
+    } catch (const korva::Erro &erro) {
+        resultado.Falha(csFalhaConexao);
+        resultado.mensagem = erro.mensagem();
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        return false;
+    }
+    instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
+    AnotaNoRegistro(instalacao);
+    resultado.Gravado(arquivo);
+    return true;
+}
+
+bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas,
+                       InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    if (!GravaConexaoDada(respostas, instalacao, resultado))
+        return false;
+    const QString arquivo = ArquivoConfiguracaoCliente(instalacao.pasta);
+    gv_Database.clear();
+    if (ConectaBancoCliente(servidor, instalacao.pasta))
+        return true;
+    resultado.Falha(csFalhaConexao);
+    resultado.mensagem =
+        QString("Não foi possível conectar ao banco de dados indicado em %1.").arg(arquivo);
+    return false;
+}
+
+std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
+                                            const RespostasInstalacao &respostas,
+                                            InstalacaoRegistrada &instalacao,
+                                            ResultadoManutencao &resultado) {
+    if (!ConectaManutencao(servidor, respostas, instalacao, resultado))
+        return std::nullopt;
+    bool lida = false;
+    QList<Modulo> lista = ListaModulos(servidor, &lida);
+    if (lida)
+        return lista;
+    resultado.Falha(csFalhaModulo);
+    resultado.mensagem = "A lista de módulos não pôde ser lida do banco de dados.";
+    return std::nullopt;
+}
+
+namespace {
+
+// The record with the module extracted (feito): every file it wrote with its digest, the module
+// with its version, its files (those of the version it replaces stay listed) and its launcher.
+void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QString &operacao,
+                 const FimExtracao &feito) {
+    ModuloRegistrado anotado;
+    for (const ModuloRegistrado &m : std::as_const(registro.modulos))
+        if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
+            anotado = m;
+    const ModuloRegistrado extraido = feito.modulo.value_or(ModuloRegistrado());
+    for (const QString &caminho : extraido.arquivos) {
+        // The extraction took the digests of the files it wrote while it wrote them.
+        registro.RegistraArquivo(ResumoArquivo(caminho, operacao, feito.resumos.De(caminho)));
+        if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
+            anotado.arquivos << caminho;
+    }
+    if (!extraido.atalho.isEmpty())
+        anotado.atalho = extraido.atalho;
+    anotado.numero = modulo.id;
+    anotado.nome = modulo.nome;
+    anotado.programa = modulo.executavel;
+    anotado.versao = modulo.versao;
+    anotado.sha256Arquivo = extraido.sha256Arquivo;
+    anotado.quando = QDateTime::currentDateTimeUtc();
+    registro.RegistraModulo(anotado);
+}
+
+} // namespace
+
+bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
+                        InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    const QString &pasta = instalacao.pasta;
+    TClientDataSet cdsArquivo;
+    ListaOperacoes operacoes = OperacoesModulo(
+        servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {}, FalhaModulo::Desfaz);
+    // The record that lists the module ends the module's list: a failure, or a kill before the
+    // list ends, undoes the module and its entry together, and the next run finds the module to
+    // extract again. Nothing of the module is kept without its entry, nor the entry without it.
+    RegistroInstalacao registro = instalacao.registro;
+    const std::size_t passos = operacoes.size();
+    operacoes.push_back(std::make_unique<OpGravaArquivo>(
+        CaminhoRegistro(pasta),
+        [&] {
+            AnotaModulo(registro, modulo, operacao, ExtracaoFeita(operacoes, passos));
+            return JsonDoRegistro(registro);
+        },
+        true));
+    FimExtracao fim;
+    try {
+        ObservadorOperacoes semProgresso; // a maintenance run shows no progress
+        fim = ExecutaOperacoesModulo(operacoes, semProgresso);
+    } catch (const std::exception &erro) {
+        fim.falha = QString::fromUtf8(erro.what());
+        qCCritical(korvaInstalador).noquote()
+            << QString("Falha ao extrair o módulo %1: %2").arg(modulo.executavel, fim.falha);
+    }
+    if (!fim.completa()) {
+        resultado.Falha(csFalhaModulo);
+        resultado.mensagem = QString("O módulo %1 versão %2 não foi extraído: %3")
+                                 .arg(modulo.executavel, modulo.versao, fim.falha);
+        return false;
+    }
+    instalacao.registro = registro;
+    for (const QString &caminho : fim.modulo->arquivos)
+        resultado.Gravado(caminho);
+    return true;
+}
+
+namespace {
+
+// Performs a step of the program's files: whatever stops it is an ErroArquivosDoPrograma.
+template <typename Passo> void ArquivosDoProgramaPor(const Passo &passo) {
+    try {
+        passo();
+    } catch (const ErroArquivosDoPrograma &) {
+        throw;
+    } catch (const korva::Erro &erro) {
+        throw ErroArquivosDoPrograma(erro.mensagem());
+    }
+}
+
+} // namespace
+
+ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
+    : pastaSistema(instalacao.pasta), pasta(ModeloPastaPrograma(instalacao.pasta)) {
+    if (!pasta.isValid()) {
+        const int erro = errno; // of the folder that could not be made
+        throw ErroArquivosDoPrograma(korva::MensagemErroSistema("criar uma pasta temporária em",
+                                                                instalacao.pasta + "\\TEMP", erro));
+    }
+    // The private folder as the user knows it, for the messages.
+    const korva::CaminhoWindows privada =
+        korva::CaminhoWindows(pastaSistema) / "TEMP" / QFileInfo(pasta.path()).fileName();
+    const auto descompacta = [&](const QString &recurso) {
+        const korva::CaminhoLocal zip = korva::NoHost(privada / (recurso + ".zip"));
+        korva::GravaRecurso(recurso, zip);
+        korva::Compactador compactador(zip, korva::NoHost(privada));
+        compactador.ExtraiArquivos("*.*");
+        compactador.Fecha();
+        QFile::remove(zip.texto());
+    };
+    ArquivosDoProgramaPor([&] {
+        descompacta("ARQ_ZIP_ANTIGO");
+        AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),
+                             QString());
+        descompacta("ARQ_ZIP_NOVO");
+    });
+    for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden))
+        nomes.insert(nome.toLower(), nome);
+}
+
+void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
+                               InstalacaoRegistrada &instalacao,
+                               ResultadoManutencao &resultado) const {
+    ArquivosDoProgramaPor([&] {
+        QFile origem(*Origem(caminho));
+        if (!origem.open(QIODevice::ReadOnly))
+            throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
+                                  .arg(caminho, origem.errorString()));
+        const QByteArray conteudo = origem.readAll();
+        // The file and the record that lists it, one list through the runner: a kill before
+        // both are written undoes both, so the next run finds the file to write again.
+        const RegistroInstalacao antes = instalacao.registro;
+        instalacao.registro.RegistraArquivo(
+            {caminho, conteudo.size(), korva::Sha256(conteudo), operacao});
+        ListaOperacoes operacoes;
+        operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
+        operacoes.push_back(std::make_unique<OpGravaArquivo>(
+            CaminhoRegistro(instalacao.pasta), JsonDoRegistro(instalacao.registro), true));
+        ObservadorOperacoes semProgresso;
+        if (const ResultadoOperacoes gravacao = ExecutaOperacoes(operacoes, semProgresso);
+            !gravacao.completo) {
+            instalacao.registro = antes;
+            std::rethrow_exception(gravacao.erro);
+        }
+    });
+    resultado.Gravado(caminho);
+}
+
+std::optional<QString> ArquivosDoPrograma::Origem(const QString &caminho) const {
+    const QString prefixo = pastaSistema + '\\';
+    if (!caminho.startsWith(prefixo, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString nome = caminho.mid(prefixo.size());
+    const auto achado = nomes.constFind(nome.toLower());
+    if (nome.contains('\\') || nome.contains('/') || achado == nomes.cend())
+        return std::nullopt;
+    return pasta.filePath(*achado);
+}
+
+QString ArquivosDoPrograma::Sha256(const QString &caminho) const {
+    return ResumoArquivo(*Origem(caminho), QString()).sha256;
+}

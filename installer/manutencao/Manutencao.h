@@ -1,0 +1,129 @@
+#pragma once
+
+#include "installer/escolhas/CodigosSaida.h"
+#include "platform/Erro.h"
+#include "installer/escolhas/Edicoes.h"
+#include "installer/escolhas/LinhaComando.h"
+#include "installer/registro/RegistroInstalacao.h"
+#include "installer/escolhas/RespostasInstalacao.h"
+#include "installer/registro/ResumoExecucao.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+class TDMServer;
+struct Modulo;
+
+// The runs that work on an installed system folder without any window (--atualiza, --repara,
+// --desinstala): what they share. Paths are Windows path texts unless said otherwise.
+
+// How a maintenance run ended, for the exit code, the log and the JSON result.
+struct ResultadoManutencao {
+    CodigoSaida codigo = csInstalado;
+    bool alterado = false; // something on disk or in the record changed
+    QStringList gravados;  // files written (rewritten, repaired, extracted)
+    QStringList removidos; // files and folders removed
+    QStringList mantidos;  // "<path>: <why it was kept>"
+    QList<ModuloAlterado> modulos;
+    QString mensagem; // the run's outcome in one Portuguese sentence
+
+    // A step failed with the code: the run ends with the lowest failing code met (the codes
+    // follow the order of the steps).
+    void Falha(CodigoSaida falha);
+    // A file written by the run, logged.
+    void Gravado(const QString &caminho);
+    // A file left as it is, logged with the reason; the run ends with csArquivosMantidos.
+    void Mantido(const QString &caminho, const QString &motivo);
+    // The run's message when no step set one: the text, then the files kept with the reason.
+    void Conclui(const QString &texto);
+};
+
+// The installation a maintenance run works on: the system folder that --sistema and --unidade
+// name (resolved as an installation resolves them) and its record.
+struct InstalacaoRegistrada {
+    QString pasta; // C:\KORVA\FALCIRA
+    Edicao edicao = edTondera;
+    GeracaoFirebird firebird = fb25;
+    RegistroInstalacao registro;
+    bool registroRemovido = false; // the run removed the record (an uninstall that kept nothing)
+};
+
+// Runs the work of a maintenance mode (named by its option, "atualiza") on the installation the
+// answers name, then writes its record when the work changed it. Without a record in the system
+// folder the result holds csSemRegistro and a message naming the folder; a record that cannot
+// be read, or an error the work raises, gives csErroInesperado with the reason (what was done
+// until then is recorded). Raises ErroRespostas for answers an installation refuses.
+void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
+                         ResultadoManutencao &resultado,
+                         const std::function<void(InstalacaoRegistrada &)> &trabalho);
+
+// The Windows path of a file of a module's list: a bare name lives in the system folder.
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo);
+
+// True for a configuration file an administrator may edit (*.INI, without regard to case).
+bool ArquivoConfiguracao(const QString &caminho);
+
+// The connection the run uses: KORVA_CLIENTE.INI with the connection options given put over
+// its values (a missing file takes the edition's name as alias, as an installation does). When
+// an option changes it, or the file is missing and the options fill it, the file is written
+// (and recorded) as an installation writes it. False when no complete connection results or the
+// file cannot be written (csFalhaConexao).
+bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
+                      ResultadoManutencao &resultado);
+// GravaConexaoDada, then the server module connects through the file. False when that failed
+// (csFalhaConexao).
+bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas,
+                       InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
+
+// ConectaManutencao, then the module list (one row per stored version) read. Nothing when
+// either failed (csFalhaConexao, csFalhaModulo).
+std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
+                                            const RespostasInstalacao &respostas,
+                                            InstalacaoRegistrada &instalacao,
+                                            ResultadoManutencao &resultado);
+
+// Extracts the module's row into the system folder as an installation does (ExtraiModulo: the
+// archive fetched, unpacked, the launcher made) and records the module with its version, its
+// files (those of the version it replaces stay listed) and every file written with its hash.
+// False, logged with the reason, when the module is not complete (csFalhaModulo): its files,
+// its launcher and the record are then as the module found them, as they are after a kill.
+bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
+                        InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
+
+// The program's files could not be unpacked or written (a full disk, a file that cannot be
+// replaced): the run ends with csFalhaDescompactacao, as an installation does.
+class ErroArquivosDoPrograma : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
+// The files that this program version's runtime archives put into a system folder of the
+// edition, as an installation leaves them (the older archive unpacked and its connection files
+// adjusted for the edition, then the current archive over it), unpacked into a private folder
+// under <system folder>\TEMP that goes away with the object. Raises ErroArquivosDoPrograma when
+// they cannot be unpacked.
+class ArquivosDoPrograma {
+public:
+    ArquivosDoPrograma(const InstalacaoRegistrada &instalacao);
+
+    // The host path of the file that the archives put at the path (a file directly in the
+    // system folder, its name compared without case); nothing for any other path.
+    std::optional<QString> Origem(const QString &caminho) const;
+    // The SHA-256 (lowercase hexadecimal) of the file at Origem(caminho).
+    QString Sha256(const QString &caminho) const;
+    // Writes the file at Origem(caminho) to the path (through a fresh file renamed over the
+    // name), logged, recorded with the operation. Raises ErroArquivosDoPrograma when it cannot.
+    void Grava(const QString &caminho, const QString &operacao, InstalacaoRegistrada &instalacao,
+               ResultadoManutencao &resultado) const;
+
+private:
+    QString pastaSistema;
+    QTemporaryDir pasta;
+    QHash<QString, QString> nomes; // lowercase name -> name in the private folder
+};

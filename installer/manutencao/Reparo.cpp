@@ -1,0 +1,151 @@
+#include "installer/manutencao/Reparo.h"
+
+#include "installer/arquivos/ConfiguracaoCliente.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/database/ufrmDMServer.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+const QString kRepara = "Reparar a instalação";
+
+// A recorded module's files and its launcher, when it has one.
+QStringList ArquivosEAtalho(const ModuloRegistrado &modulo) {
+    return modulo.atalho.isEmpty() ? modulo.arquivos : modulo.arquivos + QStringList{modulo.atalho};
+}
+
+// Every recorded file: those of the record's list with their hash, then the modules' files and
+// launchers that the list lacks (without one).
+QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instalacao) {
+    QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
+    QSet<QString> conhecidos;
+    for (const ArquivoRegistrado &a : arquivos)
+        conhecidos.insert(a.caminho.toLower());
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        for (const QString &arquivo : ArquivosEAtalho(m)) {
+            const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
+            if (!conhecidos.contains(caminho.toLower())) {
+                conhecidos.insert(caminho.toLower());
+                arquivos << ArquivoRegistrado{caminho, 0, QString(), QString()};
+            }
+        }
+    return arquivos;
+}
+
+// The recorded modules whose archives hold the file, or whose launcher it is, in the record's
+// order (a file that several archives hold, such as LEIAME.TXT, is what the last of them left);
+// none for a file of no module.
+QList<ModuloRegistrado> ModulosDoArquivo(const InstalacaoRegistrada &instalacao,
+                                         const QString &caminho) {
+    QList<ModuloRegistrado> modulos;
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        for (const QString &arquivo : ArquivosEAtalho(m))
+            if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
+                0) {
+                modulos << m;
+                break;
+            }
+    return modulos;
+}
+
+// The module's recorded version, extracted again from the database.
+void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegistrado> &modulos,
+                   InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
+    TDMServer servidor;
+    const auto lista = ModulosDoBanco(servidor, respostas, instalacao, resultado);
+    if (!lista)
+        return;
+    for (const ModuloRegistrado &modulo : modulos) {
+        const auto linha = ModuloDaLista(modulo.programa + '=' + modulo.versao, *lista);
+        if (!linha) {
+            resultado.Falha(csFalhaModulo);
+            resultado.mensagem = QString("O módulo %1 versão %2 não está no banco de dados: seus "
+                                         "arquivos não foram reparados.")
+                                     .arg(modulo.programa, modulo.versao);
+            qCCritical(korvaInstalador).noquote() << resultado.mensagem;
+            continue;
+        }
+        ExtraiEAnotaModulo(
+            servidor, *linha,
+            QString("Reparar o módulo %1 versão %2").arg(modulo.programa, modulo.versao),
+            instalacao, resultado);
+    }
+}
+
+void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
+                      ResultadoManutencao &resultado) {
+    const QString conexao = ArquivoConfiguracaoCliente(instalacao.pasta);
+    GravaConexaoDada(respostas, instalacao, resultado);
+    // The program's files take room and time to unpack: only once a file needs them.
+    std::optional<ArquivosDoPrograma> programa;
+    QList<ModuloRegistrado> modulos;
+    for (const ArquivoRegistrado &registrado : ArquivosRegistrados(instalacao)) {
+        const QString &caminho = registrado.caminho;
+        if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
+            continue; // GravaConexaoDada wrote it when missing, or said why not
+        const bool falta =
+            !QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
+        if (!falta && (registrado.sha256.isEmpty() ||
+                       ResumoArquivo(caminho, QString()).sha256 == registrado.sha256))
+            continue;
+        if (!falta && ArquivoConfiguracao(caminho)) {
+            qCInfo(korvaInstalador).noquote()
+                << "Arquivo de configuração alterado, mantido como está:" << caminho;
+            continue;
+        }
+        qCInfo(korvaInstalador).noquote()
+            << (falta ? "Arquivo ausente:" : "Arquivo alterado:") << caminho;
+        // The file is as the last module holding it left it; the modules after that one that
+        // share its files come with it below.
+        if (const QList<ModuloRegistrado> donos = ModulosDoArquivo(instalacao, caminho);
+            !donos.isEmpty()) {
+            if (!modulos.contains(donos.last()))
+                modulos << donos.last();
+            continue;
+        }
+        if (!programa)
+            programa.emplace(instalacao);
+        if (programa->Origem(caminho))
+            programa->Grava(caminho, kRepara, instalacao, resultado);
+        else
+            resultado.Mantido(caminho, "não há de onde restaurá-lo");
+    }
+    // A module extracted again rewrites the files it shares with modules after it in the
+    // record (LEIAME.TXT): those are extracted again too.
+    for (qsizetype i = 0; i < modulos.size(); ++i) {
+        const qsizetype posicao = instalacao.registro.modulos.indexOf(modulos[i]);
+        for (const QString &arquivo : modulos[i].arquivos)
+            for (const ModuloRegistrado &dono :
+                 ModulosDoArquivo(instalacao, CaminhoDoModulo(instalacao.pasta, arquivo)))
+                if (instalacao.registro.modulos.indexOf(dono) > posicao && !modulos.contains(dono))
+                    modulos << dono;
+    }
+    // Extracted again in the record's order, as the installation extracted them: a file that
+    // several of them hold ends as the last one leaves it.
+    QList<ModuloRegistrado> emOrdem;
+    for (const ModuloRegistrado &m : instalacao.registro.modulos)
+        if (modulos.contains(m))
+            emOrdem << m;
+    if (!emOrdem.isEmpty())
+        ReparaModulos(respostas, emOrdem, instalacao, resultado);
+}
+
+} // namespace
+
+void Repara(const RespostasInstalacao &respostas, const LinhaComando &,
+            ResultadoManutencao &resultado) {
+    ExecutaNaInstalacao(respostas, "repara", resultado, [&](InstalacaoRegistrada &instalacao) {
+        ReparaInstalacao(respostas, instalacao, resultado);
+    });
+    resultado.Conclui(resultado.alterado
+                          ? QString("Reparo concluído: %1 arquivo(s) gravado(s): %2.")
+                                .arg(resultado.gravados.size())
+                                .arg(resultado.gravados.join(", "))
+                          : QString("Nada a reparar: os arquivos registrados estão íntegros."));
+}

@@ -1,0 +1,236 @@
+#include "installer/modulo/OperacoesModulo.h"
+
+#include "platform/AreaTrabalho.h"
+#include "installer/arquivos/InventarioPasta.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/dados/TClientDataSet.h"
+#include "platform/Unidades.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+// A failure that ends the module without passing on: it becomes the extraction's reason.
+class ErroFimModulo : public korva::Erro {
+public:
+    using Erro::Erro;
+};
+
+// What the operations of one module share.
+struct EstadoModulo {
+    EstadoModulo(TDMServer &servidor, TClientDataSet &cdsArquivo, const QString &pasta,
+                 const Modulo &modulo, std::function<void(const QString &)> status,
+                 FalhaModulo falha)
+        : servidor(servidor), cdsArquivo(cdsArquivo), extracao(pasta, modulo),
+          pasta(pasta.chopped(1)), status(std::move(status)), falha(falha) {}
+
+    QString Descricao() const {
+        const Modulo &m = extracao.modulo();
+        return QString("%1 (%2, versão %3)").arg(m.nome, m.executavel, m.versao);
+    }
+
+    TDMServer &servidor;
+    TClientDataSet &cdsArquivo;
+    ExtracaoModulo extracao;
+    const QString pasta; // the folder, without its trailing separator
+    std::function<void(const QString &)> status;
+    const FalhaModulo falha;
+    std::optional<ModuloRegistrado> registrado; // once unpacked; its launcher once made
+    QStringList arquivos;                       // the files it unpacked
+    std::optional<QString> sha256Arquivo;       // of the archive, taken while it arrived
+
+    // What the record lists of the module, once unpacked.
+    std::optional<ModuloRegistrado> Extraido() const {
+        if (!registrado)
+            return std::nullopt;
+        ModuloRegistrado modulo = *registrado;
+        modulo.arquivos = arquivos;
+        return modulo;
+    }
+};
+
+using Estado = std::shared_ptr<EstadoModulo>;
+
+// A step of the module that a failure of a later one undoes or keeps, as the module's list says.
+class OperacaoModulo : public OperacaoArquivos {
+public:
+    explicit OperacaoModulo(Estado estado) : estado(std::move(estado)) {}
+    bool DesfazNaFalha() const override { return estado->falha == FalhaModulo::Desfaz; }
+
+protected:
+    Estado estado;
+};
+
+class OpBaixaModulo : public OperacaoModulo {
+public:
+    using OperacaoModulo::OperacaoModulo;
+    const EstadoModulo &Dados() const { return *estado; }
+    QString Descricao() const override {
+        return QString("Baixar o arquivo do módulo %1 para %2")
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip());
+    }
+    void executa() override {
+        // The archive's rows hold a read transaction: they go as soon as the file is written.
+        const auto fecha = qScopeGuard([this] { estado->cdsArquivo.Close(); });
+        ExtracaoModulo &extracao = estado->extracao;
+        if (!AbreArquivoModulo(estado->servidor, estado->cdsArquivo, extracao.modulo()))
+            throw ErroFimModulo(QString("O banco de dados não entregou o arquivo do módulo %1.")
+                                    .arg(estado->Descricao()));
+        estado->status("Preparando para copiar...");
+        const QString zip = extracao.ArquivoZip();
+        copias.Guarda(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
+        extracao.GravaArquivo(estado->cdsArquivo);
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip;
+        gravados = {zip};
+        estado->sha256Arquivo = extracao.Sha256Arquivo();
+        if (estado->sha256Arquivo)
+            resumos.Anota({zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
+                           *estado->sha256Arquivo, Descricao()});
+    }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] {
+            const QString zip = estado->extracao.ArquivoZip();
+            return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
+        });
+    }
+};
+
+class OpExtraiModulo : public OperacaoModulo {
+public:
+    using OperacaoModulo::OperacaoModulo;
+    QString Descricao() const override {
+        return QString("Extrair o módulo %1 de %2 na pasta %3")
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip(), estado->pasta);
+    }
+    void executa() override {
+        ExtracaoModulo &extracao = estado->extracao;
+        const QString pasta = estado->pasta;
+        const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
+        const QString zip = extracao.ArquivoZip();
+        const QString sha256Arquivo =
+            estado->sha256Arquivo ? *estado->sha256Arquivo : ResumoArquivo(zip, Descricao()).sha256;
+        const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
+        extracao.Abre();
+        estado->status("Descompactando arquivo...");
+        copias.Guarda(
+            ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
+        const InventarioPasta inventario(pastaHost);
+        const auto registra = qScopeGuard([&] {
+            gravados = RegistraArquivosGravados(inventario, pasta);
+            estado->arquivos = gravados;
+            for (const QString &caminho : std::as_const(gravados)) {
+                const auto extraido = extracao.Extraidos().constFind(caminho.mid(pasta.size() + 1));
+                if (extraido != extracao.Extraidos().cend())
+                    resumos.Anota(
+                        {caminho, qint64(extraido->tamanho), extraido->sha256, Descricao()});
+            }
+        });
+        try {
+            extracao.Descompacta();
+        } catch (const std::exception &erro) {
+            throw ErroFimModulo(QString::fromUtf8(erro.what()));
+        }
+        const Modulo &m = extracao.modulo();
+        estado->registrado =
+            ModuloRegistrado{m.id,          m.nome, m.executavel, m.versao,
+                             sha256Arquivo, {},     QString(),    QDateTime::currentDateTimeUtc()};
+    }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] {
+            return MotivoSemGravacao(
+                korva::NoHost(korva::CaminhoWindows(estado->extracao.Programa())).texto(),
+                estado->extracao.Programa());
+        });
+    }
+    std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
+};
+
+class OpCriaAtalho : public OperacaoModulo {
+public:
+    using OperacaoModulo::OperacaoModulo;
+    QString Lancador() const {
+        QString nome = estado->extracao.modulo().nome;
+        nome.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
+        return (korva::PastaAreaTrabalho() / (nome + ".desktop")).texto();
+    }
+    QString Descricao() const override {
+        return QString("Criar o atalho %1 para %2").arg(Lancador(), estado->extracao.Programa());
+    }
+    void executa() override {
+        estado->status("Criando atalho...");
+        const QString lancador = Lancador();
+        copias.Guarda(lancador, lancador);
+        try {
+            estado->extracao.CriaAtalho();
+        } catch (const std::exception &erro) {
+            throw ErroFimModulo(QString::fromUtf8(erro.what()));
+        }
+        qCInfo(korvaInstalador).noquote() << "Atalho gravado:" << lancador;
+        gravados = {lancador};
+        if (estado->registrado)
+            estado->registrado->atalho = lancador;
+    }
+    // The module again, now with its launcher.
+    std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
+    std::optional<QString> verifica() const override {
+        return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador(), Lancador()); });
+    }
+};
+
+} // namespace
+
+ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
+                               const QString &pastaExtracao, const Modulo &modulo,
+                               std::function<void(const QString &)> status, FalhaModulo falha) {
+    const auto estado = std::make_shared<EstadoModulo>(servidor, cdsArquivo, pastaExtracao, modulo,
+                                                       std::move(status), falha);
+    ListaOperacoes operacoes;
+    operacoes.push_back(std::make_unique<OpBaixaModulo>(estado));
+    operacoes.push_back(std::make_unique<OpExtraiModulo>(estado));
+    operacoes.push_back(std::make_unique<OpApagaArquivo>(estado->extracao.ArquivoZip()));
+    operacoes.push_back(std::make_unique<OpCriaAtalho>(estado));
+    return operacoes;
+}
+
+FimExtracao ExtracaoFeita(const ListaOperacoes &operacoes, std::size_t executadas) {
+    FimExtracao fim;
+    fim.baixado = executadas >= 1;
+    fim.descompactado = executadas >= 2;
+    for (std::size_t i = 0; i < executadas; ++i) {
+        const Operacao &operacao = *operacoes.at(i);
+        if (const auto modulo = operacao.ModuloExtraido())
+            fim.modulo = modulo;
+        for (const QString &caminho : operacao.Gravados())
+            if (const auto resumo = operacao.ResumoConhecido(caminho))
+                fim.resumos.Anota(*resumo);
+    }
+    return fim;
+}
+
+FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
+                                   ObservadorOperacoes &observador) {
+    const EstadoModulo &estado = dynamic_cast<const OpBaixaModulo &>(*operacoes.at(0)).Dados();
+    const ResultadoOperacoes resultado = ExecutaOperacoes(operacoes, observador);
+    // A failure that undid the module's steps left nothing of it.
+    const bool desfeito = !resultado.completo && estado.falha == FalhaModulo::Desfaz;
+    FimExtracao fim = ExtracaoFeita(operacoes, desfeito ? 0 : resultado.executadas);
+    if (!resultado.completo) {
+        try {
+            std::rethrow_exception(resultado.erro);
+        } catch (const ErroFimModulo &erro) {
+            fim.falha = erro.mensagem();
+        }
+    }
+    if (fim.completa())
+        qCInfo(korvaInstalador).noquote()
+            << QString("Módulo %1 extraído em %2").arg(estado.Descricao(), estado.pasta);
+    else if (fim.baixado || desfeito)
+        qCCritical(korvaInstalador).noquote()
+            << QString("Falha ao extrair o módulo %1%2: %3")
+                   .arg(estado.Descricao(), fim.descompactado ? " (arquivos descompactados)" : "",
+                        fim.falha);
+    return fim;
+}

@@ -1,0 +1,315 @@
+#include "installer/registro/ResumoExecucao.h"
+
+#include "installer/arquivos/ArquivosSistema.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "platform/GravaArquivo.h"
+#include "installer/log/LogInstalador.h"
+#include "platform/Unidades.h"
+#include "installer/arquivos/untDLL.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace resposta;
+
+namespace {
+
+struct OperacaoFeita {
+    QString descricao;
+    QString resultado;
+    QString motivo;
+    qint64 duracaoMs = 0;
+    QList<ArquivoRegistrado> arquivos;
+    std::optional<ModuloRegistrado> modulo;
+};
+
+struct Previsto {
+    QString programa;
+    QString versao;
+    std::optional<QString> versaoAnterior; // known: a maintenance run changed it
+};
+
+struct Estado {
+    QString modo;
+    RespostasInstalacao escolhas;
+    QList<OperacaoFeita> operacoes;
+    QList<Previsto> previstos;
+    bool alterado = false;
+    bool registroProprio = false; // a maintenance run wrote the record itself
+};
+
+Estado &estado() {
+    static Estado e;
+    return e;
+}
+
+// The system folder the confirmed selection names; nothing before the selection is known.
+std::optional<QString> PastaSistema(const RespostasInstalacao &escolhas) {
+    if (!escolhas.sistema || !escolhas.unidade)
+        return std::nullopt;
+    return PastasDoSistema(*escolhas.unidade, *escolhas.sistema).value(1);
+}
+
+QString TextoFirebird(GeracaoFirebird firebird) {
+    return firebird == fb15 ? "1.5" : "2.5";
+}
+
+QJsonObject EscolhasJson(const RespostasInstalacao &r) {
+    QJsonObject o;
+    if (r.sistema)
+        o[Sistema] = DadosDaEdicao(*r.sistema).legenda;
+    if (r.firebird)
+        o[Firebird] = TextoFirebird(*r.firebird);
+    if (r.unidade)
+        o[Unidade] = QString(*r.unidade);
+    if (r.dllsAntigas)
+        o[DllsAntigas] = *r.dllsAntigas;
+    if (r.apelido)
+        o[Apelido] = *r.apelido;
+    if (r.servidor)
+        o[Servidor] = *r.servidor;
+    if (r.banco)
+        o[Banco] = *r.banco;
+    if (r.modulos)
+        o[Modulos] = QJsonArray::fromStringList(*r.modulos);
+    if (r.todosModulos)
+        o[TodosModulos] = *r.todosModulos;
+    return o;
+}
+
+// The files and modules the run left: not an undone operation's, nor a file the run wrote and
+// then deleted (a runtime archive once unpacked); a file written twice (unpacked, then its
+// connections adjusted) as the later operation left it.
+QList<ArquivoRegistrado> ArquivosGravados() {
+    RegistroInstalacao deixados;
+    for (const OperacaoFeita &o : std::as_const(estado().operacoes))
+        for (const ArquivoRegistrado &a : o.arquivos)
+            if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(a.caminho)).texto()))
+                deixados.RegistraArquivo(a);
+    return deixados.arquivos;
+}
+
+QList<ModuloRegistrado> ModulosExtraidos() {
+    // A module's launcher step gives the module again, with its launcher: a later entry of a
+    // program replaces the earlier one.
+    RegistroInstalacao modulos;
+    for (const OperacaoFeita &o : std::as_const(estado().operacoes))
+        if (o.modulo)
+            modulos.RegistraModulo(*o.modulo);
+    return modulos.modulos;
+}
+
+// The record already in the system folder; nothing when there is none. Raises korva::Erro
+// when it cannot be read.
+std::optional<RegistroInstalacao> RegistroAnterior() {
+    const auto pasta = PastaSistema(estado().escolhas);
+    return pasta ? LeRegistro(*pasta) : std::nullopt;
+}
+
+QJsonValue VersaoAnterior(const std::optional<RegistroInstalacao> &anterior,
+                          const QString &programa) {
+    if (anterior)
+        for (const ModuloRegistrado &m : anterior->modulos)
+            if (m.programa.compare(programa, Qt::CaseInsensitive) == 0)
+                return m.versao;
+    return QJsonValue::Null;
+}
+
+std::optional<RegistroInstalacao> RegistroAnteriorOuNada() {
+    try {
+        return RegistroAnterior();
+    } catch (const korva::Erro &) {
+        return std::nullopt;
+    }
+}
+
+// Whether the run changed the workstation: an operation changed something besides files (a
+// folder made), or a file or module it left differs from what the record held before the run
+// (a rerun that writes the same bytes changes nothing). A maintenance run tells itself.
+bool AlteradoNaExecucao() {
+    const Estado &e = estado();
+    if (e.alterado || e.registroProprio)
+        return e.alterado;
+    const auto anterior = RegistroAnteriorOuNada();
+    if (!anterior)
+        return !ArquivosGravados().isEmpty() || !ModulosExtraidos().isEmpty();
+    for (const ArquivoRegistrado &a : ArquivosGravados()) {
+        const auto igual = std::find_if(
+            anterior->arquivos.cbegin(), anterior->arquivos.cend(), [&](const auto &r) {
+                return r.caminho.compare(a.caminho, Qt::CaseInsensitive) == 0 &&
+                       r.sha256 == a.sha256;
+            });
+        if (igual == anterior->arquivos.cend())
+            return true;
+    }
+    for (const ModuloRegistrado &m : ModulosExtraidos()) {
+        const auto igual =
+            std::find_if(anterior->modulos.cbegin(), anterior->modulos.cend(), [&](const auto &r) {
+                return r.programa.compare(m.programa, Qt::CaseInsensitive) == 0 &&
+                       r.versao == m.versao && r.sha256Arquivo == m.sha256Arquivo &&
+                       r.atalho == m.atalho;
+            });
+        if (igual == anterior->modulos.cend())
+            return true;
+    }
+    return false;
+}
+
+// The record of the system folder with this run's files and modules merged into it.
+void GravaRegistroDaExecucao() {
+    const Estado &e = estado();
+    const auto pasta = PastaSistema(e.escolhas);
+    if (!pasta || e.registroProprio || !AlteradoNaExecucao())
+        return;
+    try {
+        if (!QFileInfo(korva::NoHost(korva::CaminhoWindows(*pasta)).texto()).isDir())
+            return; // the run never made its system folder
+
+        RegistroInstalacao registro = RegistroAnterior().value_or(RegistroInstalacao());
+        const SelecaoSistema selecao = ResolveSelecao(e.escolhas);
+        registro.edicao = DadosDaEdicao(selecao.edicao).legenda;
+        registro.cliente = TextoFirebird(selecao.firebird);
+        registro.unidade = QString(selecao.unidade);
+        registro.versaoPrograma =
+            ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD");
+        for (const ArquivoRegistrado &a : ArquivosGravados())
+            registro.RegistraArquivo(a);
+        for (const ModuloRegistrado &m : ModulosExtraidos())
+            registro.RegistraModulo(m);
+        GravaRegistro(*pasta, registro);
+        qCInfo(korvaInstalador).noquote()
+            << "Lista do que foi instalado gravada:" << CaminhoRegistro(*pasta);
+    } catch (const korva::Erro &erro) { // ErroRespostas too
+        qCWarning(korvaInstalador).noquote()
+            << erro.mensagem() << "O registro da instalação não foi atualizado.";
+    }
+}
+
+void GravaResultado(const QByteArray &json, const QString &destino) {
+    if (destino == "-") {
+        std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    try {
+        korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(destino)), json);
+    } catch (const korva::Erro &erro) {
+        qCCritical(korvaInstalador).noquote()
+            << "Não foi possível gravar o resultado da execução:" << erro.mensagem();
+    }
+}
+
+} // namespace
+
+namespace ResumoExecucao {
+
+void Inicia(const QString &modo) {
+    estado() = Estado{};
+    estado().modo = modo;
+}
+
+void DefineEscolhas(const RespostasInstalacao &escolhas) {
+    estado().escolhas = escolhas;
+}
+
+int RegistraOperacao(const QString &descricao, const QString &resultado, qint64 duracaoMs,
+                     const QString &motivo) {
+    estado().operacoes << OperacaoFeita{descricao, resultado, motivo, duracaoMs, {}, {}};
+    return int(estado().operacoes.size()) - 1;
+}
+
+void RegistraEfeito(int operacao, const QList<ArquivoRegistrado> &arquivos,
+                    const std::optional<ModuloRegistrado> &modulo, bool alterou) {
+    OperacaoFeita &o = estado().operacoes[operacao];
+    o.arquivos = arquivos;
+    o.modulo = modulo;
+    // A file's or module's change is judged against the record at the end.
+    estado().alterado = estado().alterado || alterou;
+}
+
+void RegistraModuloPrevisto(const QString &programa, const QString &versao) {
+    estado().previstos << Previsto{programa, versao, std::nullopt};
+}
+
+void Desfeita(int operacao) {
+    OperacaoFeita &o = estado().operacoes[operacao];
+    o.resultado = kDesfeita;
+    o.arquivos.clear();
+    o.modulo.reset();
+}
+
+void RegistraManutencao(bool alterado, const QStringList &gravados,
+                        const QList<ModuloAlterado> &modulos) {
+    Estado &e = estado();
+    e.registroProprio = true;
+    e.alterado = e.alterado || alterado;
+    OperacaoFeita feita{e.modo, kConcluida, QString(), 0, {}, {}};
+    for (const QString &caminho : gravados) {
+        try {
+            feita.arquivos << ResumoArquivo(caminho, e.modo);
+        } catch (const korva::Erro &erro) {
+            qCWarning(korvaInstalador).noquote() << erro.mensagem();
+        }
+    }
+    e.operacoes << feita;
+    for (const ModuloAlterado &m : modulos)
+        e.previstos << Previsto{m.programa, m.versao, m.versaoAnterior};
+}
+
+bool Alterado() {
+    return AlteradoNaExecucao();
+}
+
+QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log) {
+    const Estado &e = estado();
+    QJsonArray operacoes, arquivos, modulos;
+    for (const OperacaoFeita &o : e.operacoes) {
+        QJsonObject item{
+            {"descricao", o.descricao}, {"resultado", o.resultado}, {"duracao_ms", o.duracaoMs}};
+        item["motivo"] = o.motivo.isEmpty() ? QJsonValue() : QJsonValue(o.motivo);
+        operacoes << item;
+    }
+    for (const ArquivoRegistrado &a : ArquivosGravados())
+        arquivos << QJsonObject{{"caminho", a.caminho},
+                                {"tamanho", a.tamanho},
+                                {"sha256", a.sha256},
+                                {"operacao", a.operacao}};
+    const auto anterior = RegistroAnteriorOuNada();
+    QList<Previsto> lista = e.previstos;
+    for (const ModuloRegistrado &m : ModulosExtraidos())
+        lista << Previsto{m.programa, m.versao, std::nullopt};
+    for (const Previsto &p : lista)
+        modulos << QJsonObject{{"programa", p.programa},
+                               {"versao", p.versao},
+                               {"versao_anterior", p.versaoAnterior
+                                                       ? QJsonValue(*p.versaoAnterior)
+                                                       : VersaoAnterior(anterior, p.programa)}};
+    const QJsonObject o{{"versao_esquema", 1},
+                        {"modo", e.modo},
+                        {"escolhas", EscolhasJson(e.escolhas)},
+                        {"operacoes", operacoes},
+                        {"arquivos_gravados", arquivos},
+                        {"modulos", modulos},
+                        {"alterado", AlteradoNaExecucao()},
+                        {"codigo_saida", int(codigo)},
+                        {"mensagem", mensagem},
+                        {"log", log}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void Encerra(CodigoSaida codigo, const QString &mensagem, const QString &log,
+             const QString &destino) {
+    // The result names the versions the record held before this run.
+    const QByteArray json = Json(codigo, mensagem, log);
+    GravaRegistroDaExecucao();
+    if (!destino.isEmpty())
+        GravaResultado(json, destino);
+}
+
+} // namespace ResumoExecucao

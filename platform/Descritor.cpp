@@ -1,0 +1,28 @@
+#include "platform/Descritor.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace korva {
+
+Descritor::Descritor(Descritor &&outro) noexcept : numero(std::exchange(outro.numero, -1)) {}
+
+Descritor &Descritor::operator=(Descritor &&outro) noexcept {
+    std::swap(numero, outro.numero);
+    return *this;
+}
+
+Descritor::~Descritor() {
+    fecha();
+}
+
+int Descritor::fecha() {
+    if (numero < 0)
+        return 0;
+    const int resultado = ::close(numero);
+    numero = -1;
+    return resultado;
+}
+
+} // namespace korva

@@ -1,0 +1,125 @@
+// The installation's record: what is written is read back the same, and a record that cannot
+// be trusted is refused with the file named.
+
+#include "installer/registro/RegistroInstalacao.h"
+
+#include "platform/Erro.h"
+
+#include "tests/support/UnidadesDeTeste.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPasta = "D:\\KORVA\\JOQ";
+
+RegistroInstalacao Exemplo() {
+    RegistroInstalacao r;
+    r.edicao = "JOQ";
+    r.cliente = "2.5";
+    r.unidade = "D";
+    r.versaoPrograma = "1.0.0.8";
+    r.arquivos = {{"D:\\KORVA\\JOQ\\KORVA_CLIENTE.INI", 61, QString(64, 'a'),
+                   "Gravar o arquivo D:\\KORVA\\JOQ\\KORVA_CLIENTE.INI (61 bytes)"},
+                  {"D:\\KORVA\\JOQ\\Relatórios\\Ação.rtm", 3, QString(64, 'b'), "Extrair"}};
+    r.modulos = {{7, "Módulo Fiscal", "FISCAL.EXE", "2.1.0.3", QString(64, 'c'),
+                  QStringList{"D:\\KORVA\\JOQ\\FISCAL.EXE", "D:\\KORVA\\JOQ\\FISCAL.DLL"},
+                  "/home/ana/Área de Trabalho/FISCAL.desktop",
+                  QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC)}};
+    return r;
+}
+
+using RegistroInstalacaoTest = UnidadesDeTeste;
+
+} // namespace
+
+TEST_F(RegistroInstalacaoTest, GravadoELidoIgualComAsChavesDoFormato) {
+    QDir().mkpath(host('D', "KORVA/JOQ"));
+    EXPECT_FALSE(LeRegistro(kPasta).has_value()) << "no record yet";
+
+    const RegistroInstalacao r = Exemplo();
+    GravaRegistro(kPasta, r);
+    const auto lido = LeRegistro(kPasta);
+    ASSERT_TRUE(lido.has_value());
+    EXPECT_EQ(*lido, r);
+
+    const QString arquivo = host('D', "KORVA/JOQ/KORVA_INSTALACAO.json");
+    struct stat dados {};
+    ASSERT_EQ(::stat(QFile::encodeName(arquivo).constData(), &dados), 0);
+    EXPECT_EQ(dados.st_mode & 07777, mode_t(0640)) << "owner and group only";
+    EXPECT_EQ(QDir(host('D', "KORVA/JOQ")).entryList(QDir::Files),
+              QStringList{"KORVA_INSTALACAO.json"})
+        << "no temporary file left beside it";
+
+    const QJsonObject o =
+        QJsonDocument::fromJson(raiz.le("d/KORVA/JOQ/KORVA_INSTALACAO.json")).object();
+    EXPECT_EQ(o.keys(), (QStringList{"arquivos", "cliente", "edicao", "modulos", "unidade",
+                                     "versao_esquema", "versao_programa"}));
+    EXPECT_EQ(o["arquivos"][0].toObject().keys(),
+              (QStringList{"caminho", "operacao", "sha256", "tamanho"}));
+    EXPECT_EQ(o["modulos"][0].toObject().keys(),
+              (QStringList{"arquivos", "atalho", "nome", "numero", "programa", "quando",
+                           "sha256_arquivo", "versao"}));
+    EXPECT_EQ(o["modulos"][0]["quando"].toString(), "2026-03-01T14:05:09Z");
+}
+
+// A later run replaces an entry of the same path or program (as Windows compares names) and
+// adds the others.
+TEST_F(RegistroInstalacaoTest, EntradasSubstituidasPeloCaminhoEPeloPrograma) {
+    RegistroInstalacao r = Exemplo();
+    r.RegistraArquivo({"d:\\korva\\joq\\korva_cliente.ini", 5, QString(64, 'd'), "outra"});
+    r.RegistraArquivo({"D:\\KORVA\\JOQ\\NOVO.INI", 1, QString(64, 'e'), "nova"});
+    r.RegistraModulo({8, "Fiscal", "fiscal.exe", "2.2", QString(64, 'f'), {}, {}, {}});
+    ASSERT_EQ(r.arquivos.size(), 3);
+    EXPECT_EQ(r.arquivos[0].tamanho, 5);
+    EXPECT_EQ(r.arquivos[2].caminho, "D:\\KORVA\\JOQ\\NOVO.INI");
+    ASSERT_EQ(r.modulos.size(), 1);
+    EXPECT_EQ(r.modulos[0].versao, "2.2");
+}
+
+TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
+    QDir().mkpath(host('D', "KORVA/JOQ"));
+    const struct {
+        QByteArray conteudo;
+        const char *mensagem;
+    } casos[] = {
+        {"{\"versao_esquema\": 1, \"arquivos\": [", "está danificado"},
+        {"", "está danificado"},
+        {"[1, 2]", "está danificado"},
+        {"{\"versao_esquema\": 2, \"arquivos\": []}",
+         "tem a versão de esquema 2, que este instalador não conhece"},
+        {"{\"arquivos\": []}", "tem a versão de esquema"},
+    };
+    for (const auto &c : casos) {
+        raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", c.conteudo);
+        try {
+            LeRegistro(kPasta);
+            ADD_FAILURE() << c.conteudo.toStdString();
+        } catch (const korva::Erro &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(CaminhoRegistro(kPasta)))
+                << erro.mensagem().toStdString();
+            EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8(c.mensagem)))
+                << erro.mensagem().toStdString();
+        }
+    }
+}
+
+TEST_F(RegistroInstalacaoTest, ResumoDeUmArquivoTamanhoESha256) {
+    QByteArray conteudo(3 * 1024 * 1024 + 7, 'x'); // more than one read's worth
+    conteudo[12345] = 'y';
+    raiz.grava("c/grande.bin", conteudo);
+    const ArquivoRegistrado a = ResumoArquivo("C:\\grande.bin", "Gravar");
+    EXPECT_EQ(a.caminho, "C:\\grande.bin");
+    EXPECT_EQ(a.tamanho, conteudo.size());
+    EXPECT_EQ(a.sha256,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(a.operacao, "Gravar");
+    EXPECT_THROW(ResumoArquivo("C:\\falta.bin", "Gravar"), korva::Erro);
+}
