@@ -11,15 +11,6 @@ namespace korvalib {
 
 namespace {
 
-ChaveOpenSsl carregaChave() {
-    ChaveOpenSsl chave = CarregaChaveEAD();
-    if (!chave) {
-        ERR_clear_error();
-        throw ErroChave();
-    }
-    return chave;
-}
-
 [[noreturn]] void falhaRsa() {
     ERR_clear_error();
     throw ErroIntervalo();
@@ -28,7 +19,7 @@ ChaveOpenSsl carregaChave() {
 } // namespace
 
 std::string AssinaRsaMd5(std::string_view bloco) {
-    const ChaveOpenSsl chave = carregaChave();
+    const ChaveOpenSsl chave = CarregaChaveEAD();
     const ContextoChave contexto(EVP_PKEY_CTX_new_from_pkey(nullptr, chave.get(), nullptr));
     if (!contexto || EVP_PKEY_sign_init(contexto.get()) <= 0 ||
         EVP_PKEY_CTX_set_rsa_padding(contexto.get(), RSA_NO_PADDING) <= 0)

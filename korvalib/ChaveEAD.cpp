@@ -1,16 +1,17 @@
 #include "korvalib/ChaveEAD.h"
 
+#include "korvalib/ArquivoChave.h"
 #include "korvalib/ChaveEmbutida.h"
-
+#include "korvalib/Erros.h"
 #include "korvalib/OpenSsl.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 
-#include <optional>
+#include <string>
 #include <utility>
 
 namespace korvalib {
@@ -32,31 +33,34 @@ private:
     QByteArray bytes;
 };
 
-// The PEM text of the key: the file of the setting, else the library's own key. Nothing when
-// the file cannot be read.
-std::optional<QByteArray> textoDaChave() {
+// The PEM text of the key: the file of the setting, else the library's own key.
+std::string textoDaChave() {
     const QString arquivo = qEnvironmentVariable("KORVA_EAD_CHAVE");
     if (arquivo.isEmpty())
-        return QByteArray::fromRawData(ChaveEmbutida().data(), qsizetype(ChaveEmbutida().size()));
-    QFile pem(arquivo);
-    if (!pem.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return pem.readAll();
+        return std::string(ChaveEmbutida());
+    try {
+        return LeArquivoChave(korva::CaminhoLocal(arquivo), QStringLiteral("privada"));
+    } catch (const ErroExecucao &erro) {
+        throw ErroChave(erro.mensagem());
+    }
 }
 
 } // namespace
 
 ChaveOpenSsl CarregaChaveEAD() {
-    const std::optional<QByteArray> pem = textoDaChave();
-    if (!pem)
-        return nullptr;
+    const std::string pem = textoDaChave();
     Senha senha(qEnvironmentVariableIsEmpty("KORVA_EAD_SENHA")
                     ? QByteArray(SenhaEmbutida().data(), qsizetype(SenhaEmbutida().size()))
                     : qgetenv("KORVA_EAD_SENHA"));
-    const Bio memoria(BIO_new_mem_buf(pem->constData(), int(pem->size())));
-    if (!memoria)
-        return nullptr;
-    return ChaveOpenSsl(PEM_read_bio_PrivateKey(memoria.get(), nullptr, nullptr, senha.texto()));
+    const Bio memoria(BIO_new_mem_buf(pem.data(), int(pem.size())));
+    ChaveOpenSsl chave(memoria
+                           ? PEM_read_bio_PrivateKey(memoria.get(), nullptr, nullptr, senha.texto())
+                           : nullptr);
+    if (!chave) {
+        ERR_clear_error();
+        throw ErroChave();
+    }
+    return chave;
 }
 
 } // namespace korvalib

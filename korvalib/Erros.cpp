@@ -4,7 +4,9 @@
 
 namespace korvalib {
 
-ErroChave::ErroChave() : ErroExecucao(QStringLiteral("Não foi possível ler a chave privada.")) {}
+ErroChave::ErroChave(const QString &detalhe)
+    : ErroExecucao(QStringLiteral("Não foi possível ler a chave privada.") +
+                   (detalhe.isEmpty() ? QString() : QLatin1Char('\r') + detalhe)) {}
 
 ErroConversao::ErroConversao(const QString &texto)
     : std::invalid_argument(

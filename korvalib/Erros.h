@@ -15,11 +15,12 @@ public:
     using Erro::Erro;
 };
 
-// The signing key cannot be read (file missing, damaged PEM text, wrong pass phrase); the
-// message is the one the user is shown.
+// The signing key cannot be read (file missing or refused, damaged PEM text, wrong pass
+// phrase); the message is the one the user is shown: "Não foi possível ler a chave privada.",
+// followed by CR and `detalhe` when there is one (why its file could not be read).
 class ErroChave : public ErroExecucao {
 public:
-    ErroChave();
+    explicit ErroChave(const QString &detalhe = {});
 };
 
 // A text that is not a valid integer.

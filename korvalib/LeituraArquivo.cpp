@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace korvalib {
@@ -32,9 +33,12 @@ ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
     struct stat estado {};
     if (::fstat(arquivo.fd(), &estado) != 0)
         throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), errno);
+    if (S_ISDIR(estado.st_mode))
+        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(), EISDIR);
     if (!S_ISREG(estado.st_mode))
-        throw ErroArquivo(QStringLiteral("abrir"), caminhoHost.exibido(),
-                          S_ISDIR(estado.st_mode) ? EISDIR : EINVAL);
+        throw ErroExecucao(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": não é um arquivo comum.")
+                .arg(caminhoHost.exibido()));
     if (acesso == Acesso::Exclusivo && ::flock(arquivo.fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             throw ErroExecucao(
@@ -45,12 +49,9 @@ ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
     return {std::move(arquivo), estado.st_size};
 }
 
-} // namespace
-
-void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
-                     const ConsomeBloco &consome) {
-    const ArquivoAberto arquivo = abre(caminhoHost, acesso);
-    // What another program appends meanwhile is not read: the file ends where it ended.
+// What another program appends meanwhile is not read: the file ends where it ended.
+void percorre(const ArquivoAberto &arquivo, const korva::CaminhoLocal &caminhoHost,
+              const ConsomeBloco &consome) {
     off_t restantes = arquivo.tamanho;
     std::string bloco;
     while (restantes > 0) {
@@ -68,6 +69,26 @@ void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
         bloco.resize(std::size_t(lidos));
         bloco = consome(std::move(bloco));
     }
+}
+
+} // namespace
+
+void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
+                     const ConsomeBloco &consome) {
+    percorre(abre(caminhoHost, acesso), caminhoHost, consome);
+}
+
+std::optional<std::string> LeArquivoLimitado(const korva::CaminhoLocal &caminhoHost,
+                                             std::size_t limite) {
+    const ArquivoAberto arquivo = abre(caminhoHost, Acesso::Compartilhado);
+    if (std::make_unsigned_t<off_t>(arquivo.tamanho) > limite)
+        return std::nullopt;
+    std::string conteudo;
+    percorre(arquivo, caminhoHost, [&](std::string bloco) {
+        conteudo += bloco;
+        return bloco;
+    });
+    return conteudo;
 }
 
 } // namespace korvalib

@@ -2,7 +2,9 @@
 
 #include "platform/Caminho.h"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace korvalib {
@@ -24,5 +26,11 @@ using ConsomeBloco = std::function<std::string(std::string bloco)>;
 // when the file cannot be opened (missing, not a regular file, locked) or read.
 void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
                      const ConsomeBloco &consome);
+
+// The whole of a regular host file that held at most `limite` bytes when it was opened, or
+// nothing when it held more (none of it is then read). Opened as PercorreArquivo opens it, with
+// shared access, and raises as it does.
+std::optional<std::string> LeArquivoLimitado(const korva::CaminhoLocal &caminhoHost,
+                                             std::size_t limite);
 
 } // namespace korvalib

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <memory>
+
 namespace korvalib {
 
 namespace MostrarError {
@@ -88,8 +90,10 @@ void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Te
                   const QString &Usuario, const QString &Formulario, const QString &EmailRemetente,
                   const QString &SenhaEmail, const QString &ServidorSMTP,
                   const QString &SufixoAssunto) {
-    auto *formulario = new TFrmMostrarErro;
-    MostrarError::FrmMostrarErro = formulario;
+    // Freed before the call returns, never later: a deletion left pending would run inside the
+    // next modal loop, whichever export or caller window ran it.
+    const auto formulario = std::make_unique<TFrmMostrarErro>();
+    MostrarError::FrmMostrarErro = formulario.get();
     MostrarError::EmailRemetente = EmailRemetente;
     MostrarError::SenhaEmail = SenhaEmail;
     MostrarError::ServidorSMTP = ServidorSMTP;
@@ -100,9 +104,8 @@ void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Te
     // The report goes out while the window is being shown, before it becomes visible.
     formulario->FormShow();
     korva::Application().ShowModal(*formulario);
-    formulario->deleteLater();
     MostrarError::FrmMostrarErro = nullptr;
-    return formulario;
+    return formulario.get();
 }
 
 } // namespace korvalib

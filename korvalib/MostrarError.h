@@ -43,8 +43,8 @@ extern QString SufixoAssunto;
 extern QPointer<TFrmMostrarErro> FrmMostrarErro;
 } // namespace MostrarError
 
-// Shows the error window modally and answers the released form's address (of no use to the
-// caller).
+// Shows the error window modally, frees it and answers the freed form's address (of no use to
+// the caller).
 void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Terminal,
                   const QString &Usuario, const QString &Formulario, const QString &EmailRemetente,
                   const QString &SenhaEmail, const QString &ServidorSMTP,

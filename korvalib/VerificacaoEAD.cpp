@@ -1,5 +1,6 @@
 #include "korvalib/VerificacaoEAD.h"
 
+#include "korvalib/ArquivoChave.h"
 #include "korvalib/ChaveEmbutida.h"
 #include "korvalib/Erros.h"
 #include "korvalib/Hexadecimal.h"
@@ -22,9 +23,6 @@ namespace korvalib {
 
 namespace {
 
-// A PEM public key is a few hundred bytes; a larger file is not one.
-constexpr std::size_t kMaiorChave = 64 * 1024;
-
 QString nomeDaChave(const korva::CaminhoLocal &caminhoHost) {
     return caminhoHost.vazio() ? QStringLiteral("embutida na biblioteca")
                                : QStringLiteral("\"%1\"").arg(caminhoHost.exibido());
@@ -33,16 +31,7 @@ QString nomeDaChave(const korva::CaminhoLocal &caminhoHost) {
 std::string textoDaChave(const korva::CaminhoLocal &caminhoHost) {
     if (caminhoHost.vazio())
         return std::string(ChavePublicaEmbutida());
-    std::string pem;
-    PercorreArquivo(caminhoHost, Acesso::Compartilhado, [&](std::string bloco) {
-        if (pem.size() + bloco.size() > kMaiorChave)
-            throw ErroExecucao(
-                QStringLiteral("O arquivo \"%1\" é grande demais para uma chave pública.")
-                    .arg(caminhoHost.exibido()));
-        pem += bloco;
-        return bloco;
-    });
-    return pem;
+    return LeArquivoChave(caminhoHost, QStringLiteral("pública"));
 }
 
 // The RSA public key; null, with the reason in `motivo`, when it cannot be read.

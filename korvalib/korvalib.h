@@ -76,9 +76,12 @@ KORVALIB_EXPORTA void GeraMD5Arquivo(const char *NomeArquivo, char **resultado);
  * phrase in KORVA_EAD_SENHA; each one unset or empty means the library's own key and pass
  * phrase. The public key of the library's own key ships beside the library as
  * KorvaLib-EAD-publica.pem.
- * When the key cannot be read (file missing, damaged PEM text, wrong pass phrase), shows the
- * message box "Não foi possível ler a chave privada." (caption "KORVA", error icon) and then
- * fails with that message. Fails, showing nothing, with "Erro de verificação de intervalo" when
+ * A key file (here and in VerificaEAD) is read only when it is a regular file of at most
+ * 64 KiB, opened without waiting: a FIFO, a device or a folder is refused at once.
+ * When the key cannot be read (file missing or refused, damaged PEM text, wrong pass phrase),
+ * shows the message box "Não foi possível ler a chave privada." (caption "KORVA", error icon),
+ * followed by a CR and the reason naming the file when its file is what failed, and then fails
+ * with that message. Fails, showing nothing, with "Erro de verificação de intervalo" when
  * the RSA operation fails (Texto not exactly as long as the modulus, or its value not below the
  * modulus).
  */
@@ -230,6 +233,9 @@ KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, ch
  * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). While an
  * automatic report goes out, a small window names the step. The message pump that keeps the
  * windows alive meanwhile never runs deletions the caller scheduled (QObject::deleteLater).
+ * Every window of these exports is freed before the export returns, so none is left for the
+ * caller's next event loop to delete, and their message boxes belong to no window: a window of
+ * the caller that goes while a box is up never takes the box with it.
  * An automatic report that cannot go out (no server, login refused, time-out) is kept in the
  * outbox $XDG_STATE_HOME/korva/caixa-de-saida ($HOME/.local/state/... without it): one file per
  * report, mode 0600, no password, at most 50 reports and 2 MiB, the oldest dropped first. After
@@ -255,8 +261,8 @@ KORVALIB_EXPORTA void CriaEMail(uint8_t Editavel, const char *Destinatario, cons
  * MostrarErro: the error window, modal, with the report of Erro (system, terminal, user, form,
  * date and time, error text), printing and export. When ServidorSMTP, EmailRemetente and
  * SenhaEmail are all given, the report is first e-mailed to support with the subject
- * "Post Error - " + SufixoAssunto. Returns the address of the released window: an opaque value
- * the caller must not use.
+ * "Post Error - " + SufixoAssunto. Returns the address the window had: it is freed before the
+ * call returns, an opaque value the caller must not use.
  */
 KORVALIB_EXPORTA void *MostrarErro(const char *Erro, const char *Sistema, const char *Terminal,
                                    const char *Usuario, const char *Formulario,

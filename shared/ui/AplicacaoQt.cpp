@@ -59,15 +59,24 @@ Qt::CursorShape formaDoCursor(Cursor cursor) {
 
 } // namespace
 
+// A box belongs to no window: a parent could be deleted while the box's loop runs (a window
+// released with deleteLater is, by that very loop), taking the box with it. It lives on the
+// heap, watched, so that whatever deletes it meanwhile answers IDCANCEL instead of freeing it
+// twice.
 int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigned estilo) {
-    QMessageBox caixa(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton,
-                      QApplication::activeWindow());
+    const QPointer<QMessageBox> caixa =
+        new QMessageBox(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton, nullptr);
     QHash<QAbstractButton *, int> respostas;
     for (const BotaoMensagem &b : BotoesDoEstilo(estilo))
-        respostas.insert(caixa.addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta)),
-                         b.resposta);
-    caixa.exec();
-    return respostas.value(caixa.clickedButton(), IDCANCEL);
+        respostas.insert(
+            caixa->addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta)),
+            b.resposta);
+    caixa->exec();
+    if (!caixa)
+        return IDCANCEL;
+    const int resposta = respostas.value(caixa->clickedButton(), IDCANCEL);
+    delete caixa.data();
+    return resposta;
 }
 
 int AplicacaoQt::ExibeMensagem(const MensagemNumerada &mensagem) {

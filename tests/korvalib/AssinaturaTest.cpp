@@ -40,7 +40,8 @@ TEST_F(Assinatura, TextoSemOTamanhoDoModuloFalhaComErroDeIntervaloSemMensagem) {
 struct CasoChaveIlegivel {
     const char *nome;
     const char *variavel;
-    const char *valor; // "@" stands for a damaged PEM file made by the test
+    const char *valor;   // "@" stands for a damaged PEM file made by the test
+    const char *detalhe; // what follows the message, after a CR, when the file failed
 };
 
 void PrintTo(const CasoChaveIlegivel &caso, std::ostream *saida) {
@@ -59,21 +60,26 @@ TEST_P(ChaveIlegivel, MostraMensagemEFalha) {
             : QByteArray(caso.valor);
     const AmbienteTemporario ambiente(caso.variavel, valor);
     const TextoMM texto(BlocoEsperado(""));
+    const QString mensagem =
+        *caso.detalhe ? kMensagemChave + '\r' + QString::fromUtf8(caso.detalhe) : kMensagemChave;
 
     EXPECT_TRUE(Resultado(k.Assina_RSA_MD5, texto.get()).isEmpty());
-    EXPECT_EQ(ultimoErro(), kMensagemChave);
+    EXPECT_EQ(ultimoErro(), mensagem);
 
     ASSERT_EQ(caixas.lidas().size(), 1);
     EXPECT_EQ(caixas.lidas()[0].titulo, "KORVA");
-    EXPECT_EQ(caixas.lidas()[0].texto, kMensagemChave);
+    EXPECT_EQ(caixas.lidas()[0].texto, mensagem);
     EXPECT_EQ(caixas.lidas()[0].icone, QMessageBox::Critical);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Korva, ChaveIlegivel,
-    ::testing::Values(CasoChaveIlegivel{"senha_errada", "KORVA_EAD_SENHA", "Errada@123456789"},
-                      CasoChaveIlegivel{"arquivo_ausente", "KORVA_EAD_CHAVE", "/nao/existe.pem"},
-                      CasoChaveIlegivel{"pem_danificado", "KORVA_EAD_CHAVE", "@"}),
+    ::testing::Values(CasoChaveIlegivel{"senha_errada", "KORVA_EAD_SENHA", "Errada@123456789", ""},
+                      CasoChaveIlegivel{
+                          "arquivo_ausente", "KORVA_EAD_CHAVE", "/nao/existe.pem",
+                          "Não foi possível abrir o arquivo \"/nao/existe.pem\": arquivo ou "
+                          "pasta não encontrado."},
+                      CasoChaveIlegivel{"pem_danificado", "KORVA_EAD_CHAVE", "@", ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Assinatura, ChaveESenhaConfiguradasAssinam) {

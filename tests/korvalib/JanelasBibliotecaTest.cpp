@@ -4,6 +4,7 @@
 
 #include "tests/korvalib/BibliotecaKorva.h"
 #include "tests/support/LeitorMime.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorSMTPTeste.h"
 #include "tests/korvalib/TextoMM.h"
 
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 using namespace korva;
@@ -37,7 +40,8 @@ template <typename Funcao> Funcao Exportacao(const char *nome) {
 }
 
 // Answers the library's modal windows: message boxes with their first button, the error window
-// and the reconcile dialog with "&Fechar", the composer with "Enviar E-mail".
+// and the reconcile dialog with "&Fechar", the composer with "Enviar E-mail" and, should it
+// still be open after that, with "Cancelar".
 class Pessoa {
 public:
     Pessoa() {
@@ -61,7 +65,9 @@ private:
         const QString nome = janela->objectName();
         auto *aviso = janela->findChild<QLabel *>(QStringLiteral("Label2"));
         janelas << nome + (aviso ? ": " + aviso->text() : QString());
-        const char *botao = nome == QStringLiteral("FrmMail")          ? "FlatSpBtEnviarEmail"
+        const bool composer = nome == QStringLiteral("FrmMail");
+        const char *botao = composer
+                                ? (composerAtendido++ ? "FlatSpeedButton3" : "FlatSpBtEnviarEmail")
                             : nome == QStringLiteral("FrmMostrarErro") ? "BitBtn1"
                                                                        : "BitBtn3";
         if (auto *b = janela->findChild<QAbstractButton *>(QString::fromLatin1(botao)))
@@ -77,7 +83,15 @@ private:
         });
     }
     QTimer relogio;
+    int composerAtendido = 0;
 };
+
+// Whether a window of that name is still among the application's top-level widgets.
+bool JanelaExiste(const QString &nome) {
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    return std::any_of(janelas.cbegin(), janelas.cend(),
+                       [&](const QWidget *janela) { return janela->objectName() == nome; });
+}
 
 QByteArray Cp(const QString &texto) {
     return ParaCp1252(texto);
@@ -173,4 +187,79 @@ TEST(JanelasBiblioteca, HandleReconcileErrorFecharEhSkipSemDataSetEhAbort) {
                     nullptr, nullptr, nullptr),
               KORVA_ACAO_ABORT);
     EXPECT_EQ(pessoa.janelas.size(), 1);
+}
+
+// The windows of an export are freed before it returns. A later export's message box, shown
+// straight from the caller's code with no event loop running (the box's own loop is the first
+// to run), is never deleted under it by a deletion the earlier export left pending.
+TEST(JanelasBiblioteca, MostrarErroEDepoisGeraEADComMensagem) {
+    Pessoa pessoa;
+    const auto mostrarErro = Exportacao<decltype(&::MostrarErro)>("MostrarErro");
+    const auto geraEAD = Exportacao<decltype(&::GeraEAD)>("GeraEAD");
+    ASSERT_NE(mostrarErro, nullptr);
+    ASSERT_NE(geraEAD, nullptr);
+    const PastaTemporaria pasta;
+    const QString destino = pasta.arquivo("assinado.txt");
+    TextoMM erro("Erro"), origem(Cp(pasta.grava("origem.txt", "A\r\n"))), textoDestino(Cp(destino));
+
+    mostrarErro(erro.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(JanelaExiste(QStringLiteral("FrmMostrarErro")));
+    geraEAD(origem.get(), textoDestino.get(), 1);
+
+    EXPECT_EQ(pessoa.janelas.size(), 1);
+    EXPECT_EQ(pessoa.caixas,
+              QStringList{QStringLiteral("Arquivo assinado com sucesso!\r") + destino});
+    EXPECT_TRUE(pasta.le("assinado.txt").startsWith("A\r\nEAD"));
+}
+
+// The reconcile dialog, then the composer whose locked sender is invalid: the composer's box
+// ("E-mail inválido!") comes up and is answered, and the composer is cancelled.
+TEST(JanelasBiblioteca, ReconciliacaoEDepoisComposerComRemetenteInvalido) {
+    Pessoa pessoa;
+    const auto trata = Exportacao<decltype(&::HandleReconcileError)>("HandleReconcileError");
+    const auto criaEMail = Exportacao<decltype(&::CriaEMail)>("CriaEMail");
+    ASSERT_NE(trata, nullptr);
+    ASSERT_NE(criaEMail, nullptr);
+    QObject dados;
+    dados.setObjectName(QStringLiteral("CDSPedidos"));
+    TextoMM mensagem("violation of FOREIGN KEY"), contexto("PEDIDOS.CLIENTE"),
+        destino("destino@korva.example"), assunto("Pedido"), smtp("localhost"),
+        remetente("remetente-sem-arroba"), senha("senha");
+    const KorvaErroReconciliacao erro{mensagem.get(), contexto.get()};
+
+    EXPECT_EQ(trata(&dados, KORVA_EXCLUIDO, &erro, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr),
+              KORVA_ACAO_SKIP);
+    EXPECT_FALSE(JanelaExiste(QStringLiteral("ReconcileErrorForm")));
+    criaEMail(0, destino.get(), assunto.get(), nullptr, smtp.get(), remetente.get(), senha.get());
+
+    EXPECT_EQ(pessoa.caixas, QStringList{QStringLiteral("E-mail inválido!")});
+    ASSERT_EQ(pessoa.janelas.size(), 3);
+    EXPECT_TRUE(pessoa.janelas[0].startsWith(QStringLiteral("ReconcileErrorForm")));
+    for (const QString &janela : pessoa.janelas.mid(1))
+        EXPECT_TRUE(janela.startsWith(QStringLiteral("FrmMail"))) << janela.toStdString();
+    EXPECT_FALSE(JanelaExiste(QStringLiteral("FrmMail")));
+}
+
+// A window of the caller, active, released with deleteLater just before the caller signs a file
+// with its message: the deletion runs inside the message box's loop (the first loop to run),
+// and the box, which belongs to no window, stays up until it is answered.
+TEST(JanelasBiblioteca, JanelaDoChamadorLiberadaNaoLevaACaixaDeGeraEAD) {
+    Pessoa pessoa;
+    const auto geraEAD = Exportacao<decltype(&::GeraEAD)>("GeraEAD");
+    ASSERT_NE(geraEAD, nullptr);
+    const PastaTemporaria pasta;
+    const QString destino = pasta.arquivo("assinado.txt");
+    TextoMM origem(Cp(pasta.grava("origem.txt", "A\r\n"))), textoDestino(Cp(destino));
+    QPointer<QWidget> janela = new QWidget;
+    janela->show();
+    QApplication::setActiveWindow(janela);
+    ASSERT_EQ(QApplication::activeWindow(), janela.data());
+
+    janela->deleteLater();
+    geraEAD(origem.get(), textoDestino.get(), 1);
+
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(pessoa.caixas,
+              QStringList{QStringLiteral("Arquivo assinado com sucesso!\r") + destino});
 }

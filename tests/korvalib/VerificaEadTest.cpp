@@ -1,5 +1,6 @@
 #include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/AssinaturaVerificada.h"
+#include "tests/korvalib/ProgramaKorvaEad.h"
 #include "tests/korvalib/TesteKorvaLib.h"
 #include "tests/korvalib/TextoMM.h"
 #include "tests/korvalib/UsuarioComum.h"
@@ -7,7 +8,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 
@@ -305,23 +306,6 @@ TEST_F(VerificaOutraChave, ChaveIlegivel) {
 }
 
 // --- The command-line program ------------------------------------------------------------------
-
-struct Saida {
-    int status;
-    QString padrao;
-    QString erros;
-};
-
-Saida KorvaEadCom(const QStringList &argumentos,
-                  const QProcessEnvironment &ambiente = QProcessEnvironment::systemEnvironment()) {
-    QProcess programa;
-    programa.setProcessEnvironment(ambiente);
-    programa.start(QStringLiteral(KORVA_EAD_PROGRAMA), argumentos);
-    if (!programa.waitForFinished(60000) || programa.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, {}};
-    return {programa.exitCode(), QString::fromLocal8Bit(programa.readAllStandardOutput()),
-            QString::fromLocal8Bit(programa.readAllStandardError())};
-}
 
 using KorvaEad = VerificaOutraChave;
 
