@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -11,7 +12,8 @@ namespace korvalib {
 TFrmEnvioRelatorio::TFrmEnvioRelatorio(QWidget *pai) : QDialog(pai) {
     setObjectName(QStringLiteral("FrmEnvioRelatorio"));
     setWindowTitle(QStringLiteral("KORVA"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedWidth(380);
     auto *layout = new QVBoxLayout(this);
     auto *titulo =
@@ -31,6 +33,21 @@ TFrmEnvioRelatorio::TFrmEnvioRelatorio(QWidget *pai) : QDialog(pai) {
     GgEnvio->setTextVisible(false);
     GgEnvio->setRange(0, 0); // busy until the size is known
     layout->addWidget(GgEnvio);
+    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    BtnCancelar->setAutoDefault(false);
+    layout->addWidget(BtnCancelar, 0, Qt::AlignRight);
+    connect(BtnCancelar, &QPushButton::clicked, this, &TFrmEnvioRelatorio::reject);
+}
+
+void TFrmEnvioRelatorio::reject() {
+    fechada = true;
+    QDialog::reject();
+}
+
+void TFrmEnvioRelatorio::closeEvent(QCloseEvent *evento) {
+    fechada = true;
+    QDialog::closeEvent(evento);
 }
 
 void TFrmEnvioRelatorio::etapa(const QString &texto) {
@@ -52,6 +69,7 @@ korva::EventosEnvio TFrmEnvioRelatorio::eventos() {
     e.inicio = [this](qint64 total) { inicio(total); };
     e.progresso = [this](qint64 enviados) { progresso(enviados); };
     e.etapa = [this](const QString &texto) { etapa(texto); };
+    e.cancelado = [this] { return cancelado(); };
     return e;
 }
 

@@ -319,6 +319,13 @@ korva::MensagemEmail TFrmMail::MontaMensagem() {
     return mensagem;
 }
 
+void TFrmMail::reject() {
+    if (enviando)
+        cancelaEnvio = true;
+    else
+        QDialog::reject();
+}
+
 void TFrmMail::Envia() {
     const bool painelAtivo = FlatPnMail->isEnabled();
     FlatPnMail->setEnabled(false);
@@ -354,8 +361,13 @@ void TFrmMail::Envia() {
             if (janela)
                 janela->etapa(etapa);
         };
+        eventos.cancelado = [&] { return cancelaEnvio || (janela && janela->cancelado()); };
+        enviando = true;
+        cancelaEnvio = false;
         korva::EnviaEmail({Mail::ServidorSMTP, mensagem.remetente, FlatEdtSenha->text()}, mensagem,
                           eventos, prazoEnvio);
+        enviando = false;
+        restante = prazoEnvio.remainingTime();
 
         Mail::EmailEnviado = true;
         const QString aviso =
@@ -367,6 +379,7 @@ void TFrmMail::Envia() {
                 : QStringLiteral("E-mail enviado com sucesso!");
         korva::Application().MessageBox(aviso, kKorva, korva::MB_OK | korva::MB_ICONWARNING);
     } catch (const std::exception &erro) {
+        enviando = false;
         qCWarning(lcSmtp).noquote() << QString::fromUtf8(erro.what());
         FlatGaugeSendMail->hide();
         janela.reset();

@@ -44,6 +44,8 @@ public:
     // Whether the last send action got as far as the server and failed there (not stopped by
     // a field check).
     bool falhouNoEnvio() const { return falhou; }
+    // Milliseconds of the deadline that were left when the last send went out (-1: none).
+    qint64 restanteDoPrazo() const { return restante; }
 
     // Whether a typed character may enter the sender field.
     static bool CaractereRemetenteAceito(QChar caractere);
@@ -59,6 +61,11 @@ public:
     friend void CriaEMail(bool Editavel, const QString &Destinatario, const QString &Assunto,
                           const QString &Anexo, const QString &ServidorSMTP,
                           const QString &EmailRemetente, const QString &SenhaEmail);
+
+public slots:
+    // While a send runs, closing the composer gives the send up instead; the composer closes
+    // when the send action ends, as it always does.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -85,7 +92,10 @@ private:
     void Envia();
 
     QDeadlineTimer prazoEnvio{QDeadlineTimer::Forever};
+    qint64 restante = -1;
     bool falhou = false;
+    bool enviando = false;
+    bool cancelaEnvio = false;
 };
 
 // Module state of the composer, shared by CriaEMail and the automatic reports.

@@ -12,34 +12,42 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 
+#include <memory>
+
 namespace korvalib {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcRelatorio, "korva.lib")
 
-// Sends the kept reports, oldest first, with the account of a report that just went out,
-// stopping at the first that fails or when the deadline passes.
+// Sends the kept reports, oldest first, to the library's own recipients with the account of a
+// report that just went out, stopping at the first that fails, when the deadline passes or
+// when the user closes the progress window. Nothing when another program is sending them now.
 void EnviaPendentes(const korva::ContaSMTP &conta, QDeadlineTimer prazo) {
-    CaixaDeSaida caixa;
-    const QList<RelatorioPendente> pendentes = caixa.pendentes();
-    if (pendentes.isEmpty())
+    const std::unique_ptr<CaixaDeSaida::Envio> envio = CaixaDeSaida().iniciaEnvio();
+    if (!envio || envio->pendentes().isEmpty())
         return;
+    const Fabricante fabricante = DadosFabricante();
     TFrmEnvioRelatorio janela;
     janela.show();
-    for (RelatorioPendente relatorio : pendentes) {
-        if (prazo.hasExpired())
+    for (RelatorioPendente relatorio : envio->pendentes()) {
+        if (prazo.hasExpired() || janela.cancelado())
             return;
+        if (!envio->reserva(relatorio))
+            continue; // dropped meanwhile by a program keeping a report
         relatorio.mensagem.remetente = conta.usuario;
+        relatorio.mensagem.destinatarios = {fabricante.emailSuporte};
+        relatorio.mensagem.copiaOculta = korva::EnderecosDaLista(fabricante.emailCopia);
         try {
             korva::EnviaEmail(conta, relatorio.mensagem, janela.eventos(), prazo);
         } catch (const std::exception &erro) {
+            envio->devolve(relatorio);
             qCWarning(lcRelatorio).noquote()
                 << QStringLiteral("Relatório da caixa de saída não enviado:")
                 << QString::fromUtf8(erro.what());
             return;
         }
-        caixa.remove(relatorio);
+        envio->enviado(relatorio);
         qCInfo(lcRelatorio).noquote()
             << QStringLiteral("Relatório da caixa de saída enviado:") << relatorio.arquivo;
     }
@@ -74,12 +82,14 @@ bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &rel
                                relatorio.assunto, linhas.join('\n'));
     // A check that stops this send must not leave the result of an earlier one.
     Mail::EmailEnviado = false;
-    const QDeadlineTimer prazo(std::chrono::seconds(korva::EsperaSMTP()));
-    composer.setPrazo(prazo);
+    composer.setPrazo(QDeadlineTimer(std::chrono::seconds(korva::EsperaSMTP())));
     composer.FlatSpBtEnviarEmailClick();
     Mail::FrmMail = nullptr;
+    // The kept reports have what was left of the deadline when the send ended: the time the
+    // user took to read the notice is not the server's.
     if (Mail::EmailEnviado)
-        EnviaPendentes({relatorio.servidor, relatorio.remetente, relatorio.senha}, prazo);
+        EnviaPendentes({relatorio.servidor, relatorio.remetente, relatorio.senha},
+                       QDeadlineTimer(composer.restanteDoPrazo()));
     else if (composer.falhouNoEnvio())
         GuardaNaCaixaDeSaida(composer.MontaMensagem());
     return Mail::EmailEnviado;

@@ -23,10 +23,12 @@ bool EnviaRelatorio(const QString &servidor, const QString &remetente, const QSt
 // Fills a hidden composer in error-report mode (support mailbox as recipient, the second
 // mailbox as blind copy) and runs its send action, with its checks and messages. Answers
 // whether the e-mail went out; a failed field check answers false.
-// The whole of it, kept reports included, takes at most EsperaSMTP() seconds. A report that
-// reached for the server and failed there (no server, login refused, time-out) is kept in the
-// outbox; after one that went out, the kept ones follow, oldest first, with the same account,
-// as long as they go out and time is left.
+// The whole of it, kept reports included, waits on servers EsperaSMTP() seconds at most (and
+// a couple more while a stalled exchange is cut), whatever they do; the caller's windows are
+// served meanwhile, and closing the progress window gives the send up. A report that reached
+// for the server and failed there (no server, login refused, time-out, given up) is kept in
+// the outbox; after one that went out, the kept ones follow, oldest first, with the same
+// account, to the library's own recipients, as long as they go out and time is left.
 bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &relatorio);
 
 // The notice of the error windows once the report went out.

@@ -230,17 +230,23 @@ KORVALIB_EXPORTA void GetBuildInfo(const char *NomeArquivo, const char *Modo, ch
  * against the system's authorities, or against the file named by KORVA_SMTP_CA. The password is
  * never logged, stored or shown. Failures are logged in the category "korva.smtp".
  * Every wait of the exchange is bounded: the connection, each reply of the server and the
- * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). While an
- * automatic report goes out, a small window names the step. The message pump that keeps the
- * windows alive meanwhile never runs deletions the caller scheduled (QObject::deleteLater).
+ * message data moving, KORVA_SMTP_ESPERA seconds each (60 at most, the default). The exchange
+ * runs on a thread of its own while the calling thread passes the message pump every few
+ * milliseconds, so the caller's windows paint and its timers fire throughout. While an
+ * automatic report goes out, a small window names the step; closing it gives the send up. The
+ * message pump never runs deletions the caller scheduled (QObject::deleteLater).
  * Every window of these exports is freed before the export returns, so none is left for the
  * caller's next event loop to delete, and their message boxes belong to no window: a window of
  * the caller that goes while a box is up never takes the box with it.
- * An automatic report that cannot go out (no server, login refused, time-out) is kept in the
- * outbox $XDG_STATE_HOME/korva/caixa-de-saida ($HOME/.local/state/... without it): one file per
- * report, mode 0600, no password, at most 50 reports and 2 MiB, the oldest dropped first. After
- * the next automatic report that goes out, the kept ones follow with that call's account, the
- * whole call taking at most KORVA_SMTP_ESPERA seconds.
+ * An automatic report that cannot go out (no server, login refused, time-out, given up) is kept
+ * in the outbox $XDG_STATE_HOME/korva/caixa-de-saida ($HOME/.local/state/... without it): one
+ * file per report, mode 0600, no password and no recipient, at most 50 reports and 2 MiB, the
+ * oldest dropped first. After the next automatic report that goes out, the kept ones follow
+ * with that call's account, to the support mailboxes below, one program at a time (a lock file
+ * in the outbox), each removed as it goes out. Only the user's own files of mode 0600 are read,
+ * in an outbox that is the user's own folder and not a link; anything else is left alone and
+ * logged. An automatic report's call, kept reports included, spends at most KORVA_SMTP_ESPERA
+ * seconds (and a couple more while a stalled exchange is cut) on servers, whatever they do.
  * The automatic reports go to the maker's support mailbox (setting KORVA_SUPORTE_EMAIL) with a
  * blind copy to a second mailbox (KORVA_SUPORTE_EMAIL_COPIA); the windows show the support
  * contact (KORVA_SUPORTE_NOME, KORVA_SUPORTE_FONE) and the copyright line (KORVA_COPYRIGHT).

@@ -1,7 +1,7 @@
 #include "platform/smtp/ClienteSMTP.h"
 
-#include "platform/Aplicacao.h"
 #include "platform/ErroSistema.h"
+#include "platform/smtp/TransferenciaCurl.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -54,6 +54,15 @@ private:
     std::unique_ptr<curl_slist, LiberaCurl> lista;
 };
 
+// What the handle of a send points to, kept alive as long as the handle.
+struct RecursosEnvio {
+    Mime mime;
+    ListaCurl envelope;
+    ListaCurl cabecalhos;
+    QByteArray url, usuario, senha, remetente, ca;
+    ~RecursosEnvio() { senha.fill('\0'); }
+};
+
 enum class Etapa { Conexao, Seguranca, Login, Mensagem, Confirmacao };
 
 QString TextoEtapa(Etapa etapa, const QString &servidor) {
@@ -71,13 +80,14 @@ QString TextoEtapa(Etapa etapa, const QString &servidor) {
     }
 }
 
+// What the caller hears of a send, followed on its own thread from what the transfer reports.
 struct Andamento {
     const EventosEnvio *eventos = nullptr;
     qint64 total = 0;
     QString servidor;
     bool iniciado = false;
     Etapa etapa = Etapa::Conexao;
-    curl_off_t ultimoEnviado = 0;
+    qint64 ultimoEnviado = 0;
     QElapsedTimer parado;
 
     void muda(Etapa nova) {
@@ -87,42 +97,53 @@ struct Andamento {
         if (eventos->etapa)
             eventos->etapa(TextoEtapa(etapa, servidor));
     }
+
+    // The commands the client sends mark the steps of the exchange.
+    void comando(const QByteArray &nome) {
+        if (nome == "STARTTLS")
+            muda(Etapa::Seguranca);
+        else if (nome == "AUTH")
+            muda(Etapa::Login);
+        else if (nome == "MAIL")
+            muda(Etapa::Mensagem);
+    }
+
+    void progresso(qint64 enviados) {
+        if (enviados > 0 && !iniciado) {
+            iniciado = true;
+            parado.start();
+            if (eventos->inicio)
+                eventos->inicio(total);
+        }
+        if (!iniciado)
+            return;
+        if (enviados != ultimoEnviado) {
+            ultimoEnviado = enviados;
+            parado.restart();
+            if (eventos->progresso)
+                eventos->progresso(qMin(enviados, total));
+            if (etapa == Etapa::Confirmacao)
+                muda(Etapa::Mensagem);
+        } else if (parado.hasExpired(kParadoMs)) {
+            // Data that stops moving is waiting on the server.
+            muda(Etapa::Confirmacao);
+        }
+    }
 };
 
-int AoProgredir(void *dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados) {
-    auto &andamento = *static_cast<Andamento *>(dados);
-    if (enviados > 0 && !andamento.iniciado) {
-        andamento.iniciado = true;
-        if (andamento.eventos->inicio)
-            andamento.eventos->inicio(andamento.total);
+QString MotivoFalha(const ResultadoTransferencia &resultado) {
+    switch (resultado.fim) {
+    case FimTransferencia::Prazo:
+        return QStringLiteral("o prazo do envio terminou");
+    case FimTransferencia::Cancelada:
+        return QStringLiteral("envio cancelado");
+    default:
+        break;
     }
-    if (andamento.iniciado && andamento.eventos->progresso)
-        andamento.eventos->progresso(qMin(qint64(enviados), andamento.total));
-    if (enviados != andamento.ultimoEnviado) {
-        andamento.ultimoEnviado = enviados;
-        andamento.parado.restart();
-        if (andamento.etapa == Etapa::Confirmacao)
-            andamento.muda(Etapa::Mensagem);
-    } else if (andamento.iniciado && andamento.parado.hasExpired(kParadoMs)) {
-        andamento.muda(Etapa::Confirmacao);
-    }
-    Application().ProcessMessages();
-    return 0;
-}
-
-// The commands the client sends mark the steps of the exchange. Only their names are read.
-int AoDepurar(CURL *, curl_infotype tipo, char *dados, size_t tamanho, void *usuario) {
-    if (tipo != CURLINFO_HEADER_OUT)
-        return 0;
-    auto &andamento = *static_cast<Andamento *>(usuario);
-    const QByteArrayView comando(dados, qsizetype(tamanho));
-    if (comando.startsWith("STARTTLS"))
-        andamento.muda(Etapa::Seguranca);
-    else if (comando.startsWith("AUTH "))
-        andamento.muda(Etapa::Login);
-    else if (comando.startsWith("MAIL FROM"))
-        andamento.muda(Etapa::Mensagem);
-    return 0;
+    QString motivo = QString::fromUtf8(curl_easy_strerror(resultado.codigo));
+    if (!resultado.detalhe.isEmpty())
+        motivo += QStringLiteral(" (%1)").arg(resultado.detalhe);
+    return motivo;
 }
 
 void Inicializa() {
@@ -251,18 +272,17 @@ void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem, const Eve
     const QString nomeServidor = QStringLiteral("%1:%2").arg(servidor.host).arg(servidor.porta);
     const QByteArray host =
         servidor.host.contains(':') ? '[' + servidor.host.toUtf8() + ']' : servidor.host.toUtf8();
-    const QByteArray url = "smtp://" + host + ':' + QByteArray::number(servidor.porta);
-    const QByteArray usuario = conta.usuario.toUtf8();
-    QByteArray senha = conta.senha.toUtf8();
-    const QByteArray remetente = '<' + mensagem.remetente.toUtf8() + '>';
-    const QByteArray ca = qgetenv("KORVA_SMTP_CA");
-    char detalhe[CURL_ERROR_SIZE] = {};
-
-    ListaCurl cabecalhos;
+    auto recursos = std::make_shared<RecursosEnvio>();
+    recursos->url = "smtp://" + host + ':' + QByteArray::number(servidor.porta);
+    recursos->usuario = conta.usuario.toUtf8();
+    recursos->senha = conta.senha.toUtf8();
+    recursos->remetente = '<' + mensagem.remetente.toUtf8() + '>';
+    recursos->ca = qgetenv("KORVA_SMTP_CA");
+    recursos->envelope = std::move(envelope);
     for (const QByteArray &linha : CabecalhosEmail(mensagem, QDateTime::currentDateTime()))
-        cabecalhos.adiciona(linha);
+        recursos->cabecalhos.adiciona(linha);
     const QByteArray corpo = CorpoEmail(mensagem.corpo);
-    Mime mime = MontaMime(c, corpo, mensagem.anexos);
+    recursos->mime = MontaMime(c, corpo, mensagem.anexos);
     Andamento andamento;
     andamento.eventos = &eventos;
     andamento.total = TamanhoEsperado(corpo, anexos, mensagem.anexos.size() + 1);
@@ -274,17 +294,17 @@ void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem, const Eve
                 .arg(nomeServidor),
             CURLE_OPERATION_TIMEDOUT);
 
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_URL, recursos->url.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    if (!recursos->ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, recursos->ca.constData());
     curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
-    curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, envelope.get());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_USERNAME, recursos->usuario.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, recursos->senha.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, recursos->remetente.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recursos->envelope.get());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, recursos->cabecalhos.get());
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, recursos->mime.get());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, qMin<long>(espera, kEsperaConexao));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
@@ -292,29 +312,24 @@ void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem, const Eve
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, espera);
     if (!prazo.isForever())
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, prazo.remainingTime())));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AoProgredir);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &andamento);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, AoDepurar);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &andamento);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     if (eventos.etapa)
         eventos.etapa(TextoEtapa(Etapa::Conexao, nomeServidor));
 
-    const CURLcode resultado = curl_easy_perform(c);
-    senha.fill('\0');
+    TransferenciaCurl transferencia(curl.release(), std::move(recursos));
+    TransferenciaCurl::Observador observador;
+    observador.comando = [&](const QByteArray &nome) { andamento.comando(nome); };
+    observador.progresso = [&](qint64 enviados) { andamento.progresso(enviados); };
+    observador.cancelado = eventos.cancelado;
+    const ResultadoTransferencia resultado = transferencia.executa(observador, prazo);
     if (eventos.fim)
         eventos.fim();
-    if (resultado != CURLE_OK) {
-        QString motivo = QString::fromUtf8(curl_easy_strerror(resultado));
-        if (detalhe[0])
-            motivo += QStringLiteral(" (%1)").arg(QString::fromUtf8(detalhe).trimmed());
-        throw ErroSMTP(
-            QStringLiteral("Falha no envio pelo servidor SMTP %1: %2.").arg(nomeServidor, motivo),
-            resultado);
-    }
+    if (!resultado.ok())
+        throw ErroSMTP(QStringLiteral("Falha no envio pelo servidor SMTP %1: %2.")
+                           .arg(nomeServidor, MotivoFalha(resultado)),
+                       resultado.fim == FimTransferencia::Cancelada ? CURLE_ABORTED_BY_CALLBACK
+                       : resultado.fim == FimTransferencia::Prazo   ? CURLE_OPERATION_TIMEDOUT
+                                                                    : resultado.codigo);
 }
 
 } // namespace korva

@@ -40,12 +40,15 @@ struct ContaSMTP {
 
 // Work events of a send: the expected size in bytes when the message starts to go out, the
 // bytes sent so far, and the end (after success or failure); `etapa` names each step of the
-// exchange as it begins (connection, secure channel, login, message, confirmation).
+// exchange as it begins (connection, secure channel, login, message, confirmation). All of
+// them run on the calling thread; `cancelado` is asked there too, between passes of the
+// message pump, and true gives the send up at once.
 struct EventosEnvio {
     std::function<void(qint64 total)> inicio;
     std::function<void(qint64 enviados)> progresso;
     std::function<void()> fim;
     std::function<void(const QString &etapa)> etapa;
+    std::function<bool()> cancelado;
 };
 
 // The longest wait of a send, in seconds: for the connection, for each reply of the server and
@@ -55,10 +58,14 @@ int EsperaSMTP();
 
 // Sends the message with AUTH LOGIN, switching to TLS (STARTTLS) whenever the server offers it
 // and going on in plain text when it does not. The server's certificate is verified against the
-// system's authorities, or against the file named by KORVA_SMTP_CA when that is set. While the
-// exchange runs, the message pump of the application object keeps the windows alive. Gives up
-// after EsperaSMTP() seconds (30 at most for the connection) without a connection, a reply or
-// progress, and when `prazo` expires. Raises ErroSMTP.
+// system's authorities, or against the file named by KORVA_SMTP_CA when that is set. The
+// exchange runs on a thread of its own while the calling thread passes the message pump of
+// the application object every few milliseconds, so its windows paint and answer throughout.
+// Gives up after EsperaSMTP() seconds (30 at most for the connection) without a connection, a
+// reply or progress, when `prazo` expires and when the caller cancels: in every case the call
+// returns within `prazo` and a couple of seconds, whatever the server does. The farewell to the
+// server after the message went out waits a second at most. Raises ErroSMTP (code 28 for the
+// deadline, 42 for a cancel).
 void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem,
                 const EventosEnvio &eventos = {},
                 QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));

@@ -2,6 +2,7 @@
 // its exports found by name, its own application object showing real modal windows, which a
 // timer answers as a person would.
 
+#include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/BibliotecaKorva.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/PastaTemporaria.h"
@@ -11,6 +12,8 @@
 #include "platform/Cp1252.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -92,6 +95,21 @@ bool JanelaExiste(const QString &nome) {
     return std::any_of(janelas.cbegin(), janelas.cend(),
                        [&](const QWidget *janela) { return janela->objectName() == nome; });
 }
+
+// Counts the events of one type that reach the objects it filters.
+class ContaEventos : public QObject {
+public:
+    ContaEventos(QEvent::Type tipo, int &contagem) : tipo(tipo), contagem(contagem) {}
+    bool eventFilter(QObject *, QEvent *evento) override {
+        if (evento->type() == tipo)
+            ++contagem;
+        return false;
+    }
+
+private:
+    QEvent::Type tipo;
+    int &contagem;
+};
 
 QByteArray Cp(const QString &texto) {
     return ParaCp1252(texto);
@@ -262,4 +280,62 @@ TEST(JanelasBiblioteca, JanelaDoChamadorLiberadaNaoLevaACaixaDeGeraEAD) {
     EXPECT_TRUE(janela.isNull());
     EXPECT_EQ(pessoa.caixas,
               QStringList{QStringLiteral("Arquivo assinado com sucesso!\r") + destino});
+
+// A report whose server accepts the data and never answers its end: the call is back within
+// the wait and a couple of seconds, the caller's own timer ticked all along and the progress
+// window painted meanwhile. Closing that window gives the send up at once.
+TEST(JanelasBiblioteca, MostrarErroComServidorParadoMantemOLacoDoChamador) {
+    ServidorSMTPTeste servidor(ServidorSMTPTeste::Modo::Trava, 3600);
+    PastaTemporaria pasta;
+    const AmbienteTemporario estado("XDG_STATE_HOME", QFile::encodeName(pasta.caminho()));
+    Pessoa pessoa;
+    const auto mostrarErro = Exportacao<decltype(&::MostrarErro)>("MostrarErro");
+    ASSERT_NE(mostrarErro, nullptr);
+    TextoMM erro("Erro"), remetente(ServidorSMTPTeste::Usuario), senha(ServidorSMTPTeste::Senha),
+        smtp(servidor.endereco().toLatin1());
+    const struct {
+        const char *nome;
+        const char *espera;
+        qint64 fechaJanelaMs; // -1: the window is left open
+        qint64 limiteMs;
+    } casos[] = {
+        {"esgota a espera", "3", -1, 3000 + 2000},
+        {"janela de envio fechada", "30", 500, 500 + 2000},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const AmbienteTemporario espera("KORVA_SMTP_ESPERA", c.espera);
+        QElapsedTimer relogio;
+        qint64 ultimoTique = 0, maiorIntervalo = 0;
+        int pinturas = 0;
+        QPointer<QWidget> janela;
+        ContaEventos contador(QEvent::Paint, pinturas);
+        QTimer tique;
+        tique.setInterval(20);
+        QObject::connect(&tique, &QTimer::timeout, [&] {
+            maiorIntervalo = qMax(maiorIntervalo, relogio.elapsed() - ultimoTique);
+            ultimoTique = relogio.elapsed();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!janela && w->objectName() == QStringLiteral("FrmEnvioRelatorio") &&
+                    w->isVisible()) {
+                    janela = w;
+                    w->installEventFilter(&contador);
+                }
+            if (janela && janela->isVisible() && c.fechaJanelaMs >= 0 &&
+                relogio.hasExpired(c.fechaJanelaMs))
+                janela->close();
+        });
+        tique.start();
+        relogio.start();
+        mostrarErro(erro.get(), nullptr, nullptr, nullptr, nullptr, remetente.get(), senha.get(),
+                    smtp.get(), nullptr);
+        const qint64 duracao = relogio.elapsed();
+        tique.stop();
+
+        EXPECT_LT(duracao, c.limiteMs);
+        EXPECT_GT(duracao, c.fechaJanelaMs);
+        EXPECT_LT(maiorIntervalo, 500) << "the caller's loop was not served";
+        EXPECT_GT(pinturas, 0) << "the progress window never painted";
+    }
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
 }

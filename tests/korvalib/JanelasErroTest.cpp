@@ -274,7 +274,8 @@ TEST_F(JanelaMostrarErro, RelatoriosNaoEnviadosEsperamNaCaixaDeSaida) {
     MostrarErro(QStringLiteral("Erro 4"), QString(), QString(), QString(), QString(), kUsuario,
                 kSenha, servidor.endereco(), QStringLiteral("de volta"));
 
-    EXPECT_TRUE(QDir(caixa).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(caixa).entryList(QDir::Files | QDir::Hidden),
+              QStringList{CaixaDeSaida::ArquivoTrava()});
     const auto recebidas = servidor.recebidas().mid(antes);
     QStringList assuntos;
     for (const MensagemRecebida &r : recebidas) {

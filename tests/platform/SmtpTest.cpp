@@ -5,6 +5,7 @@
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorSMTPTeste.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,65 @@ TEST(ClienteSMTP, ServidorQueNaoConfirmaOsDadosEsgotaAEspera) {
               QStringLiteral("Conectando ao servidor SMTP %1...").arg(servidor.endereco()));
     EXPECT_EQ(etapas[1], QStringLiteral("Autenticando..."));
     EXPECT_EQ(etapas[2], QStringLiteral("Enviando a mensagem..."));
+}
+
+// A server that stalls anywhere (before its greeting, after the end of the data) or a caller
+// that gives up: the call is back within the deadline and a couple of seconds (never twice the
+// wait), and the caller's message pump is passed all along, never left for half a second.
+TEST(ClienteSMTP, ServidorParadoNaoPrendeQuemChama) {
+    ServidorSMTPTeste semConfirmacao(ServidorSMTPTeste::Modo::Trava, 3600);
+    const PortaMuda semSaudacao;
+    const QByteArray anterior = qgetenv("KORVA_SMTP_ESPERA");
+    qputenv("KORVA_SMTP_ESPERA", "3");
+    const struct {
+        const char *nome;
+        QString servidor;
+        qint64 prazoMs;    // -1: none but the wait of each step
+        qint64 cancelaMs;  // -1: never
+        qint64 esperadoMs; // when the call should be back at the latest, less the margin
+        int codigo;
+    } casos[] = {
+        {"sem confirmação do ponto final", semConfirmacao.endereco(), -1, -1, 3000, 28},
+        {"sem confirmação, com prazo", semConfirmacao.endereco(), 1500, -1, 1500, 28},
+        // An automatic report's deadline is the wait itself.
+        {"sem confirmação, prazo igual à espera", semConfirmacao.endereco(), 3000, -1, 3000, 28},
+        {"sem saudação, com prazo", QStringLiteral("127.0.0.1:%1").arg(semSaudacao.porta()), 1500,
+         -1, 1500, 28},
+        {"cancelado por quem chama", semConfirmacao.endereco(), -1, 500, 500, 42},
+    };
+    constexpr qint64 kMargemMs = 2000;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto &gravadora = InstalaGravadora();
+        QElapsedTimer relogio;
+        qint64 ultimaPassagem = 0, maiorIntervalo = 0;
+        gravadora.setObservador([&](const AplicacaoGravadora::Chamada &chamada) {
+            if (chamada.tipo != AplicacaoGravadora::Tipo::ProcessaMensagens)
+                return;
+            maiorIntervalo = qMax(maiorIntervalo, relogio.elapsed() - ultimaPassagem);
+            ultimaPassagem = relogio.elapsed();
+        });
+        EventosEnvio eventos;
+        eventos.cancelado = [&] { return c.cancelaMs >= 0 && relogio.hasExpired(c.cancelaMs); };
+        relogio.start();
+        try {
+            ContaSMTP conta = Conta(semConfirmacao);
+            conta.servidor = c.servidor;
+            EnviaEmail(conta, Mensagem(), eventos,
+                       c.prazoMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                     : QDeadlineTimer(c.prazoMs));
+            ADD_FAILURE() << "nenhum erro";
+        } catch (const ErroSMTP &erro) {
+            EXPECT_EQ(erro.codigoCurl(), c.codigo) << erro.what();
+        }
+        const qint64 duracao = relogio.elapsed();
+        gravadora.setObservador(nullptr);
+        EXPECT_LT(duracao, c.esperadoMs + kMargemMs);
+        maiorIntervalo = qMax(maiorIntervalo, duracao - ultimaPassagem);
+        EXPECT_LT(maiorIntervalo, 500) << "the message pump waited too long";
+    }
+    qputenv("KORVA_SMTP_ESPERA", anterior);
+    EXPECT_TRUE(semConfirmacao.recebidas().isEmpty());
 }
 
 TEST(ClienteSMTP, EsperaConfiguradaLimitadaA60Segundos) {

@@ -18,7 +18,8 @@ const char *NomeModo(ServidorSMTPTeste::Modo modo) {
 
 } // namespace
 
-ServidorSMTPTeste::ServidorSMTPTeste(Modo modo) : caAnterior(qgetenv("KORVA_SMTP_CA")) {
+ServidorSMTPTeste::ServidorSMTPTeste(Modo modo, int atrasoTrava)
+    : caAnterior(qgetenv("KORVA_SMTP_CA")) {
     QStringList argumentos = {QStringLiteral(KORVA_SCRIPT_SMTP),
                               QStringLiteral("--pasta"),
                               pasta.caminho(),
@@ -31,7 +32,7 @@ ServidorSMTPTeste::ServidorSMTPTeste(Modo modo) : caAnterior(qgetenv("KORVA_SMTP
     if (modo == Modo::Derruba)
         argumentos << QStringLiteral("--derruba");
     if (modo == Modo::Trava)
-        argumentos << QStringLiteral("--trava") << QString::number(kAtrasoTrava);
+        argumentos << QStringLiteral("--trava") << QString::number(atrasoTrava);
     processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo.start(QStringLiteral("/usr/bin/python3"), argumentos);
     while (processo.waitForReadyRead(20000)) {

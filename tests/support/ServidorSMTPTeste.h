@@ -27,13 +27,14 @@ class ServidorSMTPTeste {
 public:
     // Derruba: plain text, and the connection is dropped once the message data has arrived.
     // Trava: plain text, and the end of the message data is answered (and the message stored)
-    // only after kAtrasoTrava seconds, as a stalled server does.
+    // only after `atrasoTrava` seconds (kAtrasoTrava unless given), as a stalled server does;
+    // with an hour, it never answers in the life of a test.
     enum class Modo { StartTls, Texto, Derruba, Trava };
     static constexpr int kAtrasoTrava = 6;
     static constexpr char Usuario[] = "teste@korva.example";
     static constexpr char Senha[] = "senha-de-teste";
 
-    explicit ServidorSMTPTeste(Modo modo = Modo::StartTls);
+    explicit ServidorSMTPTeste(Modo modo = Modo::StartTls, int atrasoTrava = kAtrasoTrava);
     ~ServidorSMTPTeste();
 
     int porta() const { return numeroPorta; }
