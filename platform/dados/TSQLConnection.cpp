@@ -3,15 +3,18 @@
 #include "platform/ArquivoIni.h"
 #include "platform/dados/CarregaDriver.h"
 #include "platform/dados/EDatabaseError.h"
+#include "platform/dados/LogDados.h"
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLDataSet.h"
 
 #include "platform/Unidades.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int kTempoLimitePadrao = 15;
 constexpr int kTempoBloqueioPadrao = 5;
+constexpr int kTempoOciosoPadrao = 1;
 
 // The server's codes for a link that could not be made or gave no answer.
 constexpr qint64 kIscConexaoRecusada = 335544421;
@@ -131,9 +135,15 @@ bool ControlaTransacao(const QString &sql) {
 
 TSQLConnection::TSQLConnection()
     : TempoLimiteConexao(SegundosConfigurados("KORVA_DB_TEMPO_CONEXAO", kTempoLimitePadrao)),
-      TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)) {}
+      TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)),
+      TempoOcioso(SegundosConfigurados("KORVA_DB_TEMPO_OCIOSO", kTempoOciosoPadrao)),
+      ocioso(std::make_unique<QTimer>()) {
+    ocioso->setSingleShot(true);
+    QObject::connect(ocioso.get(), &QTimer::timeout, [this] { EncerraLeituraOciosa(); });
+}
 
 TSQLConnection::~TSQLConnection() {
+    ocioso.reset();
     leituraCompartilhada.reset();
     transacaoAtual.reset();
     sessaoAtual.reset();
@@ -294,10 +304,35 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool soment
                                                                     EsperaBloqueios(), true, true);
             sessaoAtual->defineLeituraCompartilhada(leituraCompartilhada);
         }
+        ArmaOcioso();
         return leituraCompartilhada;
     }
     return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
                                             somenteLeitura, true);
+}
+
+// A thread without an event loop never sees the timer: the transaction then lives until Close.
+void TSQLConnection::ArmaOcioso() const {
+    if (QAbstractEventDispatcher::instance())
+        ocioso->start(TempoOcioso * 1000);
+}
+
+void TSQLConnection::EncerraLeituraOciosa() const {
+    if (!leituraCompartilhada)
+        return;
+    if (leituraCompartilhada.use_count() > 1) { // a dataset or a large object still reads in it
+        ArmaOcioso();
+        return;
+    }
+    const std::shared_ptr<TransacaoBanco> leitura = std::move(leituraCompartilhada);
+    leituraCompartilhada.reset();
+    if (!leitura->ativa())
+        return;
+    try {
+        leitura->confirma();
+    } catch (const EDatabaseError &erro) {
+        qCWarning(logDados) << "Falha ao encerrar a transação de leitura ociosa:" << erro.detalhe();
+    }
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql) {
@@ -320,26 +355,10 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
         transacao->confirma();
 }
 
-void TSQLConnection::ExecutaNaTransacao(const QString &sql, bool repetido) {
+void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
     if (!InTransaction())
         throw EDatabaseError("Nenhuma transação ativa.");
-    const QString origem = QStringLiteral("Script");
     if (ControlaTransacao(sql))
-        throw ErroControleDeTransacao(origem);
-    if (!repetido) {
-        ExecuteDirect(sql);
-        return;
-    }
-    const std::shared_ptr<SessaoBanco> sessao = Sessao();
-    const DbxDriver &driver = sessao->driver();
-    DbxErro erro{};
-    const std::unique_ptr<DbxComando, void (*)(DbxComando *)> comando(
-        driver.prepara(sessao->conexao(), transacaoAtual->handle(),
-                       sessao->codifica(sql).constData(), sessao->dialeto(), &erro),
-        driver.liberaComando);
-    if (!comando)
-        sessao->levanta(erro);
-    RecusaControleDeTransacao(*sessao, *comando, origem);
-    if (driver.executa(comando.get(), &erro) < 0)
-        sessao->levanta(erro);
+        throw ErroControleDeTransacao(QStringLiteral("Script"));
+    ExecuteDirect(sql);
 }
