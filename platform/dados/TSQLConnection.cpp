@@ -349,7 +349,7 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
                                               texto.constData(), sessao->dialeto(), &erro) == 0;
     };
     if (!executou() && !(sessao->liberaObjetosEmUso(erro) && executou()))
-        sessao->levanta(erro); // an own transaction is rolled back as it is let go
+        sessao->levanta(erro, sql); // an own transaction is rolled back as it is let go
     // The text itself may have committed or rolled back the transaction it ran in.
     if (transacao->acompanhaServidor() && propria)
         transacao->confirma();

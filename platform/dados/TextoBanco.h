@@ -18,6 +18,11 @@ bool CodificaTextoBanco(const QString &texto, QByteArray &bytes, qsizetype &posi
 // a quoted value or the statement does not say.
 QString CampoDoCaractere(const QString &sql, qsizetype posicao);
 
+// Whether a character of a statement's text is written: a value of an INSERT, UPDATE or
+// MERGE that comes before any WHERE; a value compared or selected is not.
+bool CaractereGravado(const QString &sql, qsizetype posicao);
+
 // The Portuguese message for a character that the database cannot hold, naming the field
-// when known.
-QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const QString &campo);
+// when known, as written there or as used with it.
+QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const QString &campo,
+                                  bool gravado);
