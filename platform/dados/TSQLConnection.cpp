@@ -6,6 +6,7 @@
 #include "platform/dados/LogDados.h"
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLDataSet.h"
+#include "platform/dados/TextoBanco.h"
 
 #include "platform/Unidades.h"
 
@@ -83,36 +84,6 @@ QString AnexoHost(const QString &database) {
         throw EDatabaseError(erro.mensagem());
     }
     return database;
-}
-
-// The first words of a statement in upper case, blanks and comments skipped, up to the first
-// sign that is no part of a word.
-QStringList PrimeirasPalavras(const QString &sql, int quantas) {
-    QStringList palavras;
-    qsizetype i = 0;
-    while (i < sql.size() && palavras.size() < quantas) {
-        if (sql[i].isSpace()) {
-            ++i;
-        } else if (QStringView(sql).mid(i, 2) == u"--") {
-            i = sql.indexOf('\n', i);
-            if (i < 0)
-                break;
-        } else if (QStringView(sql).mid(i, 2) == u"/*") {
-            i = sql.indexOf("*/", i + 2);
-            if (i < 0)
-                break;
-            i += 2;
-        } else {
-            qsizetype fim = i;
-            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
-                ++fim;
-            if (fim == i)
-                break;
-            palavras << sql.mid(i, fim - i).toUpper();
-            i = fim;
-        }
-    }
-    return palavras;
 }
 
 // Whether a statement begins or ends a transaction: COMMIT, ROLLBACK (but a rollback to a
@@ -304,7 +275,7 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool soment
                                                                     EsperaBloqueios(), true, true);
             sessaoAtual->defineLeituraCompartilhada(leituraCompartilhada);
         }
-        ArmaOcioso();
+        ArmaOcioso(TempoOcioso);
         return leituraCompartilhada;
     }
     return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
@@ -312,16 +283,18 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool soment
 }
 
 // A thread without an event loop never sees the timer: the transaction then lives until Close.
-void TSQLConnection::ArmaOcioso() const {
+void TSQLConnection::ArmaOcioso(int segundos) const {
     if (QAbstractEventDispatcher::instance())
-        ocioso->start(TempoOcioso * 1000);
+        ocioso->start(segundos * 1000);
 }
 
 void TSQLConnection::EncerraLeituraOciosa() const {
     if (!leituraCompartilhada)
         return;
-    if (leituraCompartilhada.use_count() > 1) { // a dataset or a large object still reads in it
-        ArmaOcioso();
+    // A dataset or a large object still reads in it: looked at again later, at most once a
+    // second.
+    if (leituraCompartilhada.use_count() > 1) {
+        ArmaOcioso(std::max(TempoOcioso, 1));
         return;
     }
     const std::shared_ptr<TransacaoBanco> leitura = std::move(leituraCompartilhada);

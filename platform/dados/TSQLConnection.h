@@ -92,7 +92,7 @@ private:
     int EsperaBloqueios() const;
     // The shared read transaction ends TempoOcioso seconds after its last use, once nothing
     // reads in it any more.
-    void ArmaOcioso() const;
+    void ArmaOcioso(int segundos) const;
     void EncerraLeituraOciosa() const;
 
     std::shared_ptr<SessaoBanco> sessaoAtual;

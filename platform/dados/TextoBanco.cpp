@@ -61,25 +61,6 @@ QStringList ItensDaLista(const QString &sql, qsizetype abre) {
     return itens;
 }
 
-// The first word of a statement in upper case, blanks and comments skipped.
-QString PrimeiraPalavra(const QString &sql) {
-    qsizetype i = 0;
-    for (;;) {
-        while (i < sql.size() && sql[i].isSpace())
-            ++i;
-        if (QStringView(sql).mid(i, 2) == u"--")
-            i = sql.indexOf('\n', i) < 0 ? sql.size() : sql.indexOf('\n', i);
-        else if (QStringView(sql).mid(i, 2) == u"/*")
-            i = sql.indexOf("*/", i) < 0 ? sql.size() : sql.indexOf("*/", i) + 2;
-        else
-            break;
-    }
-    qsizetype fim = i;
-    while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
-        ++fim;
-    return sql.mid(i, fim - i).toUpper();
-}
-
 // Whether the word WHERE stands outside quoted values before `posicao`.
 bool WhereAntes(const QString &sql, qsizetype posicao) {
     bool entreAspas = false;
@@ -96,6 +77,34 @@ bool WhereAntes(const QString &sql, qsizetype posicao) {
 }
 
 } // namespace
+
+QStringList PrimeirasPalavras(const QString &sql, int quantas) {
+    QStringList palavras;
+    qsizetype i = 0;
+    while (i < sql.size() && palavras.size() < quantas) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == u"--") {
+            i = sql.indexOf('\n', i);
+            if (i < 0)
+                break;
+        } else if (QStringView(sql).mid(i, 2) == u"/*") {
+            i = sql.indexOf("*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else {
+            qsizetype fim = i;
+            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
+                ++fim;
+            if (fim == i)
+                break;
+            palavras << sql.mid(i, fim - i).toUpper();
+            i = fim;
+        }
+    }
+    return palavras;
+}
 
 QString DecodificaTextoBanco(const char *dados, qsizetype tamanho) {
     return korva::DeCp1252(
@@ -169,7 +178,7 @@ QString CampoDoCaractere(const QString &sql, qsizetype posicao) {
 }
 
 bool CaractereGravado(const QString &sql, qsizetype posicao) {
-    const QString comando = PrimeiraPalavra(sql);
+    const QString comando = PrimeirasPalavras(sql, 1).value(0);
     return (comando == "INSERT" || comando == "UPDATE" || comando == "MERGE") &&
            !WhereAntes(sql, posicao);
 }

@@ -382,4 +382,19 @@ TEST_F(ComandosPreparadosTest, DropDeOutroClienteNaoEsperaPelaConexaoOciosa) {
     EXPECT_EQ(ValorUnico(conexao, "SELECT * FROM C37_LARGADA"), "nova");
 }
 
+// A dataset still open keeps the transaction it reads in, however long the program idles.
+TEST_F(ComandosPreparadosTest, ConjuntoAbertoAtravessaOOcio) {
+    conexao.TempoOcioso = 0;
+    TSQLDataSet conjunto;
+    conjunto.SQLConnection = &conexao;
+    conjunto.setCommandText("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS");
+    conjunto.Open();
+    Ocioso();
+    int linhas = 0;
+    for (; !conjunto.Eof(); conjunto.Next())
+        ++linhas;
+    EXPECT_GT(linhas, 10);
+    conjunto.Close();
+}
+
 } // namespace
