@@ -90,7 +90,6 @@ struct DbxConexao {
 };
 
 struct DbxTransacao {
-    DbxConexao *conexao;
     ITransaction *transacao;
 };
 
@@ -256,7 +255,7 @@ DbxTransacao *IniciaTransacao(DbxConexao *conexao, int isolamento, int espera, i
         conexao->anexo->startTransaction(&estado.status, unsigned(tpb.size()), tpb.data());
     if (Falhou(estado, erro))
         return nullptr;
-    return new DbxTransacao{conexao, transacao};
+    return new DbxTransacao{transacao};
 }
 
 int Confirma(DbxTransacao *transacao, DbxErro *erro) {
