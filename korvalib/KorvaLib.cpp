@@ -180,8 +180,7 @@ void KorvaUltimoErro(char **resultado) {
 // last error's text as its reason.
 uint8_t VerificaEAD(const char *NomeArquivo, const char *ChavePublica, char **motivo) {
     try {
-        const VerificacaoEAD verificacao =
-            VerificaArquivoEAD(NomeDeArquivo(NomeArquivo), NomeDeArquivo(ChavePublica));
+        const VerificacaoEAD verificacao = VerificaArquivoEAD(NomeArquivo, ChavePublica);
         const QByteArray texto = korva::ParaCp1252(verificacao.motivo);
         Entrega(motivo, std::string_view(texto.constData(), std::size_t(texto.size())));
         LimpaUltimoErro();

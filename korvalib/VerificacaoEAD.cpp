@@ -7,6 +7,7 @@
 #include "korvalib/LeituraArquivo.h"
 #include "korvalib/Md5.h"
 #include "korvalib/OpenSsl.h"
+#include "korvalib/Texto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -167,6 +168,16 @@ bool temFormaDeBloco(const std::string &bloco, const std::string &esperado) {
            bloco.substr(kFimDigest) == esperado.substr(kFimDigest);
 }
 
+// A name of the boundary as a host path; nothing, with the reason, when it holds a NUL byte.
+std::optional<korva::CaminhoLocal> nomeDaFronteira(const char *nome, QString &motivo) {
+    try {
+        return NomeDeArquivo(nome);
+    } catch (const ErroExecucao &erro) {
+        motivo = erro.mensagem();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
@@ -214,6 +225,17 @@ VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
             QStringLiteral("A assinatura do arquivo \"%1\" não foi feita com a chave privada da "
                            "chave pública %2.")
                 .arg(caminhoHost.exibido(), nomeDaChave(chavePublicaHost))};
+}
+
+VerificacaoEAD VerificaArquivoEAD(const char *nomeArquivo, const char *chavePublica) {
+    QString motivo;
+    const std::optional<korva::CaminhoLocal> chave = nomeDaFronteira(chavePublica, motivo);
+    if (!chave)
+        return {ResultadoEAD::ChaveIlegivel, motivo};
+    const std::optional<korva::CaminhoLocal> arquivo = nomeDaFronteira(nomeArquivo, motivo);
+    if (!arquivo)
+        return {ResultadoEAD::Ilegivel, motivo};
+    return VerificaArquivoEAD(*arquivo, *chave);
 }
 
 } // namespace korvalib

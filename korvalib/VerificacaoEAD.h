@@ -29,4 +29,9 @@ struct VerificacaoEAD {
 VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
                                   const korva::CaminhoLocal &chavePublicaHost);
 
+// The same for the names as the library's boundary gives them (Windows-1252 texts that may
+// hold a NUL byte): a key name that cannot name a file answers ChaveIlegivel, a file name
+// Ilegivel, each with its reason.
+VerificacaoEAD VerificaArquivoEAD(const char *nomeArquivo, const char *chavePublica);
+
 } // namespace korvalib

@@ -2,7 +2,8 @@
 // statement text differs), against a minimal loop over the Firebird client that runs the same
 // 1,000 texts in one read-only transaction, in the same run. Both sides attach once, before
 // the rounds. Goal: median ratio <= 1.3. Then the same with 10 keys asked in turn, against a
-// loop that prepares each of the 10 texts once: what keeping statements prepared gives.
+// loop that prepares each of the 10 texts once: what the layer, which keeps no statement
+// prepared past its use, pays for preparing every read.
 
 #include "shared/ui/AplicacaoGravadora.h"
 #include "tests/database/BancoTeste.h"

@@ -5,8 +5,6 @@
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 
-#include <QHash>
-
 QString gv_UltimoErro;
 
 namespace {
@@ -52,7 +50,7 @@ void Conclui(TSQLConnection &conexao, const TTransactionDesc &descricao, QString
 // Steps 1 to 4: a transaction begun and every statement of the script run.
 void ExecutaScript(const QString &AScript, TSQLConnection &conexao,
                    const TTransactionDesc &descricao, QString &Resultado,
-                   bool (*executa)(const QString &, bool, QString &, TSQLConnection &)) {
+                   bool (*executa)(const QString &, QString &, TSQLConnection &)) {
     Resultado = kSemComando;
     // A connection that cannot begin a transaction tells its own cause, not an earlier one.
     try {
@@ -61,15 +59,10 @@ void ExecutaScript(const QString &AScript, TSQLConnection &conexao,
         gv_UltimoErro = erro.mensagem();
         throw;
     }
-    const QStringList comandos = SeparaComandosScript(AScript);
-    // A text that comes again is prepared once and executed each time.
-    QHash<QString, int> vezes;
-    for (const QString &comando : comandos)
-        ++vezes[comando];
-    for (const QString &comando : comandos) {
+    for (const QString &comando : SeparaComandosScript(AScript)) {
         Resultado = kFalhaComando + comando;
         gv_UltimoErro.clear();
-        executa(comando, vezes.value(comando) > 1, gv_UltimoErro, conexao);
+        executa(comando, gv_UltimoErro, conexao);
         Resultado = kOK;
     }
 }
@@ -98,10 +91,10 @@ QStringList SeparaComandosScript(const QString &script) {
     return comandos;
 }
 
-bool TTransacoesBancoDados::ExecutaComando(const QString &comando, bool repetido, QString &erro,
+bool TTransacoesBancoDados::ExecutaComando(const QString &comando, QString &erro,
                                            TSQLConnection &conexao) {
     try {
-        conexao.ExecutaNaTransacao(comando, repetido);
+        conexao.ExecutaNaTransacao(comando);
         return true;
     } catch (const EDatabaseError &falha) {
         qCWarning(logDados) << "Falha num comando de script:" << falha.detalhe();

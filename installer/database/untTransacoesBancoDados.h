@@ -40,6 +40,5 @@ public:
                                          bool p_TimmerThread, QString &Resultado);
 
 private:
-    static bool ExecutaComando(const QString &comando, bool repetido, QString &erro,
-                               TSQLConnection &conexao);
+    static bool ExecutaComando(const QString &comando, QString &erro, TSQLConnection &conexao);
 };

@@ -1,28 +1,29 @@
 #include "platform/dados/SessaoBanco.h"
 
 #include "platform/dados/EDatabaseError.h"
+#include "platform/dados/MensagemServidor.h"
 #include "platform/dados/TextoBanco.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
 
-void LevantaErroDbx(const DbxErro &erro, const QString &charset) {
+void LevantaErroDbx(const DbxErro &erro, const QString &charset, const QString &sql) {
     // The driver's own texts are UTF-8. The server's come in the connection's set; without
     // one, as the metadata holds them (UTF-8), or as the bytes they are when not valid UTF-8.
     const bool latin1 = erro.totalCodigos > 0 && !charset.isEmpty() &&
                         charset.compare("NONE", Qt::CaseInsensitive) != 0 && !ConjuntoUtf8(charset);
     QString texto;
     if (latin1) {
-        texto = DecodificaTextoBanco(erro.texto, -1);
+        texto = DecodificaMensagemServidor(erro.texto);
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         texto = utf8(QByteArrayView(erro.texto));
         if (utf8.hasError())
-            texto = DecodificaTextoBanco(erro.texto, -1);
+            texto = DecodificaMensagemServidor(erro.texto);
     }
     texto = texto.trimmed();
-    throw EDatabaseError(texto, erro, texto);
+    throw EDatabaseError(sql.isEmpty() ? texto : SemPosicoesForaDoTexto(texto, sql), erro, texto);
 }
 
 bool ConjuntoUtf8(const QString &charset) {
@@ -55,18 +56,19 @@ QByteArray SessaoBanco::codifica(const QString &sql) const {
     QByteArray bytes;
     qsizetype posicao = 0;
     if (!CodificaTextoBanco(sql, bytes, posicao))
-        throw EDatabaseError(
-            MensagemCaractereInvalido(sql, posicao, CampoDoCaractere(sql, posicao)));
+        throw EDatabaseError(MensagemCaractereInvalido(sql, posicao, CampoDoCaractere(sql, posicao),
+                                                       CaractereGravado(sql, posicao)));
     return bytes;
 }
 
-QByteArray SessaoBanco::codificaValor(const QString &texto, const QString &campo) const {
+QByteArray SessaoBanco::codificaValor(const QString &texto, const QString &campo,
+                                      bool gravado) const {
     if (utf8)
         return texto.toUtf8();
     QByteArray bytes;
     qsizetype posicao = 0;
     if (!CodificaTextoBanco(texto, bytes, posicao))
-        throw EDatabaseError(MensagemCaractereInvalido(texto, posicao, campo));
+        throw EDatabaseError(MensagemCaractereInvalido(texto, posicao, campo, gravado));
     return bytes;
 }
 
@@ -93,8 +95,8 @@ bool SessaoBanco::liberaObjetosEmUso(const DbxErro &erro) {
     return true;
 }
 
-void SessaoBanco::levanta(const DbxErro &erro) const {
-    LevantaErroDbx(erro, conjunto);
+void SessaoBanco::levanta(const DbxErro &erro, const QString &sql) const {
+    LevantaErroDbx(erro, conjunto, sql);
 }
 
 TransacaoBanco::TransacaoBanco(std::shared_ptr<SessaoBanco> sessao, int isolamento,

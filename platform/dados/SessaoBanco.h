@@ -27,12 +27,14 @@ public:
     // Texts to and from the server's bytes: UTF8 as UTF-8; any other set (ISO8859_1, none)
     // as the database's Latin-1 bytes, read with Windows-1252's characters at 0x80-0x9F. A
     // character that the database cannot hold raises EDatabaseError naming it and the field
-    // (the column the statement writes it into, or the parameter's name).
+    // (the column the statement writes it into or compares it with, or the parameter's name),
+    // and whether the statement writes it or only uses it.
     QByteArray codifica(const QString &sql) const;
-    QByteArray codificaValor(const QString &texto, const QString &campo) const;
+    QByteArray codificaValor(const QString &texto, const QString &campo, bool gravado) const;
     QString decodifica(const char *dados, qsizetype tamanho) const;
-    // Raises EDatabaseError with the driver's error, the server's text decoded in this set.
-    [[noreturn]] void levanta(const DbxErro &erro) const;
+    // Raises EDatabaseError with the driver's error, the server's text decoded in this set;
+    // for the failure of a statement, without the positions that lie outside its text.
+    [[noreturn]] void levanta(const DbxErro &erro, const QString &sql = QString()) const;
 
     // Detaches now; raises EDatabaseError with the server's text when that fails.
     void desconecta();
@@ -84,6 +86,8 @@ private:
 };
 
 // Raises EDatabaseError carrying the driver's error, its texts decoded as they come for a
-// connection of that character set.
-[[noreturn]] void LevantaErroDbx(const DbxErro &erro, const QString &charset);
+// connection of that character set; the message keeps no position outside the statement's
+// text `sql` when given (the log's detail keeps the server's text whole).
+[[noreturn]] void LevantaErroDbx(const DbxErro &erro, const QString &charset,
+                                 const QString &sql = QString());
 bool ConjuntoUtf8(const QString &charset);

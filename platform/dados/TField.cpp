@@ -1,5 +1,6 @@
 #include "platform/dados/TField.h"
 
+#include "platform/Cp1252.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/GravaArquivo.h"
 #include "platform/dados/TextoBanco.h"
@@ -19,10 +20,8 @@ QByteArray TField::AsBytes() const {
     }
     if (valor.dado.typeId() == QMetaType::QByteArray)
         return valor.dado.toByteArray();
-    const QString texto = AsString();
-    QByteArray bytes;
-    qsizetype invalido = 0;
-    return CodificaTextoBanco(texto, bytes, invalido) ? bytes : texto.toLatin1();
+    // The bytes the text was read from: Windows-1252's characters go back to 0x80-0x9F.
+    return korva::ParaCp1252(AsString());
 }
 
 QVariant TField::Value() const {

@@ -3,15 +3,19 @@
 #include "platform/ArquivoIni.h"
 #include "platform/dados/CarregaDriver.h"
 #include "platform/dados/EDatabaseError.h"
+#include "platform/dados/LogDados.h"
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLDataSet.h"
+#include "platform/dados/TextoBanco.h"
 
 #include "platform/Unidades.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int kTempoLimitePadrao = 15;
 constexpr int kTempoBloqueioPadrao = 5;
+constexpr int kTempoOciosoPadrao = 1;
 
 // The server's codes for a link that could not be made or gave no answer.
 constexpr qint64 kIscConexaoRecusada = 335544421;
@@ -81,36 +86,6 @@ QString AnexoHost(const QString &database) {
     return database;
 }
 
-// The first words of a statement in upper case, blanks and comments skipped, up to the first
-// sign that is no part of a word.
-QStringList PrimeirasPalavras(const QString &sql, int quantas) {
-    QStringList palavras;
-    qsizetype i = 0;
-    while (i < sql.size() && palavras.size() < quantas) {
-        if (sql[i].isSpace()) {
-            ++i;
-        } else if (QStringView(sql).mid(i, 2) == u"--") {
-            i = sql.indexOf('\n', i);
-            if (i < 0)
-                break;
-        } else if (QStringView(sql).mid(i, 2) == u"/*") {
-            i = sql.indexOf("*/", i + 2);
-            if (i < 0)
-                break;
-            i += 2;
-        } else {
-            qsizetype fim = i;
-            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
-                ++fim;
-            if (fim == i)
-                break;
-            palavras << sql.mid(i, fim - i).toUpper();
-            i = fim;
-        }
-    }
-    return palavras;
-}
-
 // Whether a statement begins or ends a transaction: COMMIT, ROLLBACK (but a rollback to a
 // savepoint, which stays inside it) and SET TRANSACTION.
 bool ControlaTransacao(const QString &sql) {
@@ -131,9 +106,15 @@ bool ControlaTransacao(const QString &sql) {
 
 TSQLConnection::TSQLConnection()
     : TempoLimiteConexao(SegundosConfigurados("KORVA_DB_TEMPO_CONEXAO", kTempoLimitePadrao)),
-      TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)) {}
+      TempoBloqueio(SegundosConfigurados("KORVA_DB_TEMPO_BLOQUEIO", kTempoBloqueioPadrao)),
+      TempoOcioso(SegundosConfigurados("KORVA_DB_TEMPO_OCIOSO", kTempoOciosoPadrao)),
+      ocioso(std::make_unique<QTimer>()) {
+    ocioso->setSingleShot(true);
+    QObject::connect(ocioso.get(), &QTimer::timeout, [this] { EncerraLeituraOciosa(); });
+}
 
 TSQLConnection::~TSQLConnection() {
+    ocioso.reset();
     leituraCompartilhada.reset();
     transacaoAtual.reset();
     sessaoAtual.reset();
@@ -294,10 +275,37 @@ std::shared_ptr<TransacaoBanco> TSQLConnection::TransacaoParaComando(bool soment
                                                                     EsperaBloqueios(), true, true);
             sessaoAtual->defineLeituraCompartilhada(leituraCompartilhada);
         }
+        ArmaOcioso(TempoOcioso);
         return leituraCompartilhada;
     }
     return std::make_shared<TransacaoBanco>(Sessao(), Isolamento(), EsperaBloqueios(),
                                             somenteLeitura, true);
+}
+
+// A thread without an event loop never sees the timer: the transaction then lives until Close.
+void TSQLConnection::ArmaOcioso(int segundos) const {
+    if (QAbstractEventDispatcher::instance())
+        ocioso->start(segundos * 1000);
+}
+
+void TSQLConnection::EncerraLeituraOciosa() const {
+    if (!leituraCompartilhada)
+        return;
+    // A dataset or a large object still reads in it: looked at again later, at most once a
+    // second.
+    if (leituraCompartilhada.use_count() > 1) {
+        ArmaOcioso(std::max(TempoOcioso, 1));
+        return;
+    }
+    const std::shared_ptr<TransacaoBanco> leitura = std::move(leituraCompartilhada);
+    leituraCompartilhada.reset();
+    if (!leitura->ativa())
+        return;
+    try {
+        leitura->confirma();
+    } catch (const EDatabaseError &erro) {
+        qCWarning(logDados) << "Falha ao encerrar a transação de leitura ociosa:" << erro.detalhe();
+    }
 }
 
 void TSQLConnection::ExecuteDirect(const QString &sql) {
@@ -314,32 +322,16 @@ void TSQLConnection::ExecuteDirect(const QString &sql) {
                                               texto.constData(), sessao->dialeto(), &erro) == 0;
     };
     if (!executou() && !(sessao->liberaObjetosEmUso(erro) && executou()))
-        sessao->levanta(erro); // an own transaction is rolled back as it is let go
+        sessao->levanta(erro, sql); // an own transaction is rolled back as it is let go
     // The text itself may have committed or rolled back the transaction it ran in.
     if (transacao->acompanhaServidor() && propria)
         transacao->confirma();
 }
 
-void TSQLConnection::ExecutaNaTransacao(const QString &sql, bool repetido) {
+void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
     if (!InTransaction())
         throw EDatabaseError("Nenhuma transação ativa.");
-    const QString origem = QStringLiteral("Script");
     if (ControlaTransacao(sql))
-        throw ErroControleDeTransacao(origem);
-    if (!repetido) {
-        ExecuteDirect(sql);
-        return;
-    }
-    const std::shared_ptr<SessaoBanco> sessao = Sessao();
-    const DbxDriver &driver = sessao->driver();
-    DbxErro erro{};
-    const std::unique_ptr<DbxComando, void (*)(DbxComando *)> comando(
-        driver.prepara(sessao->conexao(), transacaoAtual->handle(),
-                       sessao->codifica(sql).constData(), sessao->dialeto(), &erro),
-        driver.liberaComando);
-    if (!comando)
-        sessao->levanta(erro);
-    RecusaControleDeTransacao(*sessao, *comando, origem);
-    if (driver.executa(comando.get(), &erro) < 0)
-        sessao->levanta(erro);
+        throw ErroControleDeTransacao(QStringLiteral("Script"));
+    ExecuteDirect(sql);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QTimer;
 class SessaoBanco;
 class TransacaoBanco;
 
@@ -46,6 +47,11 @@ public:
     // Seconds a write waits for a row that another transaction holds before it fails; from
     // the setting KORVA_DB_TEMPO_BLOQUEIO when present, else 5. 0 fails at once.
     int TempoBloqueio;
+    // Seconds without a read after which the read-only transaction that the reads share ends:
+    // a transaction that read a table holds it in use, and another client's DROP of it would
+    // wait for us. From the setting KORVA_DB_TEMPO_OCIOSO when present, else 1; 0 ends it as
+    // soon as the program's event loop runs again. Needs the thread's event loop.
+    int TempoOcioso;
 
     bool Connected() const { return sessaoAtual != nullptr; }
     void setConnected(bool conectar);
@@ -61,11 +67,10 @@ public:
     // own that it commits. A COMMIT or ROLLBACK text ends the transaction it ran in, as on
     // the server: the connection is then out of transaction.
     void ExecuteDirect(const QString &sql);
-    // Runs one statement of a script in the active transaction; a statement that would begin
-    // or end a transaction is refused before it runs. A text the script runs again is
-    // prepared once (the connection keeps it prepared) and executed each time; any other goes
-    // to the server in one exchange that prepares and executes it.
-    void ExecutaNaTransacao(const QString &sql, bool repetido = false);
+    // Runs one statement of a script in the active transaction, in one exchange that prepares
+    // and executes it; a statement that would begin or end a transaction is refused before it
+    // runs.
+    void ExecutaNaTransacao(const QString &sql);
 
     // For the datasets and the driver's services: the open session, and the active
     // transaction (null when none is active). Raise EDatabaseError when not connected.
@@ -85,8 +90,13 @@ private:
     void CarregaParametrosDoArquivo();
     int Isolamento() const;
     int EsperaBloqueios() const;
+    // The shared read transaction ends TempoOcioso seconds after its last use, once nothing
+    // reads in it any more.
+    void ArmaOcioso(int segundos) const;
+    void EncerraLeituraOciosa() const;
 
     std::shared_ptr<SessaoBanco> sessaoAtual;
     std::shared_ptr<TransacaoBanco> transacaoAtual;
     mutable std::shared_ptr<TransacaoBanco> leituraCompartilhada;
+    std::unique_ptr<QTimer> ocioso;
 };

@@ -4,6 +4,7 @@
 #include "platform/dados/FonteBlobServidor.h"
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLConnection.h"
+#include "platform/dados/TextoBanco.h"
 
 #include <QFile>
 
@@ -12,8 +13,8 @@
 namespace {
 
 // The text with each ":Name" mark (outside quotes and comments) replaced by "?", and the
-// names in order.
-QString MarcaParametros(const QString &texto, QStringList &nomes) {
+// names in order with the place of each mark in the text.
+QString MarcaParametros(const QString &texto, QStringList &nomes, QList<qsizetype> &posicoes) {
     QString saida;
     saida.reserve(texto.size());
     QChar aspas;
@@ -39,6 +40,7 @@ QString MarcaParametros(const QString &texto, QStringList &nomes) {
             while (fim < texto.size() && (texto[fim].isLetterOrNumber() || texto[fim] == '_'))
                 ++fim;
             nomes << texto.mid(i + 1, fim - i - 1);
+            posicoes << i;
             saida += '?';
             i = fim - 1;
             continue;
@@ -155,7 +157,8 @@ void TSQLDataSet::Prepara(bool somenteLeitura) {
         throw EDatabaseError(QString("%1: nenhum comando SQL definido.").arg(Name));
     Libera();
     nomesParametros.clear();
-    const QString marcado = MarcaParametros(texto, nomesParametros);
+    QList<qsizetype> posicoes;
+    const QString marcado = MarcaParametros(texto, nomesParametros, posicoes);
     transacao = SQLConnection->TransacaoParaComando(somenteLeitura);
     const SessaoBanco &sessao = *transacao->sessao();
     DbxErro erro{};
@@ -163,7 +166,7 @@ void TSQLDataSet::Prepara(bool somenteLeitura) {
         sessao.driver().prepara(sessao.conexao(), transacao->handle(),
                                 sessao.codifica(marcado).constData(), sessao.dialeto(), &erro);
     if (!comando)
-        sessao.levanta(erro);
+        sessao.levanta(erro, texto);
     RecusaControleDeTransacao(sessao, *comando, Name);
     const unsigned total = sessao.driver().numeroParametros(comando);
     for (unsigned i = 0; i < total; ++i) {
@@ -179,7 +182,9 @@ void TSQLDataSet::Prepara(bool somenteLeitura) {
         if (param->Value.typeId() == QMetaType::QByteArray)
             bytes = param->Value.toByteArray();
         else if (!param->Value.isNull())
-            bytes = sessao.codificaValor(TextoParametro(param->Value), param->Name);
+            bytes = sessao.codificaValor(TextoParametro(param->Value), param->Name,
+                                         i >= unsigned(posicoes.size()) ||
+                                             CaractereGravado(texto, posicoes[i]));
         if (sessao.driver().defineParametro(comando, i,
                                             param->Value.isNull() ? nullptr : bytes.constData(),
                                             unsigned(bytes.size()), &erro) != 0)
@@ -235,7 +240,7 @@ void TSQLDataSet::Abre(bool somenteLeitura) {
         const SessaoBanco &sessao = *transacao->sessao();
         DbxErro erro{};
         if (sessao.driver().executa(comando, &erro) < 0)
-            sessao.levanta(erro);
+            sessao.levanta(erro, texto);
         const unsigned total = sessao.driver().numeroColunas(comando);
         if (total == 0)
             throw EDatabaseError(QString("%1: o comando não devolve registros.").arg(Name));
@@ -254,6 +259,13 @@ void TSQLDataSet::Abre(bool somenteLeitura) {
 }
 
 void TSQLDataSet::LeLinha() {
+    // The server closed the cursor with the transaction it was opened in.
+    if (!transacao->ativa()) {
+        Abandona();
+        throw EDatabaseError(QString("%1: a transação em que o conjunto de dados foi aberto já "
+                                     "terminou; abra-o de novo para ler os registros seguintes.")
+                                 .arg(Name));
+    }
     const SessaoBanco &sessao = *transacao->sessao();
     const DbxDriver &driver = sessao.driver();
     DbxErro erro{};
@@ -334,7 +346,7 @@ int TSQLDataSet::ExecSQL() {
         DbxErro erro{};
         const int64_t linhas = sessao.driver().executa(comando, &erro);
         if (linhas < 0)
-            sessao.levanta(erro);
+            sessao.levanta(erro, texto);
         Libera();
         std::shared_ptr<TransacaoBanco> usada = std::move(transacao);
         transacao.reset();

@@ -1,14 +1,12 @@
 #include "platform/dados/TextoBanco.h"
 
+#include "platform/Cp1252.h"
+
 #include <QList>
 
-namespace {
+#include <cstring>
 
-// Windows-1252 at 0x80-0x9F; the five bytes that code page leaves undefined keep their code.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+namespace {
 
 bool CaractereDeIdentificador(QChar c) {
     return c.isLetterOrNumber() || c == '_' || c == '$' || c == '"' || c == '.';
@@ -35,21 +33,27 @@ bool TerminaComPalavra(const QString &sql, qsizetype fim, QLatin1String palavra)
            (inicio == 0 || !CaractereDeIdentificador(sql[inicio - 1]));
 }
 
-// The items of a parenthesised list that opens at `abre`, split at its own commas.
+// The items of a parenthesised list that opens at `abre`, split at its own commas: not those
+// of a nested list or of a quoted value.
 QStringList ItensDaLista(const QString &sql, qsizetype abre) {
     QStringList itens;
     QString atual;
     int profundidade = 0;
+    bool entreAspas = false;
     for (qsizetype i = abre + 1; i < sql.size(); ++i) {
         const QChar c = sql[i];
-        if (c == '(')
-            ++profundidade;
-        else if (c == ')' && profundidade-- == 0)
-            break;
-        if (c == ',' && profundidade == 0) {
-            itens << atual.trimmed();
-            atual.clear();
-            continue;
+        if (c == '\'')
+            entreAspas = !entreAspas; // a doubled quote closes and reopens the same value
+        if (!entreAspas) {
+            if (c == '(')
+                ++profundidade;
+            else if (c == ')' && profundidade-- == 0)
+                break;
+            if (c == ',' && profundidade == 0) {
+                itens << atual.trimmed();
+                atual.clear();
+                continue;
+            }
         }
         atual += c;
     }
@@ -57,14 +61,54 @@ QStringList ItensDaLista(const QString &sql, qsizetype abre) {
     return itens;
 }
 
+// Whether the word WHERE stands outside quoted values before `posicao`.
+bool WhereAntes(const QString &sql, qsizetype posicao) {
+    bool entreAspas = false;
+    for (qsizetype i = 0; i < posicao && i < sql.size(); ++i) {
+        if (sql[i] == '\'')
+            entreAspas = !entreAspas;
+        else if (!entreAspas &&
+                 QStringView(sql).mid(i, 5).compare(u"WHERE", Qt::CaseInsensitive) == 0 &&
+                 (i == 0 || !CaractereDeIdentificador(sql[i - 1])) &&
+                 (i + 5 >= sql.size() || !CaractereDeIdentificador(sql[i + 5])))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
+QStringList PrimeirasPalavras(const QString &sql, int quantas) {
+    QStringList palavras;
+    qsizetype i = 0;
+    while (i < sql.size() && palavras.size() < quantas) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == u"--") {
+            i = sql.indexOf('\n', i);
+            if (i < 0)
+                break;
+        } else if (QStringView(sql).mid(i, 2) == u"/*") {
+            i = sql.indexOf("*/", i + 2);
+            if (i < 0)
+                break;
+            i += 2;
+        } else {
+            qsizetype fim = i;
+            while (fim < sql.size() && (sql[fim].isLetterOrNumber() || sql[fim] == '_'))
+                ++fim;
+            if (fim == i)
+                break;
+            palavras << sql.mid(i, fim - i).toUpper();
+            i = fim;
+        }
+    }
+    return palavras;
+}
+
 QString DecodificaTextoBanco(const char *dados, qsizetype tamanho) {
-    QString texto = QString::fromLatin1(dados, tamanho);
-    for (QChar &c : texto)
-        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
-            c = QChar(kWindows1252[c.unicode() - 0x80]);
-    return texto;
+    return korva::DeCp1252(
+        QByteArrayView(dados, tamanho < 0 ? qsizetype(std::strlen(dados)) : tamanho));
 }
 
 QString DecodificaTextoBanco(const QByteArray &bytes) {
@@ -133,7 +177,14 @@ QString CampoDoCaractere(const QString &sql, qsizetype posicao) {
     return QString();
 }
 
-QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const QString &campo) {
+bool CaractereGravado(const QString &sql, qsizetype posicao) {
+    const QString comando = PrimeirasPalavras(sql, 1).value(0);
+    return (comando == "INSERT" || comando == "UPDATE" || comando == "MERGE") &&
+           !WhereAntes(sql, posicao);
+}
+
+QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const QString &campo,
+                                  bool gravado) {
     const char32_t codigo = texto[posicao].isHighSurrogate() && posicao + 1 < texto.size()
                                 ? QChar::surrogateToUcs4(texto[posicao], texto[posicao + 1])
                                 : texto[posicao].unicode();
@@ -141,8 +192,10 @@ QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const
         QString("'%1' (U+%2)")
             .arg(QString::fromUcs4(&codigo, 1),
                  QString::number(uint(codigo), 16).toUpper().rightJustified(4, '0'));
-    const QString onde = campo.isEmpty() ? QString("gravado no banco de dados")
-                                         : QString("gravado no campo %1").arg(campo);
+    const QString onde = gravado ? (campo.isEmpty() ? QString("gravado no banco de dados")
+                                                    : QString("gravado no campo %1").arg(campo))
+                                 : (campo.isEmpty() ? QString("usado neste comando")
+                                                    : QString("usado com o campo %1").arg(campo));
     return QString("O caractere %1 não pode ser %2: o banco de dados guarda textos em "
                    "ISO8859_1 (Latin-1), que não tem esse caractere.")
         .arg(caractere, onde);

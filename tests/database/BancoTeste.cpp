@@ -1,9 +1,11 @@
 #include "tests/database/BancoTeste.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,9 @@ QString Aspas(const QString &texto) {
     return dobrado.replace('\'', "''");
 }
 
-// isql-fb with the administrator account in its environment, never on its command line.
-void RodaIsql(const QString &script) {
+// isql-fb with the administrator account in its environment, never on its command line. While
+// it runs, this thread's event loop runs too when asked (the connections' timers fire).
+void RodaIsql(const QString &script, bool atendeEventos = false) {
     QProcess isql;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert("ISC_USER", qEnvironmentVariable("KORVA_DB_USUARIO", "SYSDBA"));
@@ -28,7 +31,15 @@ void RodaIsql(const QString &script) {
     isql.start("isql-fb", {"-q", "-bail"});
     isql.write(script.toUtf8());
     isql.closeWriteChannel();
-    if (!isql.waitForFinished(120000) || isql.exitCode() != 0)
+    if (atendeEventos && isql.state() != QProcess::NotRunning) {
+        QEventLoop laco;
+        QObject::connect(&isql, &QProcess::finished, &laco, &QEventLoop::quit);
+        QTimer::singleShot(120000, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    const bool terminou =
+        atendeEventos ? isql.state() == QProcess::NotRunning : isql.waitForFinished(120000);
+    if (!terminou || isql.exitCode() != 0)
         throw std::runtime_error("isql-fb falhou: " + isql.readAll().toStdString());
 }
 
@@ -80,6 +91,7 @@ BancoTeste::~BancoTeste() {
     QDir(pastaBanco).removeRecursively();
 }
 
-void BancoTeste::isql(const QString &comandos) const {
-    RodaIsql("SET NAMES UTF8;\nCONNECT '" + Aspas(local()) + "';\n" + comandos + "\nCOMMIT;\n");
+void BancoTeste::isql(const QString &comandos, bool atendeEventos) const {
+    RodaIsql("SET NAMES UTF8;\nCONNECT '" + Aspas(local()) + "';\n" + comandos + "\nCOMMIT;\n",
+             atendeEventos);
 }

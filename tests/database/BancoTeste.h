@@ -21,8 +21,9 @@ public:
     // The location as the connection factory keeps it: "localhost:" and the file.
     QString local() const { return "localhost:" + arquivo(); }
 
-    // Runs statements through isql-fb on the database (UTF-8 text); raises on failure.
-    void isql(const QString &comandos) const;
+    // Runs statements through isql-fb on the database (UTF-8 text); raises on failure. With
+    // atendeEventos, this thread's event loop runs meanwhile, as a program's does while idle.
+    void isql(const QString &comandos, bool atendeEventos = false) const;
 
 private:
     QString pastaBanco;

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -237,6 +238,155 @@ TEST_F(DadosTest, BytesDoWindows1252JaGravadosVoltamComoCaracteres) {
         le.Close();
         conexaoCaso.ExecuteDirect("DELETE FROM UC_AUDITORIA");
     }
+}
+
+// Every byte 0x80-0x9F stored in a text column comes back as it was through AsBytes and
+// SalvaEmArquivo, the five that Windows-1252 leaves undefined among them.
+TEST_F(DadosTest, Bytes80a9FVoltamIntactosComoBytesENoArquivo) {
+    QByteArray bytes;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        bytes.append(char(b));
+    korva::teste::PastaTemporaria pasta;
+    for (const char *charset : {"ISO8859_1", ""}) {
+        TSQLConnection conexaoCaso;
+        AbreComConjunto(conexaoCaso, *banco, charset);
+        TSQLDataSet insere;
+        insere.SQLConnection = &conexaoCaso;
+        insere.setCommandText("INSERT INTO UC_AUDITORIA (ID_AUDITORIA, TABELA) VALUES (5, :TEXTO)");
+        insere.Params.Add("TEXTO").Value = bytes;
+        insere.ExecSQL();
+        TSQLDataSet le;
+        le.SQLConnection = &conexaoCaso;
+        le.setCommandText("SELECT TABELA FROM UC_AUDITORIA WHERE ID_AUDITORIA = 5");
+        le.Open();
+        EXPECT_EQ(le.FieldByName("TABELA").AsBytes().toHex().toStdString(),
+                  bytes.toHex().toStdString())
+            << charset;
+        le.FieldByName("TABELA").SalvaEmArquivo(korva::CaminhoLocal(pasta.arquivo("tabela.txt")));
+        EXPECT_EQ(pasta.le("tabela.txt").toHex().toStdString(), bytes.toHex().toStdString())
+            << charset;
+        le.Close();
+        conexaoCaso.ExecuteDirect("DELETE FROM UC_AUDITORIA");
+    }
+}
+
+// The refusal of a character beyond Latin-1 names the field the value goes to, whatever the
+// values before it hold, and says "usado" where the statement only compares it.
+TEST_F(DadosTest, RecusaDeCaractereNomeiaOCampoEOUsoCertos) {
+    const QString euro = QString::fromUtf8("€");
+    const QString colunas =
+        "INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) ";
+    const struct {
+        QString sql;
+        const char *esperado;
+    } casos[] = {
+        {colunas + "VALUES ('a,b', 'c)d', '(e,', 'x" + euro + "')", "gravado no campo CONTEUDO"},
+        {colunas + "VALUES ('a''),(b', 'c', 'p" + euro + "', 'x')", "gravado no campo PARAMETRO"},
+        {"UPDATE CONFIGURACAO SET CONTEUDO = '" + euro + "' WHERE MAQUINA = 'a,b'",
+         "gravado no campo CONTEUDO"},
+        {"DELETE FROM CONFIGURACAO WHERE CONTEUDO = '" + euro + "'", "usado com o campo CONTEUDO"},
+        {"UPDATE CONFIGURACAO SET CONTEUDO = 'x' WHERE MAQUINA = '" + euro + "'",
+         "usado com o campo MAQUINA"},
+        {"SELECT COUNT(*) FROM CONFIGURACAO WHERE CONTEUDO LIKE '%" + euro + "%'",
+         "usado neste comando"},
+    };
+    for (const auto &caso : casos) {
+        try {
+            conexao.ExecuteDirect(caso.sql);
+            ADD_FAILURE() << "aceitou: " << caso.sql.toStdString();
+        } catch (const EDatabaseError &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8(caso.esperado)))
+                << caso.esperado << ": " << erro.mensagem().toStdString();
+        }
+    }
+    // A parameter compared in a WHERE is used, not written.
+    TSQLDataSet apaga;
+    apaga.SQLConnection = &conexao;
+    apaga.setCommandText("DELETE FROM CONFIGURACAO WHERE CONTEUDO = :CONTEUDO");
+    apaga.Params.Add("CONTEUDO").Value = "x" + euro;
+    try {
+        apaga.ExecSQL();
+        ADD_FAILURE() << "aceitou o parâmetro";
+    } catch (const EDatabaseError &erro) {
+        EXPECT_TRUE(erro.mensagem().contains("usado com o campo CONTEUDO"))
+            << erro.mensagem().toStdString();
+    }
+}
+
+// A unique violation on a table and a column with accented names reads in one encoding:
+// names and value as they were written.
+TEST_F(DadosTest, ViolacaoDeUnicidadeComNomesAcentuadosChegaLegivel) {
+    conexao.ExecuteDirect(
+        QString::fromUtf8("CREATE TABLE \"DESCRIÇÃO\" (\"DESCRIÇÃO\" VARCHAR(20) NOT NULL, "
+                          "CONSTRAINT UQ_DESCRICAO UNIQUE (\"DESCRIÇÃO\"))"));
+    const QString insere = QString::fromUtf8("INSERT INTO \"DESCRIÇÃO\" VALUES ('pão')");
+    conexao.ExecuteDirect(insere);
+    try {
+        conexao.ExecuteDirect(insere);
+        FAIL() << "aceitou a repetição";
+    } catch (const EDatabaseError &erro) {
+        const QString mensagem = erro.mensagem();
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8("on table \"DESCRIÇÃO\"")))
+            << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8("(\"DESCRIÇÃO\" = 'pão')")))
+            << mensagem.toStdString();
+    }
+}
+
+// The position the server gives for an unterminated quote or comment lies outside the text:
+// the user does not see it. A position inside the text stays.
+TEST_F(DadosTest, PosicaoForaDoTextoNaoChegaAoUsuario) {
+    const struct {
+        const char *sql;
+        bool mantem;
+    } casos[] = {
+        {"SELECT 'abc FROM RDB$DATABASE", false},
+        {"SELECT 1 FROM RDB$DATABASE /* sem fim", false},
+        {"SELECT 1 FROM RDB$DATABASE WHERE", true},
+    };
+    for (const auto &caso : casos) {
+        TSQLDataSet consulta;
+        consulta.SQLConnection = &conexao;
+        consulta.setCommandText(caso.sql);
+        const std::function<void()> caminhos[] = {[&] { conexao.ExecuteDirect(caso.sql); },
+                                                  [&] { consulta.Open(); }};
+        for (const auto &executa : caminhos) {
+            try {
+                executa();
+                ADD_FAILURE() << "aceitou: " << caso.sql;
+            } catch (const EDatabaseError &erro) {
+                EXPECT_TRUE(erro.mensagem().contains("Unexpected end of command"))
+                    << erro.mensagem().toStdString();
+                EXPECT_EQ(erro.mensagem().contains("line "), caso.mantem)
+                    << erro.mensagem().toStdString();
+            }
+        }
+    }
+}
+
+// A dataset left open across the commit of its transaction says so in Portuguese at the next
+// row, instead of the client's raw failure, and opens again.
+TEST_F(DadosTest, ConjuntoAbertoAlemDaConfirmacaoDizPorque) {
+    conexao.StartTransaction(TTransactionDesc{});
+    TSQLDataSet conjunto;
+    conjunto.Name = "SQLDSRelacoes";
+    conjunto.SQLConnection = &conexao;
+    conjunto.setCommandText("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS");
+    conjunto.Open();
+    conexao.Commit(TTransactionDesc{});
+    try {
+        conjunto.Next();
+        ADD_FAILURE() << "leu além da confirmação";
+    } catch (const EDatabaseError &erro) {
+        EXPECT_EQ(erro.mensagem(),
+                  QString::fromUtf8("SQLDSRelacoes: a transação em que o conjunto de dados foi "
+                                    "aberto já terminou; abra-o de novo para ler os registros "
+                                    "seguintes."));
+    }
+    EXPECT_FALSE(conjunto.Active());
+    conjunto.Open();
+    EXPECT_FALSE(conjunto.IsEmpty());
+    conjunto.Close();
 }
 
 // A COMMIT or ROLLBACK text sent directly ends the transaction on the server, and the layer

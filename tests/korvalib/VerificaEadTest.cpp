@@ -209,6 +209,7 @@ TEST_F(VerificaEad, ArquivoIlegivelDizPorque) {
     const Verificacao pastaEmVezDeArquivo = verifica(pasta.caminho());
     const Verificacao naoRegular = verifica(fila);
     const Verificacao comNul = verifica(ParaCp1252(ausente) + QByteArray("\0x", 2));
+    const QString erroDoNul = ultimoErro();
 
     EXPECT_EQ(semArquivo.resultado, KORVA_EAD_ILEGIVEL);
     EXPECT_EQ(semArquivo.motivo, QStringLiteral("Não foi possível abrir o arquivo \"%1\": arquivo "
@@ -219,6 +220,19 @@ TEST_F(VerificaEad, ArquivoIlegivelDizPorque) {
         EXPECT_FALSE(v.motivo.isEmpty());
     }
     EXPECT_TRUE(comNul.motivo.contains(QStringLiteral("caractere nulo")));
+    EXPECT_EQ(erroDoNul, QString()) << "an outcome, not a failure";
+}
+
+// A key name that cannot name a file is an unreadable key, whatever the file.
+TEST_F(VerificaEad, NomeDaChaveComNulEChaveIlegivel) {
+    const QString arquivo = assina("a.txt", "A\r\n");
+    for (const QString &nomeArquivo : {arquivo, pasta.arquivo("ausente.txt") + QChar(0) + "x"}) {
+        const Verificacao v =
+            verifica(nomeArquivo, pasta.arquivo("chave.pem") + QChar(0) + QStringLiteral("x"));
+        EXPECT_EQ(v.resultado, KORVA_EAD_CHAVE_ILEGIVEL);
+        EXPECT_TRUE(v.motivo.contains(QStringLiteral("caractere nulo"))) << v.motivo.toStdString();
+        EXPECT_EQ(ultimoErro(), QString());
+    }
 }
 
 TEST_F(VerificaEad, ArquivoSemPermissaoDeLeitura) {

@@ -3,7 +3,6 @@
 #include <ibase.h>
 
 #include <cstring>
-#include <utility>
 
 using namespace Firebird;
 
@@ -91,25 +90,6 @@ void MensagemFirebird::prepara(IMessageMetadata *original, CheckStatusWrapper &s
         if (entrada)
             *reinterpret_cast<short *>(&dados[campos.back().deslocamentoNulo]) = -1;
     }
-}
-
-void MensagemFirebird::limpaParametros() {
-    for (const Campo &campo : campos)
-        *reinterpret_cast<short *>(&dados[campo.deslocamentoNulo]) = -1;
-}
-
-bool MensagemFirebird::copiaParametrosDe(const MensagemFirebird &outra) {
-    if (outra.campos.size() != campos.size() || outra.dados.size() != dados.size())
-        return false;
-    dados = outra.dados;
-    return true;
-}
-
-void MensagemFirebird::troca(MensagemFirebird &outra) noexcept {
-    std::swap(meta, outra.meta);
-    dados.swap(outra.dados);
-    campos.swap(outra.campos);
-    std::swap(linhaUnica, outra.linhaUnica);
 }
 
 bool MensagemFirebird::defineTexto(unsigned indice, const char *texto, unsigned tamanho) {

@@ -31,13 +31,6 @@ public:
     bool coluna(unsigned indice, DbxColuna *coluna) const;
     bool valor(Firebird::IUtil &util, unsigned indice, DbxValor *valor) const;
 
-    // Every input parameter back to NULL, for another run of the same statement.
-    void limpaParametros();
-    // The parameters of another input message of the same layout (count and length): false
-    // when the layouts differ.
-    bool copiaParametrosDe(const MensagemFirebird &outra);
-    void troca(MensagemFirebird &outra) noexcept;
-
     void marcaLinhaUnica(bool temLinha) { linhaUnica = temLinha; }
     bool consomeLinhaUnica() {
         const bool havia = linhaUnica;

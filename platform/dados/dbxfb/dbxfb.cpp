@@ -11,15 +11,11 @@
 #include <ibase.h>
 
 #include <dlfcn.h>
-#include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 using namespace Firebird;
@@ -32,10 +28,6 @@ ISC_LONG(ISC_EXPORT *sqlcodeDe)(const ISC_STATUS *) = nullptr;
 void(ISC_EXPORT *sqlstateDe)(char *, const ISC_STATUS *) = nullptr;
 // Blob writes in 64 KB segments run at the client's best rate.
 constexpr size_t kSegmentoEscrita = 65535;
-// How many idle prepared statements an attachment keeps.
-constexpr size_t kComandosGuardados = 64;
-// The server's statement kind for a change of the database's metadata.
-constexpr int kComandoDDL = 8;
 
 struct Estado {
     CheckStatusWrapper status{mestre->getStatus()};
@@ -89,37 +81,25 @@ bool ClienteCarregado(DbxErro *erro) {
 
 } // namespace
 
-// Statements prepared on an attachment stay prepared while it lives, kept by their text (and
-// dialect): a text run again goes to the server only to be executed. Only idle statements are
-// kept, the least recently used one freed first beyond the bound; a statement that failed, or
-// whose preparation failed, is never kept.
+// No statement outlives its caller's use: a statement kept prepared past it would keep the
+// metadata it was prepared with (another client's new CHECK, NOT NULL or trigger skipped, a
+// changed column read with its old type) and hold its tables in use against other clients'
+// changes, and the server gives no cheap sign that the metadata changed.
 struct DbxConexao {
-    explicit DbxConexao(IAttachment *a) : anexo(a) {}
     IAttachment *anexo;
-    std::list<DbxComando *> ociosos; // the most recently used first
-    std::unordered_map<std::string, std::list<DbxComando *>::iterator> porTexto;
 };
 
 struct DbxTransacao {
-    DbxConexao *conexao;
     ITransaction *transacao;
-    // A statement of it changed the metadata: the kept statements go when it commits.
-    bool alterouMetadados = false;
 };
 
 struct DbxComando {
-    DbxConexao *conexao = nullptr;
-    std::string chave; // the dialect's byte, then the text
-    bool reutilizado = false;
-    bool falhou = false;
-    DbxTransacao *dono = nullptr; // the transaction it was last taken for
     IAttachment *anexo = nullptr;
     IStatement *comando = nullptr;
     ITransaction *transacao = nullptr;
     IResultSet *cursor = nullptr;
     MensagemFirebird entrada;
     MensagemFirebird saida;
-    std::vector<std::string> nomes;
 };
 
 struct DbxBlob {
@@ -139,100 +119,6 @@ void LiberaInterfaces(DbxComando *comando) {
     if (comando->comando)
         comando->comando->release();
     delete comando;
-}
-
-// Frees every kept statement; answers whether there was any.
-bool EsvaziaGuardados(DbxConexao *conexao) {
-    const bool havia = !conexao->ociosos.empty();
-    for (DbxComando *comando : conexao->ociosos)
-        LiberaInterfaces(comando);
-    conexao->ociosos.clear();
-    conexao->porTexto.clear();
-    return havia;
-}
-
-// A change of metadata that failed because a prepared statement holds the object: when kept
-// statements were the holders, they are freed and the caller tries once more.
-bool EmUsoPorGuardados(Estado &estado, DbxConexao *conexao) {
-    if (!estado.falhou())
-        return false;
-    const intptr_t *vetor = estado.status.getErrors();
-    bool emUso = false;
-    for (const intptr_t *p = vetor; *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
-        emUso = emUso || (p[0] == isc_arg_gds && p[1] == isc_obj_in_use);
-    return emUso && EsvaziaGuardados(conexao);
-}
-
-// Whether a text changes metadata (its first word, after blanks and comments).
-bool AlteraMetadados(const char *sql) {
-    static const char *const kPalavras[] = {"CREATE", "ALTER",  "DROP",    "RECREATE",
-                                            "GRANT",  "REVOKE", "COMMENT", "DECLARE"};
-    const char *p = sql;
-    for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-            ++p;
-        if (p[0] == '-' && p[1] == '-') {
-            p = std::strchr(p, '\n');
-            if (!p)
-                return false;
-        } else if (p[0] == '/' && p[1] == '*') {
-            p = std::strstr(p + 2, "*/");
-            if (!p)
-                return false;
-            p += 2;
-        } else {
-            break;
-        }
-    }
-    for (const char *palavra : kPalavras) {
-        const size_t n = std::strlen(palavra);
-        if (strncasecmp(p, palavra, n) == 0 && !std::isalnum((unsigned char)p[n]) && p[n] != '_')
-            return true;
-    }
-    return false;
-}
-
-// Statements prepared before a change of metadata may describe what is gone: the kept ones go
-// now, and again once the change is committed.
-void MetadadosAlterados(DbxTransacao &transacao) {
-    transacao.alterouMetadados = true;
-    EsvaziaGuardados(transacao.conexao);
-}
-
-DbxComando *TomaGuardado(DbxConexao *conexao, const std::string &chave) {
-    const auto achado = conexao->porTexto.find(chave);
-    if (achado == conexao->porTexto.end())
-        return nullptr;
-    DbxComando *comando = *achado->second;
-    conexao->ociosos.erase(achado->second);
-    conexao->porTexto.erase(achado);
-    return comando;
-}
-
-// A statement let go: kept idle for its text, unless it failed or the text is kept already.
-void Guarda(DbxComando *comando) {
-    DbxConexao *conexao = comando->conexao;
-    if (comando->cursor) {
-        Estado estado;
-        comando->cursor->close(&estado.status);
-        if (estado.falhou()) {
-            comando->cursor->release();
-            comando->falhou = true;
-        }
-        comando->cursor = nullptr;
-    }
-    if (comando->falhou || conexao->porTexto.count(comando->chave)) {
-        LiberaInterfaces(comando);
-        return;
-    }
-    conexao->ociosos.push_front(comando);
-    conexao->porTexto.emplace(comando->chave, conexao->ociosos.begin());
-    if (conexao->ociosos.size() > kComandosGuardados) {
-        DbxComando *antigo = conexao->ociosos.back();
-        conexao->porTexto.erase(antigo->chave);
-        conexao->ociosos.pop_back();
-        LiberaInterfaces(antigo);
-    }
 }
 
 int CarregaCliente(const char *biblioteca, DbxErro *erro) {
@@ -299,7 +185,7 @@ DbxConexao *Conecta(const DbxParametrosConexao *p, DbxErro *erro) {
         dpb.xpb->getBuffer(&estado.status));
     if (Falhou(estado, erro))
         return nullptr;
-    return new DbxConexao(anexo);
+    return new DbxConexao{anexo};
 }
 
 DbxConexao *CriaBanco(const DbxParametrosConexao *p, int tamanhoPagina, DbxErro *erro) {
@@ -319,11 +205,10 @@ DbxConexao *CriaBanco(const DbxParametrosConexao *p, int tamanhoPagina, DbxErro 
         dpb.xpb->getBuffer(&estado.status));
     if (Falhou(estado, erro))
         return nullptr;
-    return new DbxConexao(anexo);
+    return new DbxConexao{anexo};
 }
 
 int Desconecta(DbxConexao *conexao, DbxErro *erro) {
-    EsvaziaGuardados(conexao);
     Estado estado;
     conexao->anexo->detach(&estado.status);
     const bool falhou = Falhou(estado, erro);
@@ -334,7 +219,6 @@ int Desconecta(DbxConexao *conexao, DbxErro *erro) {
 }
 
 int ExcluiBanco(DbxConexao *conexao, DbxErro *erro) {
-    EsvaziaGuardados(conexao);
     Estado estado;
     conexao->anexo->dropDatabase(&estado.status);
     if (Falhou(estado, erro))
@@ -371,7 +255,7 @@ DbxTransacao *IniciaTransacao(DbxConexao *conexao, int isolamento, int espera, i
         conexao->anexo->startTransaction(&estado.status, unsigned(tpb.size()), tpb.data());
     if (Falhou(estado, erro))
         return nullptr;
-    return new DbxTransacao{conexao, transacao};
+    return new DbxTransacao{transacao};
 }
 
 int Confirma(DbxTransacao *transacao, DbxErro *erro) {
@@ -381,14 +265,8 @@ int Confirma(DbxTransacao *transacao, DbxErro *erro) {
     }
     Estado estado;
     transacao->transacao->commit(&estado.status);
-    if (EmUsoPorGuardados(estado, transacao->conexao)) {
-        estado.status.init();
-        transacao->transacao->commit(&estado.status);
-    }
     if (Falhou(estado, erro))
         return -1;
-    if (transacao->alterouMetadados)
-        EsvaziaGuardados(transacao->conexao);
     delete transacao;
     return 0;
 }
@@ -419,95 +297,48 @@ int64_t ExecutaDireto(DbxConexao *conexao, DbxTransacao *transacao, const char *
         ErroProprio(erro, "a transação já foi encerrada por um comando");
         return -1;
     }
-    auto executa = [&](Estado &estado) {
-        return conexao->anexo->execute(&estado.status, transacao->transacao, 0, sql,
-                                       unsigned(dialeto), nullptr, nullptr, nullptr, nullptr);
-    };
     Estado estado;
-    ITransaction *atual = executa(estado);
-    if (EmUsoPorGuardados(estado, conexao)) {
-        estado.status.init();
-        atual = executa(estado);
-    }
+    ITransaction *atual =
+        conexao->anexo->execute(&estado.status, transacao->transacao, 0, sql, unsigned(dialeto),
+                                nullptr, nullptr, nullptr, nullptr);
     if (Falhou(estado, erro))
         return -1;
     transacao->transacao = atual;
-    if (AlteraMetadados(sql))
-        MetadadosAlterados(*transacao);
     return 0;
 }
 
 void LiberaComando(DbxComando *comando) {
     if (comando)
-        Guarda(comando);
+        LiberaInterfaces(comando);
 }
 
-// Prepares the statement's text in its transaction, with its messages; false with the error.
-bool PreparaNoServidor(DbxComando &comando, DbxErro *erro) {
+// Prepares the text in the caller's transaction, with its messages.
+DbxComando *Prepara(DbxConexao *conexao, DbxTransacao *transacao, const char *sql, int dialeto,
+                    DbxErro *erro) {
+    auto comando = std::make_unique<DbxComando>();
+    comando->anexo = conexao->anexo;
+    comando->transacao = transacao->transacao;
     Estado estado;
-    comando.comando =
-        comando.anexo->prepare(&estado.status, comando.transacao, 0, comando.chave.c_str() + 1,
-                               unsigned(comando.chave[0]), IStatement::PREPARE_PREFETCH_METADATA);
+    comando->comando =
+        comando->anexo->prepare(&estado.status, comando->transacao, 0, sql, unsigned(dialeto),
+                                IStatement::PREPARE_PREFETCH_METADATA);
     if (Falhou(estado, erro))
-        return false;
-    IMessageMetadata *entrada = comando.comando->getInputMetadata(&estado.status);
-    IMessageMetadata *saida = comando.comando->getOutputMetadata(&estado.status);
+        return nullptr;
+    IMessageMetadata *entrada = comando->comando->getInputMetadata(&estado.status);
+    IMessageMetadata *saida = comando->comando->getOutputMetadata(&estado.status);
     if (!Falhou(estado, erro)) {
-        comando.entrada.preparaEntrada(entrada, estado.status);
-        comando.saida.preparaSaida(saida, estado.status);
+        comando->entrada.preparaEntrada(entrada, estado.status);
+        comando->saida.preparaSaida(saida, estado.status);
     }
     if (entrada)
         entrada->release();
     if (saida)
         saida->release();
-    return !Falhou(estado, erro);
-}
-
-// A kept statement of the same text is bound to the caller's transaction (a statement
-// prepared in one transaction runs in any other of its attachment) with every parameter NULL.
-DbxComando *Prepara(DbxConexao *conexao, DbxTransacao *transacao, const char *sql, int dialeto,
-                    DbxErro *erro) {
-    std::string chave = char(dialeto) + std::string(sql);
-    if (DbxComando *guardado = TomaGuardado(conexao, chave)) {
-        guardado->dono = transacao;
-        guardado->transacao = transacao->transacao;
-        guardado->entrada.limpaParametros();
-        guardado->saida.marcaLinhaUnica(false);
-        guardado->reutilizado = true;
-        return guardado;
-    }
-    auto comando = std::make_unique<DbxComando>();
-    comando->conexao = conexao;
-    comando->chave = std::move(chave);
-    comando->anexo = conexao->anexo;
-    comando->dono = transacao;
-    comando->transacao = transacao->transacao;
-    if (!PreparaNoServidor(*comando, erro)) {
+    if (Falhou(estado, erro)) {
         LiberaInterfaces(comando.release());
         return nullptr;
     }
     return comando.release();
-}
-
-// A kept statement whose objects changed since it was prepared: prepared again in its
-// transaction, keeping the parameters set when their layout is the same. False when that
-// cannot be done; the statement is then as it was.
-bool PreparaDeNovo(DbxComando &comando) {
-    DbxComando novo;
-    novo.chave = comando.chave;
-    novo.anexo = comando.anexo;
-    novo.transacao = comando.transacao;
-    if (!PreparaNoServidor(novo, nullptr) || !novo.entrada.copiaParametrosDe(comando.entrada)) {
-        if (novo.comando)
-            novo.comando->release();
-        return false;
-    }
-    std::swap(novo.comando, comando.comando);
-    novo.comando->release();
-    comando.entrada.troca(novo.entrada);
-    comando.saida.troca(novo.saida);
-    comando.reutilizado = false;
-    return true;
 }
 
 unsigned NumeroParametros(DbxComando *comando) {
@@ -579,56 +410,28 @@ int DefineParametro(DbxComando *comando, unsigned indice, const char *texto, uns
     return 0;
 }
 
-int64_t ExecutaUmaVez(DbxComando *comando, Estado &estado) {
+// Runs the statement: opens its cursor, or executes it and answers the rows it changed.
+int64_t Executa(DbxComando *comando, DbxErro *erro) {
+    Estado estado;
     const unsigned flags = comando->comando->getFlags(&estado.status);
+    if (Falhou(estado, erro))
+        return -1;
     if (flags & IStatement::FLAG_HAS_CURSOR) {
         comando->cursor = comando->comando->openCursor(
             &estado.status, comando->transacao, comando->entrada.metadados(),
             comando->entrada.buffer(), comando->saida.metadados(), 0);
-        return 0;
+        return Falhou(estado, erro) ? -1 : 0;
     }
     comando->comando->execute(&estado.status, comando->transacao, comando->entrada.metadados(),
                               comando->entrada.buffer(), comando->saida.metadados(),
                               comando->saida.buffer());
-    if (estado.falhou())
+    if (Falhou(estado, erro))
         return -1;
     // A statement that answers one row without a cursor (EXECUTE PROCEDURE): that row is
     // the result set, delivered by the first fetch.
     comando->saida.marcaLinhaUnica(comando->saida.colunas() > 0);
-    return int64_t(comando->comando->getAffectedRecords(&estado.status));
-}
-
-// What the server says of a statement prepared before its objects changed.
-bool Obsoleto(Estado &estado) {
-    static const intptr_t kCodigos[] = {
-        isc_no_meta_update, isc_relnotdef,       isc_fldnotdef,      isc_obj_in_use,
-        isc_bad_req_handle, isc_bad_stmt_handle, isc_dsql_field_err, isc_dsql_relation_err};
-    const intptr_t *vetor = estado.status.getErrors();
-    for (const intptr_t *p = vetor; *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
-        if (p[0] == isc_arg_gds && std::count(std::begin(kCodigos), std::end(kCodigos), p[1]))
-            return true;
-    return false;
-}
-
-// A kept statement that the server finds stale is prepared again, once; a change of metadata
-// that a kept statement holds up runs again once the kept ones are freed.
-int64_t Executa(DbxComando *comando, DbxErro *erro) {
-    Estado estado;
-    int64_t resultado = ExecutaUmaVez(comando, estado);
-    const bool deNovo = (comando->reutilizado && Obsoleto(estado) && PreparaDeNovo(*comando)) ||
-                        EmUsoPorGuardados(estado, comando->conexao);
-    if (deNovo) {
-        estado.status.init();
-        resultado = ExecutaUmaVez(comando, estado);
-    }
-    if (Falhou(estado, erro)) {
-        comando->falhou = true;
-        return -1;
-    }
-    Estado tipo;
-    if (comando->comando->getType(&tipo.status) == kComandoDDL)
-        MetadadosAlterados(*comando->dono);
-    return resultado;
+    const int64_t linhas = int64_t(comando->comando->getAffectedRecords(&estado.status));
+    return Falhou(estado, erro) ? -1 : linhas;
 }
 
 int TipoComando(DbxComando *comando) {
