@@ -2,15 +2,24 @@
 # Builds the fuzz targets with clang and libFuzzer into build-fuzz/ (or $KORVA_BUILD_FUZZ) and
 # runs each one for the given seconds (default 60), one after the other, at low priority.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: the names of fuzz/sementes/)
+#        scripts/fuzz.sh --sementes [TARGET...]  (each target runs its seeds once, and stops)
 # Each target starts from its seeds (fuzz/sementes/<target>), with the words of
 # fuzz/dicionarios/<target>.dict when there is one, and keeps what it learns in
-# build-fuzz/corpus/<target>. A crash is printed with the input that found it, which stays in
-# build-fuzz/achados/<target>/; the script then ends with status 1.
+# build-fuzz/corpus/<target>. A crash, or a target that grows past 512 MB of memory, is printed
+# with the input that found it, which stays in build-fuzz/achados/<target>/; the script then
+# ends with status 1. With --sementes (continuous integration: the build cannot rot unnoticed)
+# nothing is learnt and nothing is kept besides the findings.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 source "$raiz/scripts/funcoes.sh"
 build="${KORVA_BUILD_FUZZ:-$raiz/build-fuzz}"
-segundos="${1:-60}"
+so_sementes=0
+if [ "${1:-}" = --sementes ]; then
+  so_sementes=1
+  segundos=0
+else
+  segundos="${1:-60}"
+fi
 shift || true
 alvos=("$@")
 if [ ${#alvos[@]} -eq 0 ]; then
@@ -37,15 +46,19 @@ for alvo in "${alvos[@]}"; do
   achados="$build/achados/$alvo"
   registro="$build/achados/$alvo.log"
   como_usuario mkdir -p "$corpus" "$achados"
-  echo "== fuzz_$alvo: $segundos s"
+  [ "$so_sementes" = 1 ] || echo "== fuzz_$alvo: $segundos s"
   dicionario=()
   [ -f "$raiz/fuzz/dicionarios/$alvo.dict" ] && dicionario=(-dict="$raiz/fuzz/dicionarios/$alvo.dict")
+  execucao=(-max_total_time="$segundos" "${dicionario[@]}" "$corpus")
+  [ "$so_sementes" = 1 ] && execucao=(-runs=0)
   status=0
-  (cd "$build" && como_usuario nice "$build/fuzz/fuzz_$alvo" -max_total_time="$segundos" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$achados/" \
-    "${dicionario[@]}" "$corpus" "$raiz/fuzz/sementes/$alvo") >"$registro" 2>&1 || status=$?
+  (cd "$build" && como_usuario nice "$build/fuzz/fuzz_$alvo" -timeout=10 -rss_limit_mb=512 \
+    -print_final_stats=1 -artifact_prefix="$achados/" "${execucao[@]}" \
+    "$raiz/fuzz/sementes/$alvo") >"$registro" 2>&1 || status=$?
   execucoes="$(sed -n 's/^stat::number_of_executed_units: *//p' "$registro" | tail -1)"
-  resumo+=("$(printf '%-16s %4s s  %10s execuções  %s' "$alvo" "$segundos" "${execucoes:-?}" \
+  duracao="$segundos s"
+  [ "$so_sementes" = 1 ] && duracao="sementes"
+  resumo+=("$(printf '%-16s %8s  %10s execuções  %s' "$alvo" "$duracao" "${execucoes:-?}" \
     "$([ "$status" -eq 0 ] && echo "nada encontrado" || echo "FALHA")")")
   if [ "$status" -ne 0 ]; then
     falhas=1
