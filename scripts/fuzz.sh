@@ -37,7 +37,11 @@ como_usuario env CC=clang CXX=clang++ cmake -S "$raiz" -B "$build" -DCMAKE_BUILD
   -DKORVA_FUZZ=ON -DKORVA_TESTES=OFF "${lancador[@]}" >/dev/null
 como_usuario nice cmake --build "$build" --target korva_fuzz -j"$(nproc)"
 
-export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1"
+# AddressSanitizer keeps freed memory out of use (its quarantine) to catch a use after free:
+# 256 MB of it by default, which with its red zones held a target at 400-700 MB after a minute
+# of small inputs. Each input here allocates far less than 64 MB, so that is still enough to
+# catch a use after free within a run, and every target stays well under its 512 MB.
+export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1"
 falhas=0
 resumo=()
