@@ -30,7 +30,9 @@ bash "$raiz/scripts/instalar-dependencias.sh" --fuzz
 
 lancador=()
 if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="$raiz"
+  # Paths below the tree are kept relative and the working folder is left out of the hash, so
+  # that another clone of the tree (continuous integration's) finds this build's objects.
+  export CCACHE_BASEDIR="$raiz" CCACHE_NOHASHDIR=1
   lancador=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 como_usuario env CC=clang CXX=clang++ cmake -S "$raiz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
