@@ -47,6 +47,10 @@ void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) {
     instalada() = std::move(aplicacao);
 }
 
+bool AplicacaoInstalada() {
+    return instalada() != nullptr;
+}
+
 void ExecutaEvento(const std::function<void()> &manipulador) {
     try {
         manipulador();
@@ -60,7 +64,8 @@ void ExecutaEvento(const std::function<void()> &manipulador) {
 void ExecutaMantendoJanelas(const std::function<void()> &trabalho) {
     std::future<void> feito = std::async(std::launch::async, trabalho);
     while (feito.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        Application().ProcessMessages();
+        if (AplicacaoInstalada())
+            Application().ProcessMessages();
     feito.get();
 }
 

@@ -106,6 +106,8 @@ public:
 // at its first use instead of running with an object it did not choose.
 Aplicacao &Application();
 void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao);
+// Whether an application object is installed (a program without one has no window to keep).
+bool AplicacaoInstalada();
 
 // Runs an event handler; an error escaping it is shown as the standard error box with the
 // error's own message, and the program goes on.
@@ -114,7 +116,8 @@ void ExecutaEvento(const std::function<void()> &manipulador);
 // Runs a blocking wait (a call that waits on the network) on a thread of its own while the
 // calling user-interface thread keeps passing the message pump, so that its windows stay
 // painted; returns when the work ends and raises what the work raised. The work touches no
-// window, and nothing else uses what it uses until it ends.
+// window, and nothing else uses what it uses until it ends. Without an application object (a
+// program without windows, or one past the end of its own) it only waits.
 void ExecutaMantendoJanelas(const std::function<void()> &trabalho);
 
 } // namespace korva

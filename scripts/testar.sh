@@ -13,6 +13,8 @@
 # skips it.
 # KORVA_TESTE_EMBARALHADO=1: every program runs its tests in a random order; the seed is
 # printed, and GTEST_RANDOM_SEED=<seed> with GTEST_SHUFFLE=1 repeats that order.
+# KORVA_TESTE_FUZZ=1: after the tests, every fuzz target is built with clang and libFuzzer
+# (build-fuzz/, or $KORVA_BUILD_FUZZ, as scripts/fuzz.sh builds them) and runs its seeds once.
 # At the end (also after a failure) one line gives the time of each stage.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
@@ -79,6 +81,10 @@ fi
 # The Ansible role on three local workstations, with the program of this build.
 if [ "${KORVA_TESTE_ANSIBLE:-1}" = 1 ] && command -v ansible-playbook >/dev/null 2>&1; then
   etapa ansible env KORVA_BUILD="$build" bash "$raiz/deploy/ansible/tests/executa.sh"
+fi
+# The coverage-guided build of the fuzz targets, so that it cannot rot unnoticed.
+if [ "${KORVA_TESTE_FUZZ:-0}" = 1 ]; then
+  etapa fuzz bash "$raiz/scripts/fuzz.sh" --sementes
 fi
 if [ "${KORVA_TESTE_SANITIZADO:-0}" = 1 ]; then
   # Leaks are looked for too (the default); string functions check their whole arguments, and

@@ -54,6 +54,18 @@ std::vector<Entrada> EntradasGrandes() {
     return entradas;
 }
 
+// Small text files, sizes spread evenly over 1..4 KiB.
+std::vector<Entrada> EntradasPequenas(int quantidade) {
+    std::mt19937_64 sorteio(kSemente);
+    std::vector<Entrada> entradas;
+    for (int i = 0; i < quantidade; ++i) {
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "PEQ%05d.TXT", i);
+        entradas.push_back({nome, 1024 + sorteio() % 3073, true});
+    }
+    return entradas;
+}
+
 // Produces an entry's bytes on demand, so building the archive needs no staging files and
 // little memory. Text is words from a small vocabulary (compresses to about a third).
 class Gerador {
@@ -186,6 +198,19 @@ void Constroi(const QString &destino, const std::vector<Entrada> &entradas, zip_
         Falha("cannot rename the archive into " + destino.toStdString());
 }
 
+// The archive `nome` under pastaCache, built from the entries when it is not there yet.
+ArquivoDeTeste Garante(const QString &pastaCache, const QString &nome,
+                       const std::vector<Entrada> &entradas, zip_uint32_t nivel) {
+    ArquivoDeTeste arquivo;
+    arquivo.caminho = pastaCache + '/' + nome;
+    arquivo.entradas = std::int64_t(entradas.size());
+    for (const Entrada &e : entradas)
+        arquivo.bytesExtraidos += std::int64_t(e.tamanho);
+    if (!QFileInfo(arquivo.caminho).isFile())
+        Constroi(arquivo.caminho, entradas, nivel);
+    return arquivo;
+}
+
 } // namespace
 
 ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo) {
@@ -193,17 +218,15 @@ ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTes
     const std::vector<Entrada> entradas = tipo == TipoArquivoDeTeste::Misto ? EntradasMistas()
                                           : grande                          ? EntradasGrandes()
                                                                             : EntradasMistas(6250);
-    ArquivoDeTeste arquivo;
     // The version in the name changes with the contents, so an old cached archive is not reused.
     const char *const nome = tipo == TipoArquivoDeTeste::Misto ? "korva-bench-descompacta-v1.zip"
                              : grande                          ? "korva-bench-descompacta-1g-v1.zip"
                                                                : "korva-bench-modulo-v1.zip";
-    arquivo.caminho = pastaCache + '/' + nome;
-    arquivo.entradas = std::int64_t(entradas.size());
-    for (const Entrada &e : entradas)
-        arquivo.bytesExtraidos += std::int64_t(e.tamanho);
-    if (!QFileInfo(arquivo.caminho).isFile())
-        // The large one at the fastest level, so that making it takes seconds, not minutes.
-        Constroi(arquivo.caminho, entradas, grande ? 1 : 0);
-    return arquivo;
+    // The large one at the fastest level, so that making it takes seconds, not minutes.
+    return Garante(pastaCache, QString::fromLatin1(nome), entradas, grande ? 1 : 0);
+}
+
+ArquivoDeTeste GaranteArquivoDePequenos(const QString &pastaCache, int entradas) {
+    return Garante(pastaCache, QStringLiteral("korva-bench-pequenos-%1-v1.zip").arg(entradas),
+                   EntradasPequenas(entradas), 0);
 }

@@ -21,3 +21,6 @@ enum class TipoArquivoDeTeste {
 // the top level. Built on first use (up to a minute) and reused afterwards; the same bytes
 // every time. Raises std::runtime_error when it cannot be built.
 ArquivoDeTeste GaranteArquivoDeTeste(const QString &pastaCache, TipoArquivoDeTeste tipo);
+
+// An archive of `entradas` small text files (1 to 4 KiB, deflated), built and kept the same way.
+ArquivoDeTeste GaranteArquivoDePequenos(const QString &pastaCache, int entradas);

@@ -53,10 +53,10 @@ bool Crc(const QString &caminho, std::uint64_t &tamanho, std::uint32_t &crc) {
 } // namespace
 
 QString ConferePasta(const QString &pasta, const std::vector<ArquivoEsperado> &esperados,
-                     const QString &ignorado) {
+                     const QStringList &ignorados) {
     QStringList presentes =
         QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    presentes.removeAll(ignorado);
+    presentes.removeIf([&](const QString &nome) { return ignorados.contains(nome); });
     if (presentes.size() != qsizetype(esperados.size()))
         return QStringLiteral("%1 files instead of %2").arg(presentes.size()).arg(esperados.size());
     for (const ArquivoEsperado &e : esperados) {

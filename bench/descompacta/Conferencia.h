@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -16,8 +17,8 @@ struct ArquivoEsperado {
 // std::runtime_error when it cannot be read.
 std::vector<ArquivoEsperado> LeEsperados(const QString &arquivo);
 
-// Checks a folder by content: it holds exactly the expected files (besides `ignorado`), each
-// with the size and the CRC-32 (computed here with zlib) that the archive gives. Answers an
-// empty text when it does, else what differs.
+// Checks a folder by content: it holds exactly the expected files (besides the `ignorados`
+// names), each with the size and the CRC-32 (computed here with zlib) that the archive gives.
+// Answers an empty text when it does, else what differs.
 QString ConferePasta(const QString &pasta, const std::vector<ArquivoEsperado> &esperados,
-                     const QString &ignorado);
+                     const QStringList &ignorados);

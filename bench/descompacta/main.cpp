@@ -107,7 +107,7 @@ double Roda(Extrator &extrator, const QString &pasta, const QString &arquivo,
         !m.sucesso
             ? QStringLiteral("the program failed")
             : ConferePasta(pasta, extrator.grava ? esperados : std::vector<ArquivoEsperado>{},
-                           kNomeNaPasta);
+                           {kNomeNaPasta});
     QDir(pasta).removeRecursively();
     sync(); // the next run does not pay for this one's write-back
     if (!diferenca.isEmpty()) {

@@ -26,11 +26,10 @@
 #include "installer/registro/ResumoExecucao.h"
 #include "bench/comum/Medicao.h"
 #include "bench/modulo/Fases.h"
+#include "bench/modulo/ModuloNoBanco.h"
 #include "bench/modulo/RodadaExtracao.h"
 #include "bench/comum/Rodadas.h"
 #include "platform/dados/TClientDataSet.h"
-#include "platform/dados/TSQLConnection.h"
-#include "platform/dados/TSQLDataSet.h"
 #include "platform/Unidades.h"
 #include "installer/database/ufrmDMServer.h"
 
@@ -118,22 +117,6 @@ int NoFilho(const QString &nome, Tarefa tarefa) {
     }
 }
 
-// Stores the archive as module 1's only version, streamed from the file.
-void GuardaNoBanco(const BancoTeste &banco, const QString &arquivo) {
-    banco.isql("INSERT INTO UC_MODULOS VALUES (1, 'Bench', 'BENCH.EXE');");
-    TSQLConnection conexao;
-    conexao.Params.Add("Database=" + banco.local());
-    conexao.Params.Add("ServerCharSet=ISO8859_1");
-    conexao.Open();
-    TSQLDataSet insere;
-    insere.SQLConnection = &conexao;
-    insere.setCommandText("INSERT INTO UC_VERSAO (UC_IDVERSAO, UC_IDMODULO, VERSAO, ARQUIVO) "
-                          "VALUES (1, 1, '1.0', :ARQUIVO)");
-    insere.Params.Add("ARQUIVO", TFieldType::ftBlob).LoadFromFile(korva::CaminhoLocal(arquivo));
-    insere.ExecSQL();
-    conexao.Close();
-}
-
 // Whether two files hold the same bytes; an empty answer when they do.
 QString ComparaArquivos(const QString &a, const QString &b) {
     QFile fa(a), fb(b);
@@ -173,7 +156,7 @@ int main(int argc, char **argv) {
                     double(arquivo.bytesExtraidos) / 1e6);
         const std::vector<ArquivoEsperado> esperados = LeEsperados(arquivo.caminho);
         BancoTeste banco;
-        GuardaNoBanco(banco, arquivo.caminho);
+        GuardaModuloNoBanco(banco, kModulo.id, kModulo.nome, kModulo.executavel, arquivo.caminho);
         korva::bench::AqueceCache(arquivo.caminho);
 
         const QString trabalho = cache + QStringLiteral("/korva-bench-modulo-trabalho");
@@ -199,7 +182,7 @@ int main(int argc, char **argv) {
                  const double segundos = RodaNaPasta(
                      "install", {nosso, QStringLiteral("--instala")}, pastaInstala, "instala",
                      configura("instala"),
-                     [&] { return ConferePasta(pastaInstala, esperados, "KORVA_CLIENTE.INI"); },
+                     [&] { return ConferePasta(pastaInstala, esperados, {"KORVA_CLIENTE.INI"}); },
                      picoInstala);
                  fases.Depois(QStringLiteral("install"));
                  return segundos;
@@ -227,7 +210,7 @@ int main(int argc, char **argv) {
                  return RodaNaPasta(
                      "module page", {nosso, QStringLiteral("--completa")}, pastaCompleta,
                      "completa", configura("completa"),
-                     [&] { return ConferePasta(pastaCompleta, esperados, "KORVA_CLIENTE.INI"); },
+                     [&] { return ConferePasta(pastaCompleta, esperados, {"KORVA_CLIENTE.INI"}); },
                      picoCompleta);
              }},
         };

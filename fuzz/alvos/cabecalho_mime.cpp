@@ -1,7 +1,8 @@
 // MIME header encoding: for any subject, sender and recipients that pass the address check,
 // every header is one logical line (folded lines start with a blank, no bare CR or LF), no
 // line passes 998 characters, and a non-ASCII subject is encoded words of at most 75
-// characters that decode to the subject. The body has CR LF line ends only.
+// characters, each whole UTF-8 on its own, that decode to the subject (a lone half of a
+// surrogate pair as U+FFFD). The body has CR LF line ends only.
 //
 // Input: subject NUL sender NUL recipient list NUL body. The subject is UTF-8, or, when its
 // first byte is 0xFE, UTF-16 (lone surrogates included).
@@ -11,6 +12,7 @@
 #include "platform/smtp/MensagemEmail.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -31,6 +33,20 @@ QStringList Seguros(const QByteArray &lista) {
     QStringList enderecos = EnderecosDaLista(QString::fromUtf8(lista));
     enderecos.removeIf([](const QString &e) { return !EnderecoSeguro(e); });
     return enderecos;
+}
+
+// The subject as a reader gets it: UTF-8 holds no half of a surrogate pair, so each lone
+// half reads as U+FFFD.
+QString ComoLido(QString texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const bool par =
+            i + 1 < texto.size() && texto[i].isHighSurrogate() && texto[i + 1].isLowSurrogate();
+        if (par)
+            ++i;
+        else if (texto[i].isSurrogate())
+            texto[i] = QChar::ReplacementCharacter;
+    }
+    return texto;
 }
 
 // CR only in CR LF, LF only after CR.
@@ -82,9 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
             const QByteArray p = palavra.trimmed();
             Confere(p.size() <= 75 && p.startsWith("=?UTF-8?B?") && p.endsWith("?="),
                     "o assunto é de palavras codificadas de até 75 caracteres", p);
-            decodificado += QByteArray::fromBase64(p.mid(10, p.size() - 12));
+            const QByteArray bytes = QByteArray::fromBase64(p.mid(10, p.size() - 12));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString lida = utf8(bytes);
+            Confere(!utf8.hasError(), "cada palavra codificada é UTF-8 inteiro", lida);
+            decodificado += bytes;
         }
-        Confere(decodificado == limpo.toUtf8(), "as palavras codificadas dão o assunto",
+        Confere(decodificado == ComoLido(limpo).toUtf8(), "as palavras codificadas dão o assunto",
                 QString::fromUtf8(decodificado));
     }
     QStringList corpo;

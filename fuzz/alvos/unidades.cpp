@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace korva;
 using namespace korva::fuzz;
@@ -26,6 +27,16 @@ bool DentroDaPasta(const QString &host, const QString &pasta) {
     return !nomes.contains(QStringLiteral("..")) && !nomes.contains(QStringLiteral("."));
 }
 
+// glibc keeps every value setenv was ever given, so that a pointer getenv handed out stays
+// valid: one table set per input would grow the process without end. putenv puts this one
+// buffer itself in the environment instead, and memory stays flat however many tables are tried.
+void DefineTabela(const QByteArray &tabela) {
+    static QByteArray atual;
+    QByteArray nova = "KORVA_UNIDADES=" + tabela;
+    ::putenv(nova.data());
+    atual = std::move(nova);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {
@@ -33,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     static const bool ambiente = qputenv("XDG_DATA_HOME", QFile::encodeName(PastaDoProcesso()));
     Confere(ambiente, "XDG_DATA_HOME é definida");
     const QStringList linhas = QString::fromUtf8(Bytes(dados, tamanho)).split('\n');
-    qputenv("KORVA_UNIDADES", linhas.first().toUtf8());
+    DefineTabela(linhas.first().toUtf8());
     QList<Unidade> tabela;
     try {
         tabela = TabelaUnidades();

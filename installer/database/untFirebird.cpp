@@ -21,7 +21,8 @@ namespace {
 
 // The connections made by GetConnection are freed while the client library still works: with
 // the application object when there is one, else at exit by a handler registered after the
-// client was loaded (so it runs before the client's own shutdown).
+// client was loaded (so it runs before the client's own shutdown). The program is ending then,
+// its application object maybe gone: a failure is logged, never shown, and nothing waits.
 void LiberaAoFimDoPrograma() {
     static bool registrada = false;
     if (registrada)
@@ -218,6 +219,8 @@ void TFirebird::LiberaConexoesSessao() {
             conexao->Close();
         } catch (const EDatabaseError &erro) {
             qCWarning(logDados) << "Falha ao fechar uma conexão de sessão:" << erro.detalhe();
+        } catch (const std::exception &erro) {
+            qCWarning(logDados) << "Falha ao fechar uma conexão de sessão:" << erro.what();
         }
         delete conexao;
     }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 
@@ -267,12 +268,20 @@ void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QStri
         if (m.programa.compare(modulo.executavel, Qt::CaseInsensitive) == 0)
             anotado = m;
     const ModuloRegistrado extraido = feito.modulo.value_or(ModuloRegistrado());
+    QSet<korva::CaminhoWindows> listados;
+    for (const QString &caminho : std::as_const(anotado.arquivos))
+        listados.insert(korva::CaminhoWindows(caminho));
+    QList<ArquivoRegistrado> resumos;
     for (const QString &caminho : extraido.arquivos) {
         // The extraction took the digests of the files it wrote while it wrote them.
-        registro.RegistraArquivo(ResumoArquivo(caminho, operacao, feito.resumos.De(caminho)));
-        if (!anotado.arquivos.contains(caminho, Qt::CaseInsensitive))
+        resumos << ResumoArquivo(caminho, operacao, feito.resumos.De(caminho));
+        const korva::CaminhoWindows chave(caminho);
+        if (!listados.contains(chave)) {
+            listados.insert(chave);
             anotado.arquivos << caminho;
+        }
     }
+    registro.RegistraArquivos(resumos);
     if (!extraido.atalho.isEmpty())
         anotado.atalho = extraido.atalho;
     anotado.numero = modulo.id;

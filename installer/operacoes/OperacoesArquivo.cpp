@@ -158,16 +158,13 @@ CopiasAnteriores::~CopiasAnteriores() {
 }
 
 void CopiasAnteriores::Guarda(const QList<QPair<QString, QString>> &arquivos) {
-    const auto guardado = [this](const QString &host) {
-        return std::any_of(copias.begin(), copias.end(),
-                           [&](const Copia &c) { return c.host == host; });
-    };
     std::vector<std::pair<Copia, struct stat>> novas;
     QList<QPair<QString, QString>> notas;
+    QSet<QString> nestaVez;
     for (const auto &[host, caminho] : arquivos) {
-        if (guardado(host) || std::any_of(novas.begin(), novas.end(),
-                                          [&](const auto &n) { return n.first.host == host; }))
+        if (guardados.contains(host) || nestaVez.contains(host))
             continue;
+        nestaVez.insert(host);
         struct stat dados {};
         QString copia;
         if (::lstat(Nome(host).constData(), &dados) == 0) {
@@ -194,6 +191,7 @@ void CopiasAnteriores::Guarda(const QList<QPair<QString, QString>> &arquivos) {
               (::chown(destino.constData(), dados.st_uid, dados.st_gid) == 0 || errno == EPERM)))
             korva::LevantaErroSistema("guardar a cópia anterior do arquivo", nova.caminho, errno);
         copias.push_back(nova);
+        guardados.insert(nova.host);
     }
 }
 
@@ -211,6 +209,7 @@ void CopiasAnteriores::Restaura() {
         } else if (const int erro = DevolveCopia(c.copia, c.host)) {
             korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, erro);
         }
+        guardados.remove(c.host);
         copias.pop_back();
     }
 }

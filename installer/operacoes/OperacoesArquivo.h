@@ -3,6 +3,7 @@
 #include "installer/operacoes/Operacoes.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,7 @@ private:
     };
 
     std::vector<Copia> copias;
+    QSet<QString> guardados; // the host paths of copias
 };
 
 // Logs every file that the folder (a Windows path text) gained or had rewritten since the

@@ -1,6 +1,7 @@
 #include "installer/registro/RegistroInstalacao.h"
 
 #include "installer/log/LogInstalador.h"
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Sha256.h"
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <type_traits>
 
 namespace {
 
@@ -40,9 +43,17 @@ QStringList Textos(const QJsonArray &lista) {
     return textos;
 }
 
-ArquivoRegistrado ArquivoDoJson(const QJsonObject &o) {
-    return {o["caminho"].toString(), qint64(o["tamanho"].toDouble()), o["sha256"].toString(),
-            o["operacao"].toString()};
+// A size is a whole number of bytes that a double holds exactly; any other value is refused
+// before it is converted.
+ArquivoRegistrado ArquivoDoJson(const QJsonObject &o, const QString &registro) {
+    constexpr double kMaiorTamanho = 9007199254740992.0; // 2^53
+    const QString caminho = o["caminho"].toString();
+    const double tamanho = o["tamanho"].toDouble();
+    if (!(tamanho >= 0 && tamanho <= kMaiorTamanho))
+        throw korva::Erro(
+            QString("O registro da instalação %1 está danificado: o tamanho de %2 não é válido.")
+                .arg(registro, caminho));
+    return {caminho, qint64(tamanho), o["sha256"].toString(), o["operacao"].toString()};
 }
 
 ModuloRegistrado ModuloDoJson(const QJsonObject &o) {
@@ -56,27 +67,46 @@ ModuloRegistrado ModuloDoJson(const QJsonObject &o) {
             QDateTime::fromString(o["quando"].toString(), Qt::ISODate)};
 }
 
-template <typename T, typename Igual> void Substitui(QList<T> &lista, const T &item, Igual igual) {
-    for (T &existente : lista)
-        if (igual(existente, item)) {
-            existente = item;
-            return;
+// Each new item replaces the first item of the list with its key, else goes at the end: one
+// pass over the list and one over the new items, whatever their number.
+template <typename T, typename Chave>
+void Substitui(QList<T> &lista, const QList<T> &novos, Chave chave) {
+    QHash<std::invoke_result_t<Chave, const T &>, qsizetype> posicoes;
+    posicoes.reserve(lista.size() + novos.size());
+    for (qsizetype i = lista.size(); i-- > 0;)
+        posicoes.insert(chave(lista[i]), i); // the first of a key stays
+    for (const T &item : novos) {
+        const auto k = chave(item);
+        if (const auto posicao = posicoes.constFind(k); posicao != posicoes.cend()) {
+            lista[*posicao] = item;
+        } else {
+            posicoes.insert(k, lista.size());
+            lista << item;
         }
-    lista << item;
+    }
+}
+
+QString ChavePrograma(const ModuloRegistrado &modulo) {
+    return modulo.programa.toCaseFolded();
 }
 
 } // namespace
 
 void RegistroInstalacao::RegistraArquivo(const ArquivoRegistrado &arquivo) {
-    Substitui(arquivos, arquivo, [](const ArquivoRegistrado &a, const ArquivoRegistrado &b) {
-        return a.caminho.compare(b.caminho, Qt::CaseInsensitive) == 0;
-    });
+    RegistraArquivos({arquivo});
+}
+
+void RegistroInstalacao::RegistraArquivos(const QList<ArquivoRegistrado> &novos) {
+    Substitui(arquivos, novos,
+              [](const ArquivoRegistrado &a) { return korva::CaminhoWindows(a.caminho); });
 }
 
 void RegistroInstalacao::RegistraModulo(const ModuloRegistrado &modulo) {
-    Substitui(modulos, modulo, [](const ModuloRegistrado &a, const ModuloRegistrado &b) {
-        return a.programa.compare(b.programa, Qt::CaseInsensitive) == 0;
-    });
+    RegistraModulos({modulo});
+}
+
+void RegistroInstalacao::RegistraModulos(const QList<ModuloRegistrado> &novos) {
+    Substitui(modulos, novos, ChavePrograma);
 }
 
 QString CaminhoRegistro(const QString &pastaSistema) {
@@ -106,10 +136,15 @@ std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema) {
     registro.cliente = o["cliente"].toString();
     registro.unidade = o["unidade"].toString();
     registro.versaoPrograma = o["versao_programa"].toString();
+    // An entry listed twice is one file: the later entry holds.
+    QList<ArquivoRegistrado> arquivos;
     for (const QJsonValue &v : o["arquivos"].toArray())
-        registro.arquivos << ArquivoDoJson(v.toObject());
+        arquivos << ArquivoDoJson(v.toObject(), caminho);
+    registro.RegistraArquivos(arquivos);
+    QList<ModuloRegistrado> modulos;
     for (const QJsonValue &v : o["modulos"].toArray())
-        registro.modulos << ModuloDoJson(v.toObject());
+        modulos << ModuloDoJson(v.toObject());
+    registro.RegistraModulos(modulos);
     return registro;
 }
 

@@ -45,10 +45,14 @@ struct RegistroInstalacao {
     QList<ModuloRegistrado> modulos;
     bool operator==(const RegistroInstalacao &) const = default;
 
-    // Adds or replaces (same path, compared without case, as Windows does) a file.
+    // Adds or replaces (same path, compared as Windows does: without case, "\\" and "/"
+    // alike) a file; for many files, RegistraArquivos costs one pass.
     void RegistraArquivo(const ArquivoRegistrado &arquivo);
-    // Adds or replaces (same program, without case) a module.
+    // The same for each file in order: a later one of a path replaces an earlier one.
+    void RegistraArquivos(const QList<ArquivoRegistrado> &novos);
+    // Adds or replaces (same program, without case) a module; RegistraModulos for many.
     void RegistraModulo(const ModuloRegistrado &modulo);
+    void RegistraModulos(const QList<ModuloRegistrado> &novos);
 };
 
 // The record's Windows path: <system folder>\KORVA_INSTALACAO.json.

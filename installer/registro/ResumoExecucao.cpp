@@ -87,21 +87,25 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
 // then deleted (a runtime archive once unpacked); a file written twice (unpacked, then its
 // connections adjusted) as the later operation left it.
 QList<ArquivoRegistrado> ArquivosGravados() {
-    RegistroInstalacao deixados;
+    QList<ArquivoRegistrado> existentes;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
         for (const ArquivoRegistrado &a : o.arquivos)
             if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(a.caminho)).texto()))
-                deixados.RegistraArquivo(a);
+                existentes << a;
+    RegistroInstalacao deixados;
+    deixados.RegistraArquivos(existentes);
     return deixados.arquivos;
 }
 
 QList<ModuloRegistrado> ModulosExtraidos() {
     // A module's launcher step gives the module again, with its launcher: a later entry of a
     // program replaces the earlier one.
-    RegistroInstalacao modulos;
+    QList<ModuloRegistrado> extraidos;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
         if (o.modulo)
-            modulos.RegistraModulo(*o.modulo);
+            extraidos << *o.modulo;
+    RegistroInstalacao modulos;
+    modulos.RegistraModulos(extraidos);
     return modulos.modulos;
 }
 
@@ -139,13 +143,13 @@ bool AlteradoNaExecucao() {
     const auto anterior = RegistroAnteriorOuNada();
     if (!anterior)
         return !ArquivosGravados().isEmpty() || !ModulosExtraidos().isEmpty();
+    QHash<korva::CaminhoWindows, QString> sha256Anterior;
+    sha256Anterior.reserve(anterior->arquivos.size());
+    for (const ArquivoRegistrado &r : anterior->arquivos)
+        sha256Anterior.insert(korva::CaminhoWindows(r.caminho), r.sha256);
     for (const ArquivoRegistrado &a : ArquivosGravados()) {
-        const auto igual = std::find_if(
-            anterior->arquivos.cbegin(), anterior->arquivos.cend(), [&](const auto &r) {
-                return r.caminho.compare(a.caminho, Qt::CaseInsensitive) == 0 &&
-                       r.sha256 == a.sha256;
-            });
-        if (igual == anterior->arquivos.cend())
+        const auto igual = sha256Anterior.constFind(korva::CaminhoWindows(a.caminho));
+        if (igual == sha256Anterior.cend() || *igual != a.sha256)
             return true;
     }
     for (const ModuloRegistrado &m : ModulosExtraidos()) {
@@ -178,10 +182,8 @@ void GravaRegistroDaExecucao() {
         registro.unidade = QString(selecao.unidade);
         registro.versaoPrograma =
             ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD");
-        for (const ArquivoRegistrado &a : ArquivosGravados())
-            registro.RegistraArquivo(a);
-        for (const ModuloRegistrado &m : ModulosExtraidos())
-            registro.RegistraModulo(m);
+        registro.RegistraArquivos(ArquivosGravados());
+        registro.RegistraModulos(ModulosExtraidos());
         GravaRegistro(*pasta, registro);
         qCInfo(korvaInstalador).noquote()
             << "Lista do que foi instalado gravada:" << CaminhoRegistro(*pasta);

@@ -15,8 +15,23 @@ bool AsciiImprimivel(const QString &texto) {
     return true;
 }
 
-// RFC 2047 "B" words of at most 75 characters, split between whole characters.
-QByteArray PalavrasCodificadas(const QString &texto) {
+// UTF-8 has no form for half a surrogate pair: a lone half becomes U+FFFD.
+QString SemMetadesSoltas(const QString &texto) {
+    QString saida = texto;
+    for (qsizetype i = 0; i < saida.size(); ++i) {
+        if (saida.at(i).isHighSurrogate() && i + 1 < saida.size() &&
+            saida.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (saida.at(i).isSurrogate())
+            saida[i] = QChar::ReplacementCharacter;
+    }
+    return saida;
+}
+
+// RFC 2047 "B" words of at most 75 characters, split between whole characters (a surrogate
+// pair is one character).
+QByteArray PalavrasCodificadas(const QString &original) {
+    const QString texto = SemMetadesSoltas(original);
     QByteArray saida;
     QString pedaco;
     auto fecha = [&] {
@@ -28,7 +43,7 @@ QByteArray PalavrasCodificadas(const QString &texto) {
         pedaco.clear();
     };
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const qsizetype n = texto.at(i).isHighSurrogate() ? 2 : 1;
         const QString c = texto.mid(i, n);
         if ((pedaco + c).toUtf8().size() > 45)
             fecha();

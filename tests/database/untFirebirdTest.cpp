@@ -6,6 +6,7 @@
 #include "installer/database/untFirebird.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,27 @@ TEST(ConexaoDeSessao, ProgramaQueUsouGetConnectionTerminaNormalmente) {
         },
         testing::ExitedWithCode(0), "");
     qunsetenv(variavel);
+}
+
+// Programs that used a session connection end with status 0 every time, whether their
+// application object is gone by then or they never had one: the connection is let go at exit
+// without any message or pause. Run many times, as the fault it guards against came about
+// once in thirty runs.
+TEST(ConexaoDeSessao, ProgramasQueUsaramGetConnectionSempreTerminamBem) {
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("KORVA_TESTE_BANCO_SESSAO", BancoTeste::DoPrograma().local());
+    for (int execucao = 0; execucao < 60; ++execucao) {
+        const QStringList argumentos =
+            execucao % 2 ? QStringList{"--com-aplicacao"} : QStringList();
+        QProcess programa;
+        programa.setProcessEnvironment(ambiente);
+        programa.start(PROGRAMA_SESSAO, argumentos);
+        ASSERT_TRUE(programa.waitForFinished(60000));
+        const QString erros = QString::fromLocal8Bit(programa.readAllStandardError());
+        ASSERT_EQ(programa.exitStatus(), QProcess::NormalExit)
+            << "execução " << execucao << ": " << erros.toStdString();
+        ASSERT_EQ(programa.exitCode(), 0) << "execução " << execucao << ": " << erros.toStdString();
+    }
 }
 
 } // namespace

@@ -83,6 +83,27 @@ TEST_F(RegistroInstalacaoTest, EntradasSubstituidasPeloCaminhoEPeloPrograma) {
     EXPECT_EQ(r.modulos[0].versao, "2.2");
 }
 
+// A record that lists a file or a module more than once (as Windows compares names) is read
+// with one entry each, where the first stood, holding what the last said: nothing after it
+// reads or digests the same file twice.
+TEST_F(RegistroInstalacaoTest, EntradasRepetidasUnidasAoLer) {
+    QDir().mkpath(host('D', "KORVA/JOQ"));
+    raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", R"({"versao_esquema": 1,
+        "arquivos": [
+          {"caminho": "D:\\KORVA\\JOQ\\A.DLL", "tamanho": 1, "sha256": "1", "operacao": "x"},
+          {"caminho": "D:\\KORVA\\JOQ\\B.DLL", "tamanho": 2, "sha256": "2", "operacao": "x"},
+          {"caminho": "d:/korva/joq/a.dll", "tamanho": 3, "sha256": "3", "operacao": "y"}],
+        "modulos": [{"programa": "FISCAL.EXE", "versao": "1"}, {"programa": "fiscal.exe",
+                     "versao": "2"}]})");
+    const auto lido = LeRegistro(kPasta);
+    ASSERT_TRUE(lido.has_value());
+    ASSERT_EQ(lido->arquivos.size(), 2);
+    EXPECT_EQ(lido->arquivos[0], (ArquivoRegistrado{"d:/korva/joq/a.dll", 3, "3", "y"}));
+    EXPECT_EQ(lido->arquivos[1].caminho, "D:\\KORVA\\JOQ\\B.DLL");
+    ASSERT_EQ(lido->modulos.size(), 1);
+    EXPECT_EQ(lido->modulos[0].versao, "2");
+}
+
 TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
     QDir().mkpath(host('D', "KORVA/JOQ"));
     const struct {
@@ -95,6 +116,14 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
         {"{\"versao_esquema\": 2, \"arquivos\": []}",
          "tem a versão de esquema 2, que este instalador não conhece"},
         {"{\"arquivos\": []}", "tem a versão de esquema"},
+        // Sizes a byte count cannot have, or that a double does not hold exactly.
+        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A", "tamanho": 1e19}]})",
+         "está danificado: o tamanho de D:\\A não é válido"},
+        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A", "tamanho": -1}]})",
+         "está danificado"},
+        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A",
+            "tamanho": 9007199254740994}]})",
+         "está danificado"},
     };
     for (const auto &c : casos) {
         raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", c.conteudo);
