@@ -7,6 +7,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <new>
+#include <utility>
+
 namespace korva {
 
 namespace {

@@ -26,8 +26,8 @@ CaminhoLocal PastaChavesConfiaveis() {
 
 ChavesConfiaveis ChavesConfiaveis::Le(const CaminhoLocal &pasta) {
     ChavesConfiaveis resultado;
-    const std::unique_ptr<DIR, decltype(&closedir)> pastaAberta(::opendir(pasta.nativo()),
-                                                                &closedir);
+    const std::unique_ptr<DIR, decltype(&closedir)> pastaAberta(
+        ::opendir(pasta.nativo().constData()), &closedir);
     if (!pastaAberta) {
         if (errno != ENOENT)
             resultado.passados << MensagemErroSistema(QStringLiteral("ler a pasta"),
