@@ -6,7 +6,7 @@
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 #include "platform/assinatura/AssinaturaEstacao.h"
-#include "installer/RegistroInstalador.h"
+#include "installer/log/LogInstalador.h"
 
 #include <QHash>
 

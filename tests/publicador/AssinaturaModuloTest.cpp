@@ -129,7 +129,7 @@ TEST(AssinaturaModulo, LeituraEstritaDoArquivoDeAssinatura) {
 
 TEST(AssinaturaModulo, ChaveQueNaoServe) {
     // An RSA public key in PEM, as the EAD files use: of another kind.
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chaveRsa(EVP_RSA_gen(2048),
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chaveRsa(EVP_RSA_gen(1024),
                                                                        &EVP_PKEY_free);
     const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
     ASSERT_EQ(PEM_write_bio_PUBKEY(bio.get(), chaveRsa.get()), 1);
