@@ -3,6 +3,7 @@
 #include "platform/AreaTrabalho.h"
 #include "platform/Aplicacao.h"
 #include "platform/assinatura/AssinaturaEstacao.h"
+#include "installer/database/ufrmDMServer.h"
 #include "installer/arquivos/InventarioPasta.h"
 #include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/log/LogInstalador.h"
@@ -169,11 +170,16 @@ public:
         }
         const Modulo &m = extracao.modulo();
         estado->registrado =
-            ModuloRegistrado{m.id,          m.nome, m.executavel, m.versao,
-                             sha256Arquivo, {},     QString(),    QDateTime::currentDateTimeUtc()};
-        estado->registrado->assinatura =
-            korva::NomeEstadoAssinatura(estado->situacaoAssinatura.estado);
-        estado->registrado->idChave = estado->situacaoAssinatura.idChave;
+            ModuloRegistrado{m.id,
+                             m.nome,
+                             m.executavel,
+                             m.versao,
+                             sha256Arquivo,
+                             {},
+                             QString(),
+                             QDateTime::currentDateTimeUtc(),
+                             korva::NomeEstadoAssinatura(estado->situacaoAssinatura.estado),
+                             estado->situacaoAssinatura.idChave};
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {

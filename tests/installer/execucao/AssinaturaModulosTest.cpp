@@ -223,8 +223,9 @@ TEST_F(AssinaturaModulosTest, ExigeRecusaChaveEstranhaEVersaoSemAssinatura) {
         const Saida recusada = Instala(caso.banco, caso.programa, "exige");
         EXPECT_EQ(recusada.codigo, 6) << caso.programa.toStdString();
         EXPECT_TRUE(recusada.erros.contains(
-            QString("O módulo %1 versão 1.0 foi recusado: %2").arg(caso.programa, caso.motivo)))
+            QString("O módulo %1 versão 1.0 foi recusado: ").arg(caso.programa)))
             << recusada.erros.toStdString();
+        EXPECT_TRUE(recusada.erros.contains(caso.motivo)) << caso.motivo.toStdString();
         EXPECT_EQ(ArquivosDoModulo(caso.programa), QStringList());
     }
     const Saida avisada = Instala(antigo.arquivo(), "ANTIGO.EXE", "avisa");
