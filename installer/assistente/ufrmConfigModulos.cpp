@@ -2,6 +2,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/Cores.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
 #include "installer/modulo/ExtracaoModulo.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/assistente/Fontes.h"
@@ -13,12 +14,14 @@
 #include "installer/database/ufrmDMServer.h"
 #include "shared/ui/ufrmProcessando.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -59,11 +62,31 @@ QIcon GlifoExtrair() {
     return QIcon(glifo);
 }
 
+// The mark of a row whose version is not validly signed: a warning icon in its first cell, with
+// the reason as its tooltip; nothing for a valid signature.
+QVariant MarcaAssinatura(const korva::SituacaoAssinatura &situacao, int papel) {
+    if (situacao.estado == korva::EstadoAssinatura::Valida)
+        return QVariant();
+    if (papel == Qt::DecorationRole)
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (papel == Qt::ToolTipRole)
+        return situacao.estado == korva::EstadoAssinatura::Ausente
+                   ? QStringLiteral("Módulo sem assinatura")
+                   : QStringLiteral("Assinatura inválida: %1").arg(situacao.motivo);
+    return QVariant();
+}
+
 // The list's columns, then "INSTALADA": the version of the row's program that the record of the
-// extraction folder lists as installed.
+// extraction folder lists as installed. The first cell of a row marks its signature.
 class ModeloModulos : public ModeloGrade {
 public:
     using ModeloGrade::ModeloGrade;
+
+    void DefineAssinaturas(QList<korva::SituacaoAssinatura> porLinha) {
+        assinaturas = std::move(porLinha);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    }
 
     void DefineInstaladas(const QHash<QString, QString> &versoes) {
         instaladas = versoes;
@@ -76,6 +99,9 @@ public:
     }
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override {
         const int coluna = ModeloGrade::columnCount();
+        if (indice.column() == 0 && indice.row() < assinaturas.size() &&
+            (papel == Qt::DecorationRole || papel == Qt::ToolTipRole))
+            return MarcaAssinatura(assinaturas[indice.row()], papel);
         if (indice.column() < coluna)
             return ModeloGrade::data(indice, papel);
         if (papel != Qt::DisplayRole)
@@ -96,7 +122,24 @@ public:
 
 private:
     QHash<QString, QString> instaladas; // program in upper case -> version
+    QList<korva::SituacaoAssinatura> assinaturas;
 };
+
+// The signature of each row's version, read with the list (the archives' bytes are checked when
+// a module is extracted).
+void MostraAssinaturas(ModeloGrade *modelo, TDMServer &servidor, const QList<Modulo> &modulos) {
+    QList<korva::SituacaoAssinatura> situacoes;
+    try {
+        for (const Modulo &m : modulos)
+            situacoes
+                << korva::AssinaturaDoModulo(servidor.SQLConnectionServer, m.id, m.versao).situacao;
+    } catch (const korva::Erro &erro) {
+        qCWarning(korvaInstalador).noquote()
+            << "Não foi possível ler as assinaturas dos módulos:" << erro.mensagem();
+        situacoes.clear();
+    }
+    static_cast<ModeloModulos *>(modelo)->DefineAssinaturas(situacoes);
+}
 
 void MostraInstaladas(ModeloGrade *modelo, const QString &pastaExtracao) {
     static_cast<ModeloModulos *>(modelo)->DefineInstaladas(
@@ -184,6 +227,7 @@ void TFrmConfigModulos::FormShow() {
     const bool lida = AbreListaModulos(*DMServer, *CDSModulos);
     if (lida) {
         modulos = ModulosDaLista(*CDSModulos);
+        MostraAssinaturas(DSModulos, *DMServer, modulos);
         DbGrdModulos->resizeColumnsToContents();
     }
     emit ListaLida(lida);

@@ -72,6 +72,12 @@ const QList<GrupoOpcoes> &Grupos() {
               "atalho na área de trabalho. Pode ser repetida; todos os módulos pedidos são "
               "tentados, também depois de uma falha."},
              {{TodosModulos}, "", "Extrai a versão mais recente de cada módulo do banco de dados."},
+             {{Assinatura},
+              "exige|avisa|ignora",
+              "O que fazer com um módulo cuja versão não tem assinatura válida de uma chave "
+              "confiável (pasta /etc/korva/chaves-modulos ou KORVA_CHAVES_MODULOS): exige o "
+              "recusa antes de gravar qualquer arquivo dele (código 6), avisa o instala com um "
+              "aviso, ignora o instala. Padrão: avisa."},
          }},
         {"Manutenção de uma instalação (sem janela):",
          {

@@ -70,6 +70,12 @@ QString LeTexto(const QString &nome, const QString &valor) {
     return valor;
 }
 
+korva::PoliticaAssinatura LeAssinatura(const QString &valor) {
+    if (const auto politica = korva::LePoliticaAssinatura(valor))
+        return *politica;
+    ValorInvalido(Assinatura, valor, "exige, avisa ou ignora");
+}
+
 QStringList LeModulos(const QString &valor) {
     QStringList modulos;
     for (const QString &modulo : valor.split(';', Qt::SkipEmptyParts))
@@ -120,6 +126,8 @@ void DefineResposta(RespostasInstalacao &respostas, const QString &nome, const Q
         respostas.modulos = LeModulos(valor);
     else if (chave == TodosModulos)
         respostas.todosModulos = LeSimNao(TodosModulos, valor);
+    else if (chave == Assinatura)
+        respostas.assinatura = LeAssinatura(valor);
     else if (PareceSenha(chave))
         throw ErroRespostas(QString("\"%1\" recusada: o instalador nunca recebe nem guarda "
                                     "senhas.")
@@ -138,6 +146,7 @@ RespostasInstalacao Sobrepoe(const RespostasInstalacao &base,
     SobrepoeSeDada(r.apelido, prioritarias.apelido);
     SobrepoeSeDada(r.servidor, prioritarias.servidor);
     SobrepoeSeDada(r.banco, prioritarias.banco);
+    SobrepoeSeDada(r.assinatura, prioritarias.assinatura);
     if (prioritarias.modulos || prioritarias.todosModulos) {
         r.modulos = prioritarias.modulos;
         r.todosModulos = prioritarias.todosModulos;
@@ -217,5 +226,7 @@ void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &r)
         grava(Modulos, r.modulos->join(';'));
     if (r.todosModulos)
         grava(TodosModulos, *r.todosModulos ? kSim : kNao);
+    if (r.assinatura)
+        grava(Assinatura, korva::NomePoliticaAssinatura(*r.assinatura));
     arquivo.conclui();
 }

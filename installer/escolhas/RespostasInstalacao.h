@@ -2,6 +2,7 @@
 
 #include "installer/escolhas/Edicoes.h"
 #include "platform/Erro.h"
+#include "platform/assinatura/PoliticaAssinatura.h"
 
 #include <QChar>
 #include <QString>
@@ -27,6 +28,8 @@ struct RespostasInstalacao {
     std::optional<QString> banco;
     std::optional<QStringList> modulos; // program file names (EXECUTAVEL) to extract
     std::optional<bool> todosModulos;
+    // What to do with a module version that is not validly signed.
+    std::optional<korva::PoliticaAssinatura> assinatura;
 
     bool operator==(const RespostasInstalacao &) const = default;
 };
@@ -43,12 +46,13 @@ inline const QString Banco = "banco";
 inline const QString Modulo = "modulo";   // command line: one program, repeatable
 inline const QString Modulos = "modulos"; // answer file: programs separated by ";"
 inline const QString TodosModulos = "todos-modulos";
+inline const QString Assinatura = "assinatura";
 } // namespace resposta
 
 // Sets the answer called nome from its text. Systems: Tondera (or Tondéra), Falcira, JOQ,
 // without regard to case; Firebird: 1.5, 2.5; drive: one letter, a colon allowed after it;
-// yes/no answers: sim, nao (or não). Raises ErroRespostas for an unknown name or a value
-// outside the answer's set.
+// yes/no answers: sim, nao (or não); signatures: exige, avisa, ignora. Raises ErroRespostas for an
+// unknown name or a value outside the answer's set.
 void DefineResposta(RespostasInstalacao &respostas, const QString &nome, const QString &valor);
 
 // The answers of base with every answer given in prioritarias put over them; the module

@@ -2,6 +2,7 @@
 
 #include "installer/execucao/AplicacaoSilenciosa.h"
 #include "platform/AreaTrabalho.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
 #include "installer/instalacao/InstalacaoSemJanela.h"
 #include "installer/log/LogInstalacao.h"
 #include "installer/operacoes/ObservadorRegistro.h"
@@ -109,7 +110,10 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
     const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()
                                               ? RespostasInstalacao()
                                               : LeArquivoRespostas(linha.arquivoRespostas);
-    return Sobrepoe(doArquivo, linha.respostas);
+    const RespostasInstalacao respostas = Sobrepoe(doArquivo, linha.respostas);
+    korva::DefinePoliticaAssinatura(
+        respostas.assinatura.value_or(korva::PoliticaAssinatura::Avisa));
+    return respostas;
 }
 
 void IniciaLog(bool ecoNaSaidaDeErros) {

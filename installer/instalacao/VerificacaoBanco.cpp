@@ -5,6 +5,8 @@
 #include "installer/modulo/ExtracaoModulo.h"
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
+#include "installer/log/LogInstalador.h"
 
 #include <QHash>
 
@@ -221,8 +223,34 @@ private:
         } catch (const EDatabaseError &erro) {
             falha = erro.mensagem();
         }
-        if (Registra(descricao, falha, csFalhaModulo))
-            resultado.modulos << ModuloPrevisto{escolhido->executavel, escolhido->versao, tamanho};
+        if (!Registra(descricao, falha, csFalhaModulo))
+            return;
+        resultado.modulos << ModuloPrevisto{escolhido->executavel, escolhido->versao, tamanho};
+        VerificaAssinatura(*escolhido);
+    }
+
+    // The module's signature under the run's policy, its archive read from the server: exige
+    // would refuse what is not valid, avisa would warn.
+    void VerificaAssinatura(const Modulo &modulo) {
+        const korva::PoliticaAssinatura politica = korva::PoliticaAssinaturaAtual();
+        if (politica == korva::PoliticaAssinatura::Ignora)
+            return;
+        std::optional<QString> falha;
+        try {
+            const korva::SituacaoAssinatura situacao =
+                korva::ConfereVersaoGuardada(conexao, modulo.id, modulo.versao);
+            const QString mensagem =
+                korva::MensagemAssinatura(politica, modulo.executavel, modulo.versao, situacao);
+            if (korva::RecusaPelaAssinatura(politica, situacao))
+                falha = mensagem;
+            else if (korva::AvisaPelaAssinatura(politica, situacao))
+                qCWarning(korvaInstalador).noquote() << mensagem;
+        } catch (const korva::Erro &erro) {
+            falha = erro.mensagem();
+        }
+        Registra(QString("Conferir a assinatura do módulo %1 versão %2")
+                     .arg(modulo.executavel, modulo.versao),
+                 falha, csFalhaModulo);
     }
 
     QString servidor;

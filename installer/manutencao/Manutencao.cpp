@@ -289,6 +289,8 @@ void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QStri
     anotado.programa = modulo.executavel;
     anotado.versao = modulo.versao;
     anotado.sha256Arquivo = extraido.sha256Arquivo;
+    anotado.assinatura = extraido.assinatura;
+    anotado.idChave = extraido.idChave;
     anotado.quando = QDateTime::currentDateTimeUtc();
     registro.RegistraModulo(anotado);
 }

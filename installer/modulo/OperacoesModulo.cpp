@@ -1,6 +1,9 @@
 #include "installer/modulo/OperacoesModulo.h"
 
 #include "platform/AreaTrabalho.h"
+#include "platform/Aplicacao.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
+#include "installer/database/ufrmDMServer.h"
 #include "installer/arquivos/InventarioPasta.h"
 #include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/log/LogInstalador.h"
@@ -38,9 +41,12 @@ struct EstadoModulo {
     const QString pasta; // the folder, without its trailing separator
     std::function<void(const QString &)> status;
     const FalhaModulo falha;
-    std::optional<ModuloRegistrado> registrado; // once unpacked; its launcher once made
-    QStringList arquivos;                       // the files it unpacked
-    std::optional<QString> sha256Arquivo;       // of the archive, taken while it arrived
+    std::optional<ModuloRegistrado> registrado;   // once unpacked; its launcher once made
+    QStringList arquivos;                         // the files it unpacked
+    std::optional<QString> sha256Arquivo;         // of the archive, taken while it arrived
+    korva::AssinaturaDaVersao assinatura;         // read before the download
+    korva::SituacaoAssinatura situacaoAssinatura; // with the archive's bytes, once downloaded
+    bool avisado = false;                         // the warning about it was given
 
     // What the record lists of the module, once unpacked.
     std::optional<ModuloRegistrado> Extraido() const {
@@ -53,6 +59,26 @@ struct EstadoModulo {
 };
 
 using Estado = std::shared_ptr<EstadoModulo>;
+
+// The run's signature policy applied to the module: a refusal ends it before any of its files
+// takes its name (once downloaded, the archive and the entries waiting under hidden names go); a
+// warning is logged and shown once (the wizard: a box; without windows: a line).
+void AplicaPoliticaAssinatura(EstadoModulo &estado, const korva::SituacaoAssinatura &situacao) {
+    estado.situacaoAssinatura = situacao;
+    const korva::PoliticaAssinatura politica = korva::PoliticaAssinaturaAtual();
+    const Modulo &m = estado.extracao.modulo();
+    const QString mensagem = korva::MensagemAssinatura(politica, m.executavel, m.versao, situacao);
+    if (korva::RecusaPelaAssinatura(politica, situacao)) {
+        if (estado.sha256Arquivo)
+            estado.extracao.ApagaArquivo();
+        throw ErroFimModulo(mensagem);
+    }
+    if (korva::AvisaPelaAssinatura(politica, situacao) && !estado.avisado) {
+        estado.avisado = true;
+        qCWarning(korvaInstalador).noquote() << mensagem;
+        korva::Application().MessageBox(mensagem, "KORVA", korva::MB_OK | korva::MB_ICONWARNING);
+    }
+}
 
 // A step of the module that a failure of a later one undoes or keeps, as the module's list says.
 class OperacaoModulo : public OperacaoArquivos {
@@ -76,6 +102,9 @@ public:
         // The archive's rows hold a read transaction: they go as soon as the file is written.
         const auto fecha = qScopeGuard([this] { estado->cdsArquivo.Close(); });
         ExtracaoModulo &extracao = estado->extracao;
+        estado->assinatura = korva::AssinaturaDoModulo(
+            estado->servidor.SQLConnectionServer, extracao.modulo().id, extracao.modulo().versao);
+        AplicaPoliticaAssinatura(*estado, estado->assinatura.situacao);
         if (!AbreArquivoModulo(estado->servidor, estado->cdsArquivo, extracao.modulo()))
             throw ErroFimModulo(QString("O banco de dados não entregou o arquivo do módulo %1.")
                                     .arg(estado->Descricao()));
@@ -89,6 +118,13 @@ public:
         if (estado->sha256Arquivo)
             resumos.Anota({zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
                            *estado->sha256Arquivo, Descricao()});
+        else
+            estado->sha256Arquivo = ResumoArquivo(zip, Descricao()).sha256;
+        if (estado->assinatura.assinatura)
+            AplicaPoliticaAssinatura(*estado,
+                                     korva::ConfereArquivoAssinado(estado->assinatura.situacao,
+                                                                   *estado->assinatura.assinatura,
+                                                                   *estado->sha256Arquivo));
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {
@@ -110,8 +146,7 @@ public:
         const QString pasta = estado->pasta;
         const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
         const QString zip = extracao.ArquivoZip();
-        const QString sha256Arquivo =
-            estado->sha256Arquivo ? *estado->sha256Arquivo : ResumoArquivo(zip, Descricao()).sha256;
+        const QString sha256Arquivo = estado->sha256Arquivo.value_or(QString());
         const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
         extracao.Abre();
         estado->status("Descompactando arquivo...");
@@ -135,8 +170,16 @@ public:
         }
         const Modulo &m = extracao.modulo();
         estado->registrado =
-            ModuloRegistrado{m.id,          m.nome, m.executavel, m.versao,
-                             sha256Arquivo, {},     QString(),    QDateTime::currentDateTimeUtc()};
+            ModuloRegistrado{m.id,
+                             m.nome,
+                             m.executavel,
+                             m.versao,
+                             sha256Arquivo,
+                             {},
+                             QString(),
+                             QDateTime::currentDateTimeUtc(),
+                             korva::NomeEstadoAssinatura(estado->situacaoAssinatura.estado),
+                             estado->situacaoAssinatura.idChave};
     }
     std::optional<QString> verifica() const override {
         return MotivoDaVerificacao([&] {

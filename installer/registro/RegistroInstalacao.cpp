@@ -26,14 +26,17 @@ QJsonObject ParaJson(const ArquivoRegistrado &a) {
 }
 
 QJsonObject ParaJson(const ModuloRegistrado &m) {
-    return {{"numero", m.numero},
-            {"nome", m.nome},
-            {"programa", m.programa},
-            {"versao", m.versao},
-            {"sha256_arquivo", m.sha256Arquivo},
-            {"arquivos", QJsonArray::fromStringList(m.arquivos)},
-            {"atalho", m.atalho},
-            {"quando", m.quando.toUTC().toString(Qt::ISODate)}};
+    QJsonObject modulo{{"numero", m.numero},
+                       {"nome", m.nome},
+                       {"programa", m.programa},
+                       {"versao", m.versao},
+                       {"sha256_arquivo", m.sha256Arquivo},
+                       {"arquivos", QJsonArray::fromStringList(m.arquivos)},
+                       {"atalho", m.atalho},
+                       {"quando", m.quando.toUTC().toString(Qt::ISODate)}};
+    if (!m.assinatura.isEmpty())
+        modulo["assinatura"] = JsonAssinatura(m);
+    return modulo;
 }
 
 QStringList Textos(const QJsonArray &lista) {
@@ -57,6 +60,7 @@ ArquivoRegistrado ArquivoDoJson(const QJsonObject &o, const QString &registro) {
 }
 
 ModuloRegistrado ModuloDoJson(const QJsonObject &o) {
+    const QJsonObject assinatura = o["assinatura"].toObject();
     return {o["numero"].toInt(),
             o["nome"].toString(),
             o["programa"].toString(),
@@ -64,7 +68,9 @@ ModuloRegistrado ModuloDoJson(const QJsonObject &o) {
             o["sha256_arquivo"].toString(),
             Textos(o["arquivos"].toArray()),
             o["atalho"].toString(),
-            QDateTime::fromString(o["quando"].toString(), Qt::ISODate)};
+            QDateTime::fromString(o["quando"].toString(), Qt::ISODate),
+            assinatura["estado"].toString(),
+            assinatura["id_chave"].toString()};
 }
 
 // Each new item replaces the first item of the list with its key, else goes at the end: one
@@ -91,6 +97,13 @@ QString ChavePrograma(const ModuloRegistrado &modulo) {
 }
 
 } // namespace
+
+QJsonObject JsonAssinatura(const ModuloRegistrado &modulo) {
+    QJsonObject assinatura{{"estado", modulo.assinatura}};
+    if (!modulo.idChave.isEmpty())
+        assinatura["id_chave"] = modulo.idChave;
+    return assinatura;
+}
 
 void RegistroInstalacao::RegistraArquivo(const ArquivoRegistrado &arquivo) {
     RegistraArquivos({arquivo});

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,8 @@ struct ModuloRegistrado {
     QStringList arquivos;  // the files extracted from it
     QString atalho;        // the launcher (a host path: desktops are outside the drive table)
     QDateTime quando;      // UTC
+    QString assinatura;    // the archive's signature: valida, ausente, invalida (empty: unknown)
+    QString idChave;       // the signing key's identifier, when signed
     bool operator==(const ModuloRegistrado &) const = default;
 };
 
@@ -57,6 +60,10 @@ struct RegistroInstalacao {
 
 // The record's Windows path: <system folder>\KORVA_INSTALACAO.json.
 QString CaminhoRegistro(const QString &pastaSistema);
+
+// A module's signature state as the record and the run's result write it: {"estado": "valida",
+// "id_chave": "..."}, the key's identifier only when there is one.
+QJsonObject JsonAssinatura(const ModuloRegistrado &modulo);
 
 // The record of the system folder; nothing when there is none. Raises korva::Erro naming the
 // file when it cannot be read or is not a record of a known schema version.

@@ -80,6 +80,8 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
         o[Modulos] = QJsonArray::fromStringList(*r.modulos);
     if (r.todosModulos)
         o[TodosModulos] = *r.todosModulos;
+    if (r.assinatura)
+        o[Assinatura] = korva::NomePoliticaAssinatura(*r.assinatura);
     return o;
 }
 
@@ -283,15 +285,22 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
                                 {"sha256", a.sha256},
                                 {"operacao", a.operacao}};
     const auto anterior = RegistroAnteriorOuNada();
-    QList<Previsto> lista = e.previstos;
-    for (const ModuloRegistrado &m : ModulosExtraidos())
-        lista << Previsto{m.programa, m.versao, std::nullopt};
-    for (const Previsto &p : lista)
-        modulos << QJsonObject{{"programa", p.programa},
-                               {"versao", p.versao},
-                               {"versao_anterior", p.versaoAnterior
-                                                       ? QJsonValue(*p.versaoAnterior)
-                                                       : VersaoAnterior(anterior, p.programa)}};
+    const auto item = [&](const Previsto &p) {
+        return QJsonObject{{"programa", p.programa},
+                           {"versao", p.versao},
+                           {"versao_anterior", p.versaoAnterior
+                                                   ? QJsonValue(*p.versaoAnterior)
+                                                   : VersaoAnterior(anterior, p.programa)}};
+    };
+    for (const Previsto &p : e.previstos)
+        modulos << item(p);
+    // An extracted module also says what its signature was.
+    for (const ModuloRegistrado &m : ModulosExtraidos()) {
+        QJsonObject extraido = item(Previsto{m.programa, m.versao, std::nullopt});
+        if (!m.assinatura.isEmpty())
+            extraido["assinatura"] = JsonAssinatura(m);
+        modulos << extraido;
+    }
     const QJsonObject o{{"versao_esquema", 1},
                         {"modo", e.modo},
                         {"escolhas", EscolhasJson(e.escolhas)},

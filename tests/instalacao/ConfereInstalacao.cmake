@@ -1,6 +1,6 @@
-# Installs the build into a fresh prefix and checks the installed tree: the wizard and the EAD
-# tool, the two libraries with the public header and key, and the driver library, each
-# starting or loading from there with its run paths.
+# Installs the build into a fresh prefix and checks the installed tree: the wizard, the EAD
+# tool, the module publisher with its manual page, the two libraries with the public header
+# and key, and the driver library, each starting or loading from there with its run paths.
 #
 #   cmake -DBUILD=<build folder> -DCARREGA=<korva_carrega_instalado> -DPREFIXO=<folder>
 #         -P ConfereInstalacao.cmake
@@ -13,7 +13,8 @@ include(GNUInstallDirs)
 set(bin ${PREFIXO}/${CMAKE_INSTALL_BINDIR})
 set(lib ${PREFIXO}/${CMAKE_INSTALL_LIBDIR})
 set(include ${PREFIXO}/${CMAKE_INSTALL_INCLUDEDIR})
-foreach(arquivo IN ITEMS ${bin}/KORVA_INSTALL ${bin}/korva-ead ${lib}/libKorvaLib.so ${lib}/libKorvaMM.so
+foreach(arquivo IN ITEMS ${bin}/KORVA_INSTALL ${bin}/korva-ead ${bin}/korva-modulo
+                         ${PREFIXO}/${CMAKE_INSTALL_MANDIR}/man1/korva-modulo.1.gz ${lib}/libKorvaLib.so ${lib}/libKorvaMM.so
                          ${lib}/libdbxfb.so ${lib}/KorvaLib-EAD-publica.pem
                          ${include}/korvalib.h ${include}/KorvaMM.h)
   if(NOT EXISTS ${arquivo})
@@ -49,4 +50,11 @@ foreach(acao IN ITEMS assina verifica)
     message(FATAL_ERROR "the installed korva-ead ${acao} ended with status ${resultado}")
   endif()
 endforeach()
+
+# The module publisher makes a key pair from there.
+execute_process(COMMAND ${bin}/korva-modulo gera-chave ${casa}/editor.pem ${casa}/editor-publica.pem
+                RESULT_VARIABLE resultado OUTPUT_QUIET)
+if(NOT resultado EQUAL 0 OR NOT EXISTS ${casa}/editor-publica.pem)
+  message(FATAL_ERROR "the installed korva-modulo gera-chave ended with status ${resultado}")
+endif()
 file(REMOVE_RECURSE ${PREFIXO})

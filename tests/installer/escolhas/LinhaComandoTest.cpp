@@ -39,6 +39,8 @@ TEST_F(LinhaComandoTest, LinhasDeComandoRuinsComSuasMensagens) {
     } casos[] = {
         {{"--sistema", "Xpto"},
          "Valor inválido para --sistema: \"Xpto\" (use Tondera, Falcira ou JOQ)."},
+        {{"--assinatura", "talvez"},
+         "Valor inválido para --assinatura: \"talvez\" (use exige, avisa ou ignora)."},
         {{"--unidade", "E", "--firebird", "1.5"},
          "A unidade E: não está na tabela de unidades desta estação (KORVA_UNIDADES); unidades "
          "disponíveis: C, D."},
@@ -137,6 +139,7 @@ TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
                                  Banco,
                                  Modulo,
                                  TodosModulos,
+                                 Assinatura,
                                  QString("silencioso"),
                                  QString("respostas"),
                                  QString("grava-respostas"),
@@ -249,6 +252,7 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
     r.servidor = "\"srv\"";
     r.banco = "D:\\KORVAGDB\\KORVA.FDB";
     r.modulos = QStringList{"ESTOQUE.EXE", "FISCAL.EXE"};
+    r.assinatura = korva::PoliticaAssinatura::Exige;
     GravaArquivoRespostas("D:\\respostas.ini", r);
     EXPECT_EQ(raiz.le("d/respostas.ini"), QByteArray("[INSTALACAO]\r\n"
                                                      "sistema=Tond\xE9ra\r\n"
@@ -258,7 +262,8 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
                                                      "apelido=\"  Matriz S\xE3o Paulo \"\r\n"
                                                      "servidor=\"\"srv\"\"\r\n"
                                                      "banco=D:\\KORVAGDB\\KORVA.FDB\r\n"
-                                                     "modulos=ESTOQUE.EXE;FISCAL.EXE\r\n"));
+                                                     "modulos=ESTOQUE.EXE;FISCAL.EXE\r\n"
+                                                     "assinatura=exige\r\n"));
     EXPECT_EQ(LeArquivoRespostas("D:\\respostas.ini"), r);
     EXPECT_FALSE(QFile::exists(host('D', "respostas.ini.novo")));
 

@@ -31,7 +31,8 @@ RegistroInstalacao Exemplo() {
     r.modulos = {{7, "Módulo Fiscal", "FISCAL.EXE", "2.1.0.3", QString(64, 'c'),
                   QStringList{"D:\\KORVA\\JOQ\\FISCAL.EXE", "D:\\KORVA\\JOQ\\FISCAL.DLL"},
                   "/home/ana/Área de Trabalho/FISCAL.desktop",
-                  QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC)}};
+                  QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC), "valida",
+                  QString(64, 'd')}};
     return r;
 }
 
@@ -64,8 +65,10 @@ TEST_F(RegistroInstalacaoTest, GravadoELidoIgualComAsChavesDoFormato) {
     EXPECT_EQ(o["arquivos"][0].toObject().keys(),
               (QStringList{"caminho", "operacao", "sha256", "tamanho"}));
     EXPECT_EQ(o["modulos"][0].toObject().keys(),
-              (QStringList{"arquivos", "atalho", "nome", "numero", "programa", "quando",
-                           "sha256_arquivo", "versao"}));
+              (QStringList{"arquivos", "assinatura", "atalho", "nome", "numero", "programa",
+                           "quando", "sha256_arquivo", "versao"}));
+    EXPECT_EQ(o["modulos"][0]["assinatura"].toObject(),
+              (QJsonObject{{"estado", "valida"}, {"id_chave", QString(64, 'd')}}));
     EXPECT_EQ(o["modulos"][0]["quando"].toString(), "2026-03-01T14:05:09Z");
 }
 

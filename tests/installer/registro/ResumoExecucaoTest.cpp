@@ -50,7 +50,9 @@ public:
                                 QString(64, '0'),
                                 {kSistema + '\\' + programa},
                                 "/home/ana/Desktop/Painel.desktop",
-                                QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)};
+                                QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC),
+                                "valida",
+                                QString(64, 'e')};
     }
 
 private:
@@ -147,6 +149,8 @@ TEST_F(ResumoExecucaoTest, RegistroDasExecucoesQueAlteraram) {
               "Gravar o arquivo D:\\KORVA\\JOQ\\KORVA_CLIENTE.INI (11 bytes)");
     ASSERT_EQ(registro->modulos.size(), 1);
     EXPECT_EQ(registro->modulos[0].versao, "1.0");
+    EXPECT_EQ(primeira["modulos"].toArray()[0].toObject()["assinatura"].toObject(),
+              (QJsonObject{{"estado", "valida"}, {"id_chave", QString(64, 'e')}}));
     EXPECT_EQ(primeira["modulos"].toArray()[0].toObject()["versao_anterior"], QJsonValue())
         << "nothing was installed before";
     EXPECT_EQ(Valida("instalacao.schema.json", {Registro()}), QString());

@@ -22,7 +22,7 @@ options:
   respostas:
     description: >-
       The answers, keys named as the installer's options (sistema, firebird, unidade,
-      dlls-antigas, apelido, servidor, banco, modulos as a list, todos-modulos).
+      dlls-antigas, apelido, servidor, banco, modulos as a list, todos-modulos, assinatura).
     type: dict
     required: true
   unidades: {description: The drive table, letter to host folder (KORVA_UNIDADES)., type: dict, required: true}
@@ -44,7 +44,7 @@ from ansible.module_utils.basic import AnsibleModule
 REGISTRO = "KORVA_INSTALACAO.json"
 SEM_REGISTRO = 9  # exit code: no installation record in the system folder
 ORDEM = ["sistema", "firebird", "unidade", "dlls-antigas", "apelido", "servidor", "banco",
-         "modulos", "todos-modulos"]
+         "modulos", "todos-modulos", "assinatura"]
 
 
 def pasta_edicao(sistema):
