@@ -58,12 +58,14 @@ segundo="$(bash "$raiz/scripts/pacote.sh" --chave-desenvolvimento "${arvore[@]}"
 cmp -s "$deb" "$segundo" || falha "duas construções do pacote diferem: $(diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$segundo") | head -5)"
 
 # elf_endurecidos <description> <file...>: each passes hardening-check (a check that finds no
-# function to protect says "unknown", which passes).
+# function to protect says "unknown", which passes). Control-flow protection is built in but not
+# required: this distribution's C start-up files lack its marking, so no program linked here
+# carries it.
 elf_endurecidos() {
   local descricao="$1" arquivo
   shift
   for arquivo in "$@"; do
-    hardening-check "$arquivo" >"$trabalho/endurecimento.txt" 2>&1 ||
+    hardening-check --nocfprotection "$arquivo" >"$trabalho/endurecimento.txt" 2>&1 ||
       falha "$descricao: hardening-check $(basename "$arquivo"): $(grep -E ': no' "$trabalho/endurecimento.txt")"
   done
 }

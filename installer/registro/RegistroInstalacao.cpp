@@ -79,6 +79,16 @@ void RegistroInstalacao::RegistraModulo(const ModuloRegistrado &modulo) {
     });
 }
 
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
+    if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
+        return arquivo;
+    return pastaSistema + '\\' + arquivo;
+}
+
+bool ArquivoConfiguracao(const QString &caminho) {
+    return caminho.endsWith(".ini", Qt::CaseInsensitive);
+}
+
 QString CaminhoRegistro(const QString &pastaSistema) {
     return pastaSistema + "\\KORVA_INSTALACAO.json";
 }
