@@ -289,6 +289,8 @@ def grava_respostas(modulo, destino, conteudo):
             arquivo.write(conteudo)
         os.chmod(temporario, 0o600)
         modulo.atomic_move(temporario, destino)
+        # A new name gets the umask's mode from atomic_move: the answers stay the owner's.
+        os.chmod(destino, 0o600)
     finally:
         if os.path.exists(temporario):
             os.unlink(temporario)
