@@ -6,6 +6,10 @@
 #   MANUAIS a list of "program|sections|manual": the built program, the manual's own sections
 #     (help2man --include: its name line, the environment) and the manual page to write
 #     (it gets ".gz")
+#   ESCRITOS a list of "template|manual": manual pages written by hand (where help2man garbles
+#     the --help text), with @VERSAO@, @DATA@ and @LIBDIR@ to fill in
+#   LIBDIR the installed libraries' folder
+# Dates come from SOURCE_DATE_EPOCH when it is set, so two builds give the same pages.
 function(executa)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${ARGN}
                   RESULT_VARIABLE falhou OUTPUT_VARIABLE saida ERROR_VARIABLE saida)
@@ -34,5 +38,13 @@ foreach(item IN LISTS MANUAIS)
   executa(${GZIP} -9nf ${manual})
 endforeach()
 set(VERSAO ${numero})
+string(TIMESTAMP DATA "%Y-%m-%d" UTC)
+foreach(item IN LISTS ESCRITOS)
+  string(REPLACE "|" ";" partes "${item}")
+  list(GET partes 0 modelo)
+  list(GET partes 1 manual)
+  configure_file(${modelo} ${manual} @ONLY)
+  executa(${GZIP} -9nf ${manual})
+endforeach()
 configure_file(${MODELO_REGISTRO} ${REGISTRO} @ONLY)
 executa(${GZIP} -9nf ${REGISTRO})

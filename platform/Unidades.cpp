@@ -1,9 +1,17 @@
 #include "platform/Unidades.h"
 
+#include "platform/ErroSistema.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korva {
 
@@ -11,6 +19,8 @@ namespace {
 
 const QString kFormaTabela = QStringLiteral("LETRA=/pasta/absoluta, itens separados por \";\" "
                                             "(por exemplo C=/srv/korva/c;D=/mnt/dados)");
+const QString kFormaArquivo = QStringLiteral("LETRA=/pasta/absoluta, um item por linha "
+                                             "(por exemplo C=/srv/korva/c)");
 
 QString pastaPadraoC() {
     QString dados = qEnvironmentVariable("XDG_DATA_HOME");
@@ -30,50 +40,116 @@ bool temLetraUnidade(const QString &caminho) {
     return caminho.size() >= 2 && ehLetraUnidade(caminho[0]) && caminho[1] == ':';
 }
 
-[[noreturn]] void recusaItem(const QString &item, const QString &motivo) {
-    throw ErroUnidade(
-        QStringLiteral("A tabela de unidades KORVA_UNIDADES não é válida: o item \"%1\" %2. "
-                       "A forma esperada é %3.")
-            .arg(item, motivo, kFormaTabela));
+// Where a table comes from, for its messages: its name and the form it expects.
+struct Origem {
+    QString nome;
+    QString forma;
+};
+
+[[noreturn]] void recusa(const Origem &origem, const QString &motivo) {
+    throw ErroUnidade(QStringLiteral("A tabela de unidades %1 não é válida: %2. A forma esperada "
+                                     "é %3.")
+                          .arg(origem.nome, motivo, origem.forma));
 }
 
-Unidade leItem(const QString &item) {
+[[noreturn]] void recusaItem(const Origem &origem, const QString &item, const QString &motivo) {
+    recusa(origem, QStringLiteral("o item \"%1\" %2").arg(item, motivo));
+}
+
+// A folder holding ";" or "=" cannot be written back into a table without changing its meaning
+// ("D=/x;C=/etc" would map C to /etc): refused.
+Unidade leItem(const Origem &origem, const QString &item) {
     const qsizetype igual = item.indexOf('=');
     if (igual < 0)
-        recusaItem(item, QStringLiteral("não tem \"=\""));
+        recusaItem(origem, item, QStringLiteral("não tem \"=\""));
     const QString letra = item.left(igual).trimmed();
     const QString pasta = item.mid(igual + 1).trimmed();
     if (letra.size() != 1 || !ehLetraUnidade(letra[0]))
-        recusaItem(item, QStringLiteral("não começa por uma letra de unidade"));
+        recusaItem(origem, item, QStringLiteral("não começa por uma letra de unidade"));
     if (pasta.isEmpty())
-        recusaItem(item, QStringLiteral("não indica a pasta"));
+        recusaItem(origem, item, QStringLiteral("não indica a pasta"));
     if (!QDir::isAbsolutePath(pasta))
-        recusaItem(item, QStringLiteral("indica uma pasta relativa"));
+        recusaItem(origem, item, QStringLiteral("indica uma pasta relativa"));
     if (pasta.contains(QChar(0)))
-        recusaItem(item, QStringLiteral("tem um caractere nulo"));
+        recusaItem(origem, item, QStringLiteral("tem um caractere nulo"));
+    if (pasta.contains(';') || pasta.contains('='))
+        recusaItem(origem, item, QStringLiteral("tem \";\" ou \"=\" no nome da pasta"));
     const QString limpa = QDir::cleanPath(pasta);
     return {letra[0].toUpper(), limpa, QFileInfo(limpa).isDir()};
 }
 
-} // namespace
-
-QList<Unidade> TabelaUnidades() {
+// The items of a table, each read, in letter order; a letter given twice is refused.
+QList<Unidade> leItens(const Origem &origem, const QStringList &itens) {
     QList<Unidade> tabela;
-    const QString definicao = qEnvironmentVariable("KORVA_UNIDADES");
-    // A ";" at the end (or doubled) separates nothing: empty items are passed over.
-    for (const QString &item : definicao.split(';', Qt::SkipEmptyParts)) {
-        if (item.trimmed().isEmpty())
-            continue;
-        const Unidade unidade = leItem(item.trimmed());
+    for (const QString &item : itens) {
+        const Unidade unidade = leItem(origem, item);
         if (std::any_of(tabela.cbegin(), tabela.cend(),
                         [&](const Unidade &u) { return u.letra == unidade.letra; }))
-            recusaItem(item.trimmed(), QStringLiteral("repete a unidade %1:").arg(unidade.letra));
+            recusaItem(origem, item, QStringLiteral("repete a unidade %1:").arg(unidade.letra));
         tabela.append(unidade);
     }
-    if (tabela.isEmpty())
-        tabela.append({QChar('C'), pastaPadraoC(), true});
     std::sort(tabela.begin(), tabela.end(),
               [](const Unidade &a, const Unidade &b) { return a.letra < b.letra; });
+    return tabela;
+}
+
+// The lines of a table file: a regular file opened without following a link and without
+// blocking, owned by root or the running user and writable by nobody else (whoever could write
+// it could point a drive of a root run anywhere). Nothing when there is none.
+std::optional<QByteArray> leArquivoConfiavel(const Origem &origem, const QString &arquivo) {
+    const int fd = ::open(QFile::encodeName(arquivo).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        recusa(origem, MotivoErroSistema(errno));
+    }
+    QFile leitura;
+    leitura.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat estado {};
+    if (::fstat(fd, &estado) != 0)
+        recusa(origem, MotivoErroSistema(errno));
+    if (!S_ISREG(estado.st_mode))
+        recusa(origem, QStringLiteral("não é um arquivo comum"));
+    if ((estado.st_uid != 0 && estado.st_uid != ::geteuid()) || (estado.st_mode & 022) != 0)
+        recusa(origem, QStringLiteral("outros usuários podem alterá-la (dono %1, modo %2)")
+                           .arg(estado.st_uid)
+                           .arg(estado.st_mode & 07777, 4, 8, QChar('0')));
+    constexpr qint64 kTamanhoMaximo = 64 * 1024;
+    const QByteArray conteudo = leitura.read(kTamanhoMaximo + 1);
+    if (conteudo.size() > kTamanhoMaximo)
+        recusa(origem, QStringLiteral("passa de %1 bytes").arg(kTamanhoMaximo));
+    return conteudo;
+}
+
+} // namespace
+
+QList<Unidade> TabelaUnidadesDoArquivo(const QString &arquivo) {
+    const Origem origem{arquivo, kFormaArquivo};
+    const auto conteudo = leArquivoConfiavel(origem, arquivo);
+    if (!conteudo)
+        return {};
+    QStringList itens;
+    for (const QString &linha : QString::fromUtf8(*conteudo).split('\n')) {
+        const QString item = linha.trimmed();
+        if (!item.isEmpty() && !item.startsWith('#'))
+            itens << item;
+    }
+    return leItens(origem, itens);
+}
+
+QList<Unidade> TabelaUnidades() {
+    const QString definicao = qEnvironmentVariable("KORVA_UNIDADES");
+    QStringList itens;
+    // A ";" at the end (or doubled) separates nothing: empty items are passed over.
+    for (const QString &item : definicao.split(';', Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            itens << item.trimmed();
+    QList<Unidade> tabela = itens.isEmpty()
+                                ? TabelaUnidadesDoArquivo(kArquivoTabelaUnidades)
+                                : leItens({QStringLiteral("KORVA_UNIDADES"), kFormaTabela}, itens);
+    if (tabela.isEmpty())
+        tabela.append({QChar('C'), pastaPadraoC(), true});
     return tabela;
 }
 

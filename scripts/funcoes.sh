@@ -50,3 +50,27 @@ garante_pasta_runtime() {
     ao_sair rm -rf "$XDG_RUNTIME_DIR"
   fi
 }
+
+# The CMake settings of a tree the Debian package is made from (scripts/pacote.sh, and the test
+# tree of scripts/testar.sh, so the package needs no second build): installed below /usr with
+# the libraries in a folder of their own, and every target compiled and linked with Debian's
+# hardening flags (dpkg-buildflags, hardening=+all), brought to what newer dpkg gives on amd64:
+# _FORTIFY_SOURCE=3 (checks copies into buffers whose size is known only at run time), stack
+# clash and control-flow protection. Sets the array opcoes_pacote.
+define_opcoes_pacote() {
+  local CPPFLAGS CFLAGS CXXFLAGS LDFLAGS
+  # From the repository's root: the flags map its paths to "." (reproducible), the same in
+  # every script.
+  eval "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." &&
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  CPPFLAGS="${CPPFLAGS/-D_FORTIFY_SOURCE=2/-D_FORTIFY_SOURCE=3}"
+  if [ "$(dpkg-architecture -qDEB_HOST_ARCH)" = amd64 ]; then
+    CFLAGS+=" -fstack-clash-protection -fcf-protection"
+    CXXFLAGS+=" -fstack-clash-protection -fcf-protection"
+  fi
+  opcoes_pacote=(-DKORVA_PACOTE=ON -DCMAKE_INSTALL_PREFIX=/usr
+    -DCMAKE_INSTALL_LIBDIR="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/korva"
+    -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS"
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS"
+    -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS")
+}

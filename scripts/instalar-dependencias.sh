@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package needed to build, run and test KORVA; with --bench also the
 # outside tools that the benchmarks compare against, with --fuzz clang and libFuzzer, with
-# --pacote the tools that make and check the Debian package (help2man, lintian). Run as root, or
-# as a user with sudo: only the package steps are elevated.
+# --pacote the tools that make and check the Debian package (help2man, lintian, hardening-check
+# from devscripts). Run as root, or as a user with sudo: only the package steps are elevated.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
@@ -22,7 +22,7 @@ for opcao in "$@"; do
   case "$opcao" in
     --bench) PACOTES+=(libarchive-tools p7zip-full) ;;
     --fuzz) PACOTES+=(clang libfuzzer-14-dev) ;;
-    --pacote) PACOTES+=(help2man lintian) ;;
+    --pacote) PACOTES+=(help2man lintian devscripts) ;;
     *) echo "Opção desconhecida: $opcao (--bench, --fuzz, --pacote)" >&2 && exit 2 ;;
   esac
 done

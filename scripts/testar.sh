@@ -39,7 +39,18 @@ resumo_tempos() {
 }
 ao_sair resumo_tempos
 
-etapa instalação bash "$raiz/scripts/instalar-dependencias.sh"
+# Where dpkg is at hand the test tree is built as the Debian package's (Debian's hardening flags,
+# /usr, the last commit's time): the package stage packages it without building it again.
+opcoes_arvore=()
+dependencias=()
+if command -v dpkg-deb >/dev/null 2>&1; then
+  define_opcoes_pacote
+  opcoes_arvore=("${opcoes_pacote[@]}")
+  dependencias=(--pacote)
+  SOURCE_DATE_EPOCH="$(git -C "$raiz" log -1 --format=%ct)"
+  export SOURCE_DATE_EPOCH
+fi
+etapa instalação bash "$raiz/scripts/instalar-dependencias.sh" "${dependencias[@]}"
 
 formatacao() {
   git -C "$raiz" ls-files -z '*.c' '*.cpp' '*.h' '*.cpp.in' \
@@ -69,14 +80,11 @@ testes() {
   (cd "$1" && como_usuario ctest --output-on-failure -j"$(nproc)")
 }
 
-etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh"
+etapa compilação env KORVA_BUILD="$build" bash "$raiz/scripts/compilar.sh" "${opcoes_arvore[@]}"
 etapa testes testes "$build"
-# The Debian package, installed into a throw-away root, where dpkg is at hand.
-pacote() {
-  bash "$raiz/scripts/instalar-dependencias.sh" --pacote && bash "$raiz/scripts/testar-pacote.sh"
-}
-if command -v dpkg-deb >/dev/null 2>&1; then
-  etapa pacote pacote
+# The Debian package made from the tree just tested, installed into a throw-away root.
+if [ ${#opcoes_arvore[@]} -gt 0 ]; then
+  etapa pacote env KORVA_PACOTE_ARVORE="$build" bash "$raiz/scripts/testar-pacote.sh"
 fi
 # The Ansible role on three local workstations, with the program of this build.
 if [ "${KORVA_TESTE_ANSIBLE:-1}" = 1 ] && command -v ansible-playbook >/dev/null 2>&1; then

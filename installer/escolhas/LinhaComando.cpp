@@ -281,6 +281,19 @@ QString TextoAjuda() {
     return texto;
 }
 
+namespace {
+
+// Whether a window could open: a display named in the environment, or a platform plugin chosen
+// for Qt (QT_QPA_PLATFORM, -platform).
+bool TelaDisponivel(const QStringList &argumentos) {
+    for (const char *variavel : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variavel))
+            return true;
+    return argumentos.contains("-platform") || argumentos.contains("--platform");
+}
+
+} // namespace
+
 bool PedeSemJanela(int argc, const char *const *argv) {
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
@@ -290,7 +303,10 @@ bool PedeSemJanela(int argc, const char *const *argv) {
         return linha.SemJanela();
     } catch (const ErroRespostas &) {
         // Qt's own options (-platform, -style) are no error once the window's application has
-        // taken them; a bad command line that asks for no window is reported without one.
+        // taken them; a bad command line that asks for no window, or that no display could
+        // show, is reported without one.
+        if (!TelaDisponivel(argumentos))
+            return true;
         for (const QString &argumento : argumentos.mid(1))
             if (QStringList{"--" + kSilencioso, "--" + kAjuda, "-h", "--" + kVersao, "-v",
                             "--" + kVerifica, "--" + kAtualiza, "--" + kRepara, "--" + kDesinstala}

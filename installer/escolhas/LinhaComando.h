@@ -38,5 +38,7 @@ QString TextoAjuda();
 
 // True when the arguments ask for no window at all (--silencioso, --help, --version), so the
 // program can start without a display. Runs before any application object exists; for a
-// command line that does not parse, a plain look for those options decides.
+// command line that does not parse, a plain look for those options decides, and without a
+// display (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM or -platform) it is reported without a
+// window (code 2) instead of Qt aborting for want of one.
 bool PedeSemJanela(int argc, const char *const *argv);

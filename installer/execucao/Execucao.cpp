@@ -9,6 +9,7 @@
 #include "installer/execucao/ModosExecucao.h"
 #include "installer/log/LogInstalador.h"
 #include "installer/registro/ResumoExecucao.h"
+#include "installer/operacoes/OperacoesArquivo.h"
 #include "platform/dados/TSQLConnection.h"
 #include "platform/Unidades.h"
 #include "installer/instalacao/VerificacaoInstalacao.h"
@@ -69,6 +70,16 @@ void Escreve(std::FILE *saida, const QString &texto) {
     std::fputs(texto.toLocal8Bit().constData(), saida);
 }
 
+// A result file that could not be written at the end is refused before anything changes.
+void ConfereDestinoResultado(const QString &destino) {
+    if (destino.isEmpty() || destino == "-")
+        return;
+    if (const auto falha = OpGravaArquivo(destino, QByteArray(), false).verifica())
+        throw ErroRespostas(
+            QString("O resultado da execução (--resumo-json) não pode ser gravado em %1: %2.")
+                .arg(destino, *falha));
+}
+
 // The run without windows that the arguments ask for, from the command line to the last step:
 // the preflight check, else the silent installation.
 CodigoSaida ExecutaPelosArgumentos(const QStringList &argumentos) {
@@ -107,6 +118,7 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
     } catch (const korva::Erro &erro) {
         throw ErroRespostas(erro.mensagem());
     }
+    ConfereDestinoResultado(linha.resumoJson); // so is a result that could not be written
     const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()
                                               ? RespostasInstalacao()
                                               : LeArquivoRespostas(linha.arquivoRespostas);

@@ -7,7 +7,8 @@
 
 // The answers of a run: those of the answer file (--respostas) with the options of the command
 // line put over them; the launchers' user (--usuario-atalhos) is taken too. Raises
-// ErroRespostas, also for a malformed drive table (KORVA_UNIDADES) or a user who cannot be.
+// ErroRespostas, also for a malformed drive table (KORVA_UNIDADES) or a user who cannot be,
+// and for a result file (--resumo-json) that could not be written: all before any step.
 RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha);
 
 // Starts the install log of a run (echoed on standard error when asked); the database

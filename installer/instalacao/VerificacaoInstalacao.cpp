@@ -1,5 +1,6 @@
 #include "installer/instalacao/VerificacaoInstalacao.h"
 
+#include "installer/registro/ArquivosDivergentes.h"
 #include "installer/arquivos/ArquivosSistema.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "installer/registro/Diario.h"
@@ -45,6 +46,31 @@ QString PastaExistente(const QString &host) {
     while (!info.exists() && !info.isRoot())
         info = QFileInfo(info.absolutePath());
     return info.absoluteFilePath();
+}
+
+// The recorded files that differ from the disk, each logged and listed in the result: a
+// repair would write them again. A record that cannot be read is said so; the run would go on.
+void ConfereArquivosRegistrados(const QString &pastaSistema) {
+    const QString descricao = "Conferir os arquivos do registro " + CaminhoRegistro(pastaSistema);
+    QString motivo;
+    try {
+        const auto registro = LeRegistro(pastaSistema);
+        if (!registro)
+            return; // nothing installed yet
+        const QList<ArquivoDivergente> divergentes = ArquivosDivergentes(pastaSistema, *registro);
+        for (const ArquivoDivergente &d : divergentes) {
+            qCWarning(korvaInstalador).noquote()
+                << "Verificado: arquivo registrado" << d.caminho << d.motivo;
+            ResumoExecucao::RegistraArquivoDivergente(d.caminho, d.motivo);
+        }
+        if (!divergentes.isEmpty())
+            motivo = QString("%1 arquivo(s) diferem do registro: um reparo os gravaria de novo")
+                         .arg(divergentes.size());
+    } catch (const korva::Erro &erro) {
+        motivo = erro.mensagem();
+        qCWarning(korvaInstalador).noquote() << "Verificado:" << motivo;
+    }
+    ResumoExecucao::RegistraOperacao(descricao, ResumoExecucao::kVerificada, 0, motivo);
 }
 
 class Preflight {
@@ -93,6 +119,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     case Diario::Estado::Livre:
         break;
     }
+    ConfereArquivosRegistrados(pastaSistema);
     // The folder operations an installation runs, each checked.
     for (const auto &operacao : OperacoesPastas(selecao))
         preflight.Registra(operacao->Descricao(), operacao->verifica(), csPastaNaoCriada);

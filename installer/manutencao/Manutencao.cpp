@@ -176,16 +176,6 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
     }
 }
 
-QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
-    if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
-        return arquivo;
-    return pastaSistema + '\\' + arquivo;
-}
-
-bool ArquivoConfiguracao(const QString &caminho) {
-    return caminho.endsWith(".ini", Qt::CaseInsensitive);
-}
-
 bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
                       ResultadoManutencao &resultado) {
     const QString &pasta = instalacao.pasta;

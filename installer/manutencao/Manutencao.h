@@ -63,12 +63,6 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
                          ResultadoManutencao &resultado,
                          const std::function<void(InstalacaoRegistrada &)> &trabalho);
 
-// The Windows path of a file of a module's list: a bare name lives in the system folder.
-QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo);
-
-// True for a configuration file an administrator may edit (*.INI, without regard to case).
-bool ArquivoConfiguracao(const QString &caminho);
-
 // The connection the run uses: KORVA_CLIENTE.INI with the connection options given put over
 // its values (a missing file takes the edition's name as alias, as an installation does). When
 // an option changes it, or the file is missing and the options fill it, the file is written

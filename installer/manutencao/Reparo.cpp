@@ -1,5 +1,6 @@
 #include "installer/manutencao/Reparo.h"
 
+#include "installer/registro/ArquivosDivergentes.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/log/LogInstalador.h"
@@ -18,24 +19,6 @@ const QString kRepara = "Reparar a instalação";
 // A recorded module's files and its launcher, when it has one.
 QStringList ArquivosEAtalho(const ModuloRegistrado &modulo) {
     return modulo.atalho.isEmpty() ? modulo.arquivos : modulo.arquivos + QStringList{modulo.atalho};
-}
-
-// Every recorded file: those of the record's list with their hash, then the modules' files and
-// launchers that the list lacks (without one).
-QList<ArquivoRegistrado> ArquivosRegistrados(const InstalacaoRegistrada &instalacao) {
-    QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
-    QSet<QString> conhecidos;
-    for (const ArquivoRegistrado &a : arquivos)
-        conhecidos.insert(a.caminho.toLower());
-    for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : ArquivosEAtalho(m)) {
-            const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
-            if (!conhecidos.contains(caminho.toLower())) {
-                conhecidos.insert(caminho.toLower());
-                arquivos << ArquivoRegistrado{caminho, 0, QString(), QString()};
-            }
-        }
-    return arquivos;
 }
 
 // The recorded modules whose archives hold the file, or whose launcher it is, in the record's
@@ -85,22 +68,19 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
     // The program's files take room and time to unpack: only once a file needs them.
     std::optional<ArquivosDoPrograma> programa;
     QList<ModuloRegistrado> modulos;
-    for (const ArquivoRegistrado &registrado : ArquivosRegistrados(instalacao)) {
-        const QString &caminho = registrado.caminho;
+    for (const ArquivoDivergente &divergente :
+         ArquivosDivergentes(instalacao.pasta, instalacao.registro)) {
+        const QString &caminho = divergente.caminho;
         if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
             continue; // GravaConexaoDada wrote it when missing, or said why not
-        const bool falta =
-            !QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
-        if (!falta && (registrado.sha256.isEmpty() ||
-                       ResumoArquivo(caminho, QString()).sha256 == registrado.sha256))
-            continue;
-        if (!falta && ArquivoConfiguracao(caminho)) {
-            qCInfo(korvaInstalador).noquote()
-                << "Arquivo de configuração alterado, mantido como está:" << caminho;
+        if (divergente.estado == ArquivoDivergente::Estado::Ilegivel) {
+            resultado.Mantido(caminho, divergente.motivo);
             continue;
         }
         qCInfo(korvaInstalador).noquote()
-            << (falta ? "Arquivo ausente:" : "Arquivo alterado:") << caminho;
+            << (divergente.estado == ArquivoDivergente::Estado::Ausente ? "Arquivo ausente:"
+                                                                        : "Arquivo alterado:")
+            << caminho;
         // The file is as the last module holding it left it; the modules after that one that
         // share its files come with it below.
         if (const QList<ModuloRegistrado> donos = ModulosDoArquivo(instalacao, caminho);

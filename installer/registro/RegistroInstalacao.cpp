@@ -122,6 +122,16 @@ void RegistroInstalacao::RegistraModulos(const QList<ModuloRegistrado> &novos) {
     Substitui(modulos, novos, ChavePrograma);
 }
 
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
+    if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
+        return arquivo;
+    return pastaSistema + '\\' + arquivo;
+}
+
+bool ArquivoConfiguracao(const QString &caminho) {
+    return caminho.endsWith(".ini", Qt::CaseInsensitive);
+}
+
 QString CaminhoRegistro(const QString &pastaSistema) {
     return pastaSistema + "\\KORVA_INSTALACAO.json";
 }

@@ -58,6 +58,12 @@ struct RegistroInstalacao {
     void RegistraModulos(const QList<ModuloRegistrado> &novos);
 };
 
+// The Windows path of a file of a module's list: a bare name lives in the system folder.
+QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo);
+
+// True for a configuration file an administrator may edit (*.INI, without regard to case).
+bool ArquivoConfiguracao(const QString &caminho);
+
 // The record's Windows path: <system folder>\KORVA_INSTALACAO.json.
 QString CaminhoRegistro(const QString &pastaSistema);
 

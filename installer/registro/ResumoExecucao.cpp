@@ -35,11 +35,17 @@ struct Previsto {
     std::optional<QString> versaoAnterior; // known: a maintenance run changed it
 };
 
+struct Divergente {
+    QString caminho;
+    QString motivo;
+};
+
 struct Estado {
     QString modo;
     RespostasInstalacao escolhas;
     QList<OperacaoFeita> operacoes;
     QList<Previsto> previstos;
+    QList<Divergente> divergentes;
     bool alterado = false;
     bool registroProprio = false; // a maintenance run wrote the record itself
 };
@@ -195,6 +201,24 @@ void GravaRegistroDaExecucao() {
     }
 }
 
+// One entry per program (without case): its first known previous version, its last version.
+QList<Previsto> UmPorPrograma(const QList<Previsto> &lista) {
+    QList<Previsto> unicos;
+    for (const Previsto &p : lista) {
+        const auto mesmo = std::find_if(unicos.begin(), unicos.end(), [&](const Previsto &u) {
+            return u.programa.compare(p.programa, Qt::CaseInsensitive) == 0;
+        });
+        if (mesmo == unicos.end()) {
+            unicos << p;
+            continue;
+        }
+        mesmo->versao = p.versao;
+        if (!mesmo->versaoAnterior)
+            mesmo->versaoAnterior = p.versaoAnterior;
+    }
+    return unicos;
+}
+
 void GravaResultado(const QByteArray &json, const QString &destino) {
     if (destino == "-") {
         std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
@@ -241,6 +265,10 @@ void RegistraModuloPrevisto(const QString &programa, const QString &versao) {
     estado().previstos << Previsto{programa, versao, std::nullopt};
 }
 
+void RegistraArquivoDivergente(const QString &caminho, const QString &motivo) {
+    estado().divergentes << Divergente{caminho, motivo};
+}
+
 void Desfeita(int operacao) {
     OperacaoFeita &o = estado().operacoes[operacao];
     o.resultado = kDesfeita;
@@ -272,7 +300,7 @@ bool Alterado() {
 
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log) {
     const Estado &e = estado();
-    QJsonArray operacoes, arquivos, modulos;
+    QJsonArray operacoes, arquivos, modulos, divergentes;
     for (const OperacaoFeita &o : e.operacoes) {
         QJsonObject item{
             {"descricao", o.descricao}, {"resultado", o.resultado}, {"duracao_ms", o.duracaoMs}};
@@ -285,28 +313,32 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
                                 {"sha256", a.sha256},
                                 {"operacao", a.operacao}};
     const auto anterior = RegistroAnteriorOuNada();
-    const auto item = [&](const Previsto &p) {
-        return QJsonObject{{"programa", p.programa},
-                           {"versao", p.versao},
-                           {"versao_anterior", p.versaoAnterior
-                                                   ? QJsonValue(*p.versaoAnterior)
-                                                   : VersaoAnterior(anterior, p.programa)}};
-    };
-    for (const Previsto &p : e.previstos)
-        modulos << item(p);
-    // An extracted module also says what its signature was.
+    QList<Previsto> lista = e.previstos;
+    QHash<QString, QJsonObject> assinaturas; // an extracted module also says what its signature was
     for (const ModuloRegistrado &m : ModulosExtraidos()) {
-        QJsonObject extraido = item(Previsto{m.programa, m.versao, std::nullopt});
+        lista << Previsto{m.programa, m.versao, std::nullopt};
         if (!m.assinatura.isEmpty())
-            extraido["assinatura"] = JsonAssinatura(m);
-        modulos << extraido;
+            assinaturas.insert(m.programa.toUpper(), JsonAssinatura(m));
     }
+    for (const Previsto &p : UmPorPrograma(lista)) {
+        QJsonObject item{{"programa", p.programa},
+                         {"versao", p.versao},
+                         {"versao_anterior", p.versaoAnterior
+                                                 ? QJsonValue(*p.versaoAnterior)
+                                                 : VersaoAnterior(anterior, p.programa)}};
+        if (const auto a = assinaturas.constFind(p.programa.toUpper()); a != assinaturas.cend())
+            item["assinatura"] = *a;
+        modulos << item;
+    }
+    for (const Divergente &d : e.divergentes)
+        divergentes << QJsonObject{{"caminho", d.caminho}, {"motivo", d.motivo}};
     const QJsonObject o{{"versao_esquema", 1},
                         {"modo", e.modo},
                         {"escolhas", EscolhasJson(e.escolhas)},
                         {"operacoes", operacoes},
                         {"arquivos_gravados", arquivos},
                         {"modulos", modulos},
+                        {"arquivos_divergentes", divergentes},
                         {"alterado", AlteradoNaExecucao()},
                         {"codigo_saida", int(codigo)},
                         {"mensagem", mensagem},

@@ -50,6 +50,10 @@ void RegistraEfeito(int operacao, const QList<ArquivoRegistrado> &arquivos,
 // A module a run would extract (--verifica): listed with its versions, nothing written.
 void RegistraModuloPrevisto(const QString &programa, const QString &versao);
 
+// A recorded file that differs from the disk (--verifica: a repair would write it again), with
+// why ("ausente", "alterado", ...).
+void RegistraArquivoDivergente(const QString &caminho, const QString &motivo);
+
 // The operation was undone: its files and module leave what the run reports as written.
 void Desfeita(int operacao);
 

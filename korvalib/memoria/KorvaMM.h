@@ -22,9 +22,11 @@ extern "C" {
 #endif
 
 #define KORVAMM_EXPORTA __attribute__((visibility("default")))
+/* A fresh block of the size given by argument n: the compiler's checks of copies see its size. */
+#define KORVAMM_ALOCA(n) __attribute__((malloc, alloc_size(n)))
 
 /* A new block of `tamanho` bytes; null when `tamanho` is 0 or no memory is left. */
-KORVAMM_EXPORTA void *KorvaMM_AlocaBloco(uint32_t tamanho);
+KORVAMM_EXPORTA void *KorvaMM_AlocaBloco(uint32_t tamanho) KORVAMM_ALOCA(1);
 
 /* Releases a block of this allocator; a null pointer is ignored. */
 KORVAMM_EXPORTA void KorvaMM_LiberaBloco(void *bloco);

@@ -3,6 +3,7 @@
 #include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ TEST_F(UnidadesTest, TabelaMalFormadaEhRecusadaComAFormaEsperada) {
         {"X=", "\"X=\""},
         {"1=" + c, "\"1=" + c + "\""},
         {"CD=" + c, "\"CD=" + c + "\""},
+        {"C=" + c + "=D", "\"C=" + c + "=D\""},
     };
     for (const auto &caso : casos) {
         qputenv("KORVA_UNIDADES", caso.tabela.toUtf8());
@@ -136,4 +138,50 @@ TEST_F(UnidadesTest, SemTabelaAUnidadeCFicaNaPastaDoUsuario) {
     ASSERT_EQ(tabela.size(), 1);
     EXPECT_EQ(tabela[0].pasta, raiz.arquivo("dados") + "/korva/drive_c");
     EXPECT_TRUE(QDir(tabela[0].pasta).exists());
+}
+
+// The workstation's table file: one item a line, comments and blank lines passed over; a folder
+// holding ";" (which a table in one line would read as two drives) or "=" is refused, and so is
+// a file that someone else may write or that is no regular file. No file: no drives from it.
+TEST_F(UnidadesTest, TabelaDaEstacaoNumArquivo) {
+    const QString c = raiz.arquivo("c"), d = raiz.arquivo("d");
+    const QString arquivo =
+        raiz.grava("unidades", QString("# unidades\n\nd=%1\n C=%2 \n").arg(d, c).toUtf8());
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QList<Unidade> tabela = TabelaUnidadesDoArquivo(arquivo);
+    ASSERT_EQ(tabela.size(), 2);
+    EXPECT_EQ(tabela[0].letra, QChar('C'));
+    EXPECT_EQ(tabela[0].pasta, c);
+    EXPECT_EQ(tabela[1].pasta, d);
+    EXPECT_TRUE(TabelaUnidadesDoArquivo(raiz.arquivo("nao-existe")).isEmpty());
+
+    const struct {
+        const char *caso;
+        QByteArray conteudo;
+        QFileDevice::Permissions modo;
+        QString motivo;
+    } casos[] = {
+        {"pasta com ;", ("D=" + d + ";C=/etc\n").toUtf8(), QFileDevice::ReadOwner,
+         "tem \";\" ou \"=\" no nome da pasta"},
+        {"pasta com =", ("D=" + d + "=x\n").toUtf8(), QFileDevice::ReadOwner,
+         "tem \";\" ou \"=\" no nome da pasta"},
+        {"pasta relativa", "D=relativa\n", QFileDevice::ReadOwner, "indica uma pasta relativa"},
+        {"outros podem gravar", ("D=" + d + "\n").toUtf8(),
+         QFileDevice::ReadOwner | QFileDevice::ReadOther | QFileDevice::WriteOther,
+         "outros usuários podem alterá-la"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString errado = raiz.grava(QString("errada-%1").arg(caso.caso), caso.conteudo);
+        QFile::setPermissions(errado, caso.modo);
+        try {
+            TabelaUnidadesDoArquivo(errado);
+            ADD_FAILURE() << "aceita";
+        } catch (const ErroUnidade &erro) {
+            EXPECT_TRUE(erro.mensagem().contains(caso.motivo)) << erro.mensagem().toStdString();
+            EXPECT_TRUE(erro.mensagem().contains(errado)) << erro.mensagem().toStdString();
+        }
+    }
+    EXPECT_THROW(TabelaUnidadesDoArquivo(raiz.arquivo("d")), ErroUnidade) << "uma pasta";
 }

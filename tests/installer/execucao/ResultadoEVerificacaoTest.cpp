@@ -251,3 +251,85 @@ TEST_F(InstalacaoSemJanelaTest, VerificacaoNaoMexeNoDiario) {
     EXPECT_FALSE(QFileInfo::exists(host('D', "KORVA/FALCIRA/NOVO.TXT")));
     EXPECT_FALSE(QFileInfo::exists(caminho));
 }
+
+// The preflight sets the recorded files against the disk and lists those a repair would write
+// again (missing, other bytes, a FIFO in a file's place, read without waiting for a writer), not
+// an edited configuration file; it writes nothing, and after the repair the list is empty.
+TEST_F(InstalacaoSemJanelaTest, VerificacaoListaOsArquivosQueDiferemDoRegistro) {
+    const QStringList escolhas{"--sistema",  "Falcira",     "--unidade",     "D",
+                               "--servidor", "localhost",   "--banco",       banco->caminho(),
+                               "--modulo",   "ESTOQUE.EXE", "--resumo-json", "-"};
+    ASSERT_EQ(Executa(QStringList{"--silencioso"} + escolhas).codigo, 0);
+    const auto divergentes = [&] {
+        const Execucao e = Executa(QStringList{"--verifica"} + escolhas);
+        EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+        raiz.grava("verificacao.json", e.saida);
+        EXPECT_EQ(ValidaEsquema("resumo.schema.json", raiz.arquivo("verificacao.json")), QString());
+        QMap<QString, QString> lista;
+        for (const QJsonValue &d : ObjetoJson(e.saida)["arquivos_divergentes"].toArray())
+            lista.insert(d["caminho"].toString(), d["motivo"].toString());
+        return lista;
+    };
+    EXPECT_TRUE(divergentes().isEmpty());
+
+    const QString sistema = host('D', "KORVA/FALCIRA");
+    ASSERT_TRUE(QFile::remove(sistema + "/ESTOQUE.EXE"));
+    QFile biblioteca(sistema + "/libKorvaMM.so");
+    ASSERT_TRUE(biblioteca.open(QIODevice::Append));
+    biblioteca.write("x");
+    biblioteca.close();
+    QFile conexao(sistema + "/KORVA_CLIENTE.INI");
+    ASSERT_TRUE(conexao.open(QIODevice::Append));
+    conexao.write("; editado pelo administrador\r\n");
+    conexao.close();
+    const auto antes = Listagem(host('D'));
+    EXPECT_EQ(divergentes(),
+              (QMap<QString, QString>{{"D:\\KORVA\\FALCIRA\\ESTOQUE.EXE", "ausente"},
+                                      {"D:\\KORVA\\FALCIRA\\libKorvaMM.so", "alterado"}}));
+    EXPECT_EQ(Listagem(host('D')), antes);
+
+    ASSERT_TRUE(QFile::remove(sistema + "/LEIAME.TXT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sistema + "/LEIAME.TXT").constData(), 0644), 0);
+    EXPECT_EQ(divergentes().value("D:\\KORVA\\FALCIRA\\LEIAME.TXT"),
+              "alterado: não é um arquivo comum");
+    ASSERT_TRUE(QFile::remove(sistema + "/LEIAME.TXT"));
+
+    const Execucao reparo = Executa(QStringList{"--repara"} + escolhas);
+    EXPECT_EQ(reparo.codigo, 0) << reparo.erros.toStdString();
+    EXPECT_TRUE(divergentes().isEmpty());
+}
+
+// A result file that could not be written is refused before anything changes (code 2).
+TEST_F(InstalacaoSemJanelaTest, ResultadoQueNaoPodeSerGravadoERecusadoAntes) {
+    raiz.grava("um-arquivo", "x");
+    QDir().mkpath(raiz.arquivo("uma-pasta"));
+    for (const QString &destino :
+         {raiz.arquivo("um-arquivo/resumo.json"), raiz.arquivo("uma-pasta")}) {
+        SCOPED_TRACE(destino.toStdString());
+        const auto antes = Listagem(host('D'));
+        const Execucao e =
+            Executa({"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor",
+                     "localhost", "--banco", banco->caminho(), "--resumo-json", destino});
+        EXPECT_EQ(e.codigo, 2) << e.erros.toStdString();
+        EXPECT_TRUE(e.erros.contains("O resultado da execução (--resumo-json) não pode ser "
+                                     "gravado em " +
+                                     destino))
+            << e.erros.toStdString();
+        EXPECT_EQ(Listagem(host('D')), antes);
+    }
+}
+
+// A bad option without any display is reported without a window (code 2), not a Qt abort.
+TEST_F(InstalacaoSemJanelaTest, OpcaoDesconhecidaSemTela) {
+    QProcessEnvironment ambiente = Ambiente();
+    for (const char *variavel : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        ambiente.remove(variavel);
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.start(programa, {"--bogus"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(p.readAllStandardError()).contains("Opção desconhecida: --bogus."));
+}

@@ -70,8 +70,8 @@ protected:
     }
 
     // A new run of JOQ on drive D with one module asked for.
-    static void NovaExecucao() {
-        ResumoExecucao::Inicia("instalacao");
+    static void NovaExecucao(const QString &modo = "instalacao") {
+        ResumoExecucao::Inicia(modo);
         RespostasInstalacao escolhas;
         escolhas.sistema = edJoq;
         escolhas.firebird = fb25;
@@ -239,4 +239,29 @@ TEST_F(ResumoExecucaoTest, EsquemasRecusamDocumentosErrados) {
         EXPECT_NE(Valida(c.esquema, {host('D', "documento.json")}), QString())
             << c.documento.toStdString();
     }
+}
+
+// An update names each module once, with the version it replaced, though both the extraction
+// (through the runner) and the maintenance run's outcome report it.
+TEST_F(ResumoExecucaoTest, AtualizacaoListaCadaModuloUmaVez) {
+    Executa(Instalacao("[CLIENTE]\r\n"));
+    NovaExecucao("atualizacao");
+    ListaOperacoes atualizacao;
+    atualizacao.push_back(std::make_unique<OpExtraiDeTeste>("PAINEL.EXE", "1.1"));
+    Nada nada;
+    RegistraExecucoes();
+    ExecutaOperacoes(atualizacao, nada);
+    DefineObservadorExecucao(nullptr);
+    // The maintenance run writes the record itself, then reports what it changed.
+    RegistroInstalacao registro = *LeRegistro(kSistema);
+    registro.modulos[0].versao = "1.1";
+    GravaRegistro(kSistema, registro);
+    ResumoExecucao::RegistraManutencao(true, {}, {{"PAINEL.EXE", "1.1", "1.0"}});
+    ResumoExecucao::Encerra(csInstalado, "fim", "D:\\log.txt", "D:\\resumo.json");
+    const QJsonArray modulos =
+        QJsonDocument::fromJson(raiz.le("d/resumo.json")).object()["modulos"].toArray();
+    ASSERT_EQ(modulos.size(), 1) << raiz.le("d/resumo.json").toStdString();
+    EXPECT_EQ(modulos[0]["versao"].toString(), "1.1");
+    EXPECT_EQ(modulos[0]["versao_anterior"].toString(), "1.0");
+    EXPECT_EQ(Valida("resumo.schema.json", {host('D', "resumo.json")}), QString());
 }

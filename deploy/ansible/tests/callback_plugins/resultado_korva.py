@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
-"""Notes the result of the role's installer task on each workstation, one line each in the
-file KORVA_TESTE_RESULTADOS names: <host> <changed sim|nao> <failed sim|nao> <JSON result>."""
+"""Notes the result of the role's installer task on each workstation, and of any task that
+failed, one line each in the file KORVA_TESTE_RESULTADOS names:
+<host> <changed sim|nao> <failed sim|nao> <JSON result>."""
 
 import json
 import os
@@ -12,10 +13,11 @@ name: resultado_korva
 type: aggregate
 short_description: Notes the installer task's result per workstation for the tests
 description:
-  - Appends one line per workstation to the file named by KORVA_TESTE_RESULTADOS.
+  - Appends one line per workstation to the file named by KORVA_TESTE_RESULTADOS for the
+    installer task, and for every task that failed.
 """
 
-TAREFA = "Instala ou atualiza o sistema"
+TAREFA = "Instala, atualiza ou remove o sistema"
 
 
 class CallbackModule(CallbackBase):
@@ -26,9 +28,9 @@ class CallbackModule(CallbackBase):
 
     def _anota(self, resultado, falhou):
         destino = os.environ.get("KORVA_TESTE_RESULTADOS")
-        if not destino or resultado.task_name != TAREFA:
+        if not destino or not (falhou or resultado.task_name.endswith(TAREFA)):
             return
-        dados = resultado._result
+        dados = dict(resultado._result, tarefa=resultado.task_name)
         with open(destino, "a", encoding="utf-8") as arquivo:
             arquivo.write("%s %s %s %s\n" % (
                 resultado._host.get_name(), "sim" if dados.get("changed") else "nao",

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "installer/registro/RegistroInstalacao.h"
+
+#include <QList>
+#include <QString>
+
+// The recorded files of an installation set against the disk: what a repair writes again and
+// what a preflight lists. Paths are Windows path texts (a launcher's is a host path).
+
+// Every recorded file: those of the record's list with their size and hash, then the modules'
+// files and launchers that the list lacks (without a hash: only their presence counts).
+QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
+                                             const RegistroInstalacao &registro);
+
+// A recorded file that differs from the disk.
+struct ArquivoDivergente {
+    enum class Estado { Ausente, Alterado, Ilegivel };
+    QString caminho;
+    Estado estado = Estado::Alterado;
+    QString motivo; // in Portuguese: "ausente", "alterado", or why it could not be read
+};
+
+// The recorded files that are missing, hold other bytes than the record says, or cannot be
+// read. A file is opened without following a link and without blocking and must be a regular
+// file (anything else in its place is "alterado"); it is read at most to its recorded size and
+// one byte more. A configuration file (*.INI) that is present counts as intact: an
+// administrator may edit it (logged).
+QList<ArquivoDivergente> ArquivosDivergentes(const QString &pastaSistema,
+                                             const RegistroInstalacao &registro);
