@@ -167,6 +167,12 @@ protected:
         roteiro->clica("BtnExtrairArquivo");
     }
 
+    // The box of the default signature policy for a version of a database without signatures.
+    static QString AvisoSemAssinatura(const QString &programa, const QString &versao) {
+        return QString("KORVA | O módulo %1 versão %2 não tem assinatura válida (ausente): a "
+                       "versão não tem assinatura.")
+            .arg(programa, versao);
+    }
     QStringList mensagens() const {
         QStringList textos;
         for (const auto &c : app->chamadas())
@@ -347,8 +353,11 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     EXPECT_EQ(escolhas, QStringList{"PAINEL.EXE=1.0.0.1"});
     EXPECT_EQ(status.textos, (QStringList{"Carregando arquivo...", "Preparando para copiar...",
                                           "Descompactando arquivo...", "Criando atalho..."}));
-    EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
-    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONINFORMATION);
+    // The database has no signatures: under the default policy (avisa) a warning box first.
+    EXPECT_EQ(mensagens(),
+              (QStringList{AvisoSemAssinatura("PAINEL.EXE", "1.0.0.1"), kSucessoExtracao}));
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONWARNING);
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[1].estilo, korva::MB_OK | korva::MB_ICONINFORMATION);
     EXPECT_EQ(cursores(), (QList<korva::Cursor>{korva::Cursor::Ampulheta, korva::Cursor::Padrao}));
     EstadoRestaurado();
     // The chosen row's version, though an older one.
@@ -372,7 +381,8 @@ TEST_F(AssistenteBancoTest, DeSelecaoAteUmModuloExtraidoComSeuAtalho) {
     QFile::remove(area->lancador("Painel de Vendas"));
     limpa();
     Extrai(linhaDaVersao("1.0.0.2"));
-    EXPECT_EQ(mensagens(), QStringList{kSucessoExtracao});
+    EXPECT_EQ(mensagens(),
+              (QStringList{AvisoSemAssinatura("PAINEL.EXE", "1.0.0.2"), kSucessoExtracao}));
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "painel 2");
     EXPECT_EQ(escolhas, (QStringList{"PAINEL.EXE=1.0.0.1", "PAINEL.EXE"}));
     EXPECT_TRUE(QFileInfo::exists(area->lancador("Painel de Vendas")));
@@ -387,21 +397,23 @@ TEST_F(AssistenteBancoTest, ArquivoDanificadoOuVazioFalhaRestaurandoTudo) {
     };
 
     Extrai(linha("RELATORIO.EXE"));
-    ASSERT_EQ(mensagens().size(), 1);
-    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível abrir o arquivo compactado "
+    ASSERT_EQ(mensagens().size(), 2);
+    EXPECT_EQ(mensagens()[0], AvisoSemAssinatura("RELATORIO.EXE", "2.0.0.0"));
+    EXPECT_TRUE(mensagens()[1].startsWith("ERRO | Não foi possível abrir o arquivo compactado "
                                           "D:\\KORVA\\FALCIRA\\RELATORIO.ZIP"))
-        << mensagens()[0].toStdString();
+        << mensagens()[1].toStdString();
     EstadoRestaurado();
     EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/RELATORIO.ZIP")))
         << "the downloaded archive stays";
 
     limpa();
     Extrai(linha("VAZIO.EXE"));
-    EXPECT_EQ(mensagens(), QStringList{"KORVA | Falha na descompactação do arquivo\r\n"
-                                       "O arquivo compactado D:\\KORVA\\FALCIRA\\VAZIO.ZIP está "
-                                       "vazio."})
+    EXPECT_EQ(mensagens(), (QStringList{AvisoSemAssinatura("VAZIO.EXE", "0.0.0.1"),
+                                        "KORVA | Falha na descompactação do arquivo\r\n"
+                                        "O arquivo compactado D:\\KORVA\\FALCIRA\\VAZIO.ZIP está "
+                                        "vazio."}))
         << "the reason on the second line";
-    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
+    EXPECT_EQ(app->chamadas(Tipo::Mensagem)[1].estilo, korva::MB_OK | korva::MB_ICONERROR);
     EstadoRestaurado();
     EXPECT_TRUE(QFileInfo::exists(host('D', "KORVA/FALCIRA/VAZIO.ZIP")));
     EXPECT_FALSE(QFileInfo::exists(area->lancador("Vazio")));
@@ -419,12 +431,14 @@ TEST_F(AssistenteBancoTest, PastaSomenteLeituraNaoPerdeOArquivoAnterior) {
         Extrai(0);
     }
     QFile::setPermissions(sistema, QFileDevice::Permissions(0x7700));
-    ASSERT_EQ(mensagens().size(), 1);
-    // The Windows path of the archive and a Portuguese reason.
-    EXPECT_TRUE(mensagens()[0].startsWith("ERRO | Não foi possível "))
+    ASSERT_EQ(mensagens().size(), 2);
+    EXPECT_TRUE(mensagens()[0].contains("não tem assinatura válida"))
         << mensagens()[0].toStdString();
-    EXPECT_TRUE(mensagens()[0].contains(" D:\\KORVA\\FALCIRA\\")) << mensagens()[0].toStdString();
-    EXPECT_TRUE(mensagens()[0].endsWith(".ZIP: permissão negada.")) << mensagens()[0].toStdString();
+    // The Windows path of the archive and a Portuguese reason.
+    EXPECT_TRUE(mensagens()[1].startsWith("ERRO | Não foi possível "))
+        << mensagens()[1].toStdString();
+    EXPECT_TRUE(mensagens()[1].contains(" D:\\KORVA\\FALCIRA\\")) << mensagens()[1].toStdString();
+    EXPECT_TRUE(mensagens()[1].endsWith(".ZIP: permissão negada.")) << mensagens()[1].toStdString();
     EstadoRestaurado();
     EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/PAINEL.EXE"), "bom");
 }

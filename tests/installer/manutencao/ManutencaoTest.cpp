@@ -130,7 +130,9 @@ protected:
                                      QString(),
                                      {kPasta + '\\' + modulo.programa, kPasta + "\\LEIAME.TXT"},
                                      area->lancador(modulo.nome),
-                                     QDateTime::currentDateTimeUtc()});
+                                     QDateTime::currentDateTimeUtc(),
+                                     "ausente",
+                                     QString()});
         GravaRegistro(kPasta, registro);
     }
 
