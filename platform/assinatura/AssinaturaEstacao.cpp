@@ -47,10 +47,6 @@ const ChavesConfiaveis &ChavesDaEstacao() {
     return *chaves;
 }
 
-void EsqueceChavesDaEstacao() {
-    Chaves().reset();
-}
-
 AssinaturaDaVersao AssinaturaDoModulo(TSQLConnection &conexao, int idModulo,
                                       const QString &versao) {
     const std::optional<int> numero = NumeroVersao(conexao, idModulo, versao);

@@ -17,8 +17,6 @@ PoliticaAssinatura PoliticaAssinaturaAtual();
 
 // The trusted keys of PastaChavesConfiaveis(), read when first asked for.
 const ChavesConfiaveis &ChavesDaEstacao();
-// Forgets them, so that the next ChavesDaEstacao() reads the folder again.
-void EsqueceChavesDaEstacao();
 
 // The signature of a module version (module number, version text) checked against the
 // workstation's keys, before its archive's bytes are known. A database without the signatures

@@ -325,11 +325,14 @@ TEST_F(InstalacaoSemJanelaTest, AtalhoRecusadoNosDoisModos) {
     QStringList caixas;
     for (const auto &c : app->chamadas(korva::AplicacaoGravadora::Tipo::Mensagem))
         caixas << c.texto;
-    ASSERT_EQ(caixas.size(), 2) << caixas.join('\n').toStdString();
-    EXPECT_TRUE(caixas[0].startsWith("Falha na descompactação do arquivo\r\nNão foi possível "
-                                     "criar a pasta"))
+    // First the default signature policy's warning: the demo database has no signatures.
+    ASSERT_EQ(caixas.size(), 3) << caixas.join('\n').toStdString();
+    EXPECT_TRUE(caixas[0].contains("não tem assinatura válida (ausente)"))
         << caixas[0].toStdString();
-    EXPECT_EQ(caixas[1], "Arquivo extraido com sucesso na pasta\r\nC:\\KORVA\\JOQ\\");
+    EXPECT_TRUE(caixas[1].startsWith("Falha na descompactação do arquivo\r\nNão foi possível "
+                                     "criar a pasta"))
+        << caixas[1].toStdString();
+    EXPECT_EQ(caixas[2], "Arquivo extraido com sucesso na pasta\r\nC:\\KORVA\\JOQ\\");
 
     const Execucao e =
         Executa({"--silencioso", "--sistema", "JOQ", "--unidade", "D", "--servidor", "localhost",
