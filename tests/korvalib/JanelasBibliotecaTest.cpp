@@ -280,6 +280,7 @@ TEST(JanelasBiblioteca, JanelaDoChamadorLiberadaNaoLevaACaixaDeGeraEAD) {
     EXPECT_TRUE(janela.isNull());
     EXPECT_EQ(pessoa.caixas,
               QStringList{QStringLiteral("Arquivo assinado com sucesso!\r") + destino});
+}
 
 // A report whose server accepts the data and never answers its end: the call is back within
 // the wait and a couple of seconds, the caller's own timer ticked all along and the progress
