@@ -3,6 +3,8 @@
 # and key, and the driver library, each starting or loading from there with its run paths.
 #
 #   cmake -DBUILD=<build folder> -DCARREGA=<korva_carrega_instalado> -DPREFIXO=<folder>
+#         -DCMAKE_INSTALL_BINDIR=... -DCMAKE_INSTALL_LIBDIR=... (the build's own folders: a
+#         tree configured for /usr installs its libraries in the multiarch folder)
 #         -P ConfereInstalacao.cmake
 
 file(REMOVE_RECURSE ${PREFIXO})

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -44,7 +45,11 @@ TEST_F(Fronteira, ExportaSoAsFuncoesDaBiblioteca) {
     ASSERT_TRUE(nm.waitForFinished(30000));
     QSet<QString> nomes;
     for (const QByteArray &linha : nm.readAllStandardOutput().split('\n'))
-        if (const QList<QByteArray> campos = linha.simplified().split(' '); campos.size() == 3)
+        // A lower-case type is a local symbol, which no other object can bind to (a hardened
+        // link leaves some in the table), except u, v and w: unique and weak exports.
+        if (const QList<QByteArray> campos = linha.simplified().split(' ');
+            campos.size() == 3 && (!std::islower(static_cast<unsigned char>(campos[1][0])) ||
+                                   QByteArray("uvw").contains(campos[1][0])))
             nomes.insert(QString::fromLatin1(campos[2]));
     EXPECT_EQ(nomes, QSet<QString>({"GeraMD5Arquivo", "Assina_RSA_MD5", "GeraEAD", "VerificaEAD",
                                     "EncryptSTR", "DecryptSTR", "CriptoGrafa", "DescriptoGrafa",
