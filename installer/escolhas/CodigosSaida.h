@@ -6,19 +6,20 @@
 
 // How KORVA_INSTALL ends, the same with and without windows: the program's exit code.
 enum CodigoSaida {
-    csInstalado = 0,           // installation complete
-    csErroInesperado = 1,      // an error outside every step
-    csOpcoesInvalidas = 2,     // bad command line, answer file or drive table
-    csPastaNaoCriada = 3,      // a folder of the system tree could not be created
-    csFalhaDescompactacao = 4, // a runtime archive could not be written or unpacked
-    csFalhaConexao = 5,        // the connection files or the database connection failed
-    csFalhaModulo = 6,         // a module could not be found or extracted
-    csCancelado = 7,           // the window was closed before the end
-    csEmExecucao = 8,          // another run holds the system folder's journal
-    csSemRegistro = 9,         // a maintenance mode found no record of an installation
-    csVersaoAnterior = 10,     // an update would take a module back to an older version
-    csArquivosMantidos = 11,   // changed files were kept instead of removed or replaced
-    csPastaSemGravacao = 12,   // the system folder cannot be written (its journal)
+    csInstalado = 0,            // installation complete
+    csErroInesperado = 1,       // an error outside every step
+    csOpcoesInvalidas = 2,      // bad command line, answer file or drive table
+    csPastaNaoCriada = 3,       // a folder of the system tree could not be created
+    csFalhaDescompactacao = 4,  // a runtime archive could not be written or unpacked
+    csFalhaConexao = 5,         // the connection files or the database connection failed
+    csFalhaModulo = 6,          // a module could not be found or extracted
+    csCancelado = 7,            // the window was closed before the end
+    csEmExecucao = 8,           // another run holds the system folder's journal
+    csSemRegistro = 9,          // a maintenance mode found no record of an installation
+    csVersaoAnterior = 10,      // an update would take a module back to an older version
+    csArquivosMantidos = 11,    // changed files were kept instead of removed or replaced
+    csPastaSemGravacao = 12,    // the system folder cannot be written (its journal)
+    csCaminhoNaoConfiavel = 13, // the system folder's path or state cannot be trusted
 };
 
 struct DescricaoSaida {

@@ -1,7 +1,10 @@
 #include "installer/instalacao/InstalacaoSemJanela.h"
 
+#include "platform/CaminhoInterno.h"
+
 #include "platform/Aplicacao.h"
 #include "shared/ui/Informacao.h"
+#include "installer/arquivos/ArquivosSistema.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "installer/registro/Diario.h"
 #include "installer/modulo/InstalacaoBanco.h"
@@ -121,6 +124,16 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
     const SelecaoSistema &selecao = escolhas.selecao;
     SemRotulos rotulos;
     QString pastaSistema;
+    // No folder of the tree is made through a link planted on its way.
+    const QString pastaPrevista = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+    try {
+        korva::PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pastaPrevista));
+    } catch (const korva::ErroLinkNoCaminho &erro) {
+        qCCritical(korvaInstalador).noquote()
+            << QString("O caminho da pasta do sistema %1 não é confiável: %2")
+                   .arg(pastaPrevista, erro.mensagem());
+        return csCaminhoNaoConfiavel;
+    }
     if (!CriaPastasDoSistema(selecao, rotulos, pastaSistema))
         return csPastaNaoCriada;
     CodigoSaida falha = csInstalado;

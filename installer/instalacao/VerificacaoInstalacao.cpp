@@ -102,7 +102,17 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     const QString pastaSistema = PastasDoSistema(selecao.unidade, selecao.edicao).value(1);
     // A check writes nothing, so it never takes the journal nor undoes what it tells.
     const QString diario = Diario::Caminho(pastaSistema);
-    switch (Diario::Consulta(pastaSistema)) {
+    QString motivo;
+    switch (Diario::Consulta(pastaSistema, &motivo)) {
+    case Diario::Estado::Recusada:
+        preflight.Registra("Abrir a pasta do sistema " + pastaSistema, motivo,
+                           csCaminhoNaoConfiavel);
+        return preflight.codigo;
+    case Diario::Estado::NaoConfiavel:
+        qCWarning(korvaInstalador).noquote() << "Verificado:" << motivo;
+        ResumoExecucao::RegistraOperacao("Pôr de lado o diário " + diario,
+                                         ResumoExecucao::kVerificada, 0, motivo);
+        break;
     case Diario::Estado::EmExecucao:
         preflight.Registra("Travar o diário da instalação " + diario,
                            MensagemEmExecucao(pastaSistema), csEmExecucao);

@@ -25,6 +25,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 void ResultadoManutencao::Falha(CodigoSaida falha) {
     if (falha != csInstalado && (codigo == csInstalado || falha < codigo))
@@ -131,19 +132,25 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
     try {
         const SelecaoSistema selecao = ResolveSelecao(respostas);
         const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
-        if (!QFileInfo::exists(
-                korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pasta))).texto())) {
+        struct stat dados {};
+        if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
+            0) {
             NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
-        // The run holds the journal from here on, as an installation does; the record is read
-        // once what a killed run left has been undone.
+        // The run holds the system folder's lock from here on, as an installation does, before
+        // it looks for the record; the record is read once what a killed run left has been
+        // undone.
         std::unique_ptr<Diario> diario;
         try {
             diario = Diario::Abre(pasta);
         } catch (const ErroDiario &erro) {
             resultado.Falha(erro.Codigo());
             resultado.mensagem = erro.mensagem();
+            return;
+        }
+        if (diario->Pasta().Estado(korva::CaminhoInterno("KORVA_INSTALACAO.json"), dados) != 0) {
+            NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
         ApagaPastasProgramaDeixadas(pasta);

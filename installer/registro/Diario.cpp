@@ -1,189 +1,277 @@
 #include "installer/registro/Diario.h"
 
-#include "platform/ErroSistema.h"
-#include "installer/registro/RegistroInstalacao.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/LeituraDiario.h"
+#include "installer/registro/RegistroInstalacao.h"
+#include "platform/AreaTrabalho.h"
+#include "platform/ErroSistema.h"
 #include "platform/Unidades.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using korva::CaminhoInterno;
+using korva::Descritor;
+using korva::PastaAberta;
+
 namespace {
 
 Diario *atual = nullptr;
 
-QByteArray Codifica(const QString &texto) {
-    return QUrl::toPercentEncoding(texto);
-}
-
-QString Decodifica(const QByteArray &texto) {
-    return QUrl::fromPercentEncoding(texto);
-}
+const QString kNomeDiario = QStringLiteral("KORVA_INSTALACAO.diario");
+const QString kNomePostoDeLado = QStringLiteral("KORVA_INSTALACAO.diario.nao-confiavel");
+// A journal of a killed run holds a line per file: far less than this.
+constexpr qint64 kMaiorDiario = qint64(256) << 20;
 
 QByteArray Nome(const QString &host) {
     return QFile::encodeName(host);
 }
 
-bool Existe(const QString &host) {
-    struct stat dados {};
-    return ::lstat(Nome(host).constData(), &dados) == 0;
-}
+// The folders a journal's entries lie in, opened once each, as this run finds them.
+class PastasDoDiario {
+public:
+    explicit PastasDoDiario(const PastaAberta &sistema) : sistema(sistema) {}
 
-// One operation as the journal of a killed run tells it.
-struct OperacaoAnotada {
-    QString descricao;
-    bool desfazNaFalha = false;
-    bool terminaAposInterrupcao = false;
-    bool concluida = false;
-    bool encerrada = false;                  // its list ended: it stays as it is
-    QList<QPair<QString, QString>> arquivos; // host path, previous copy (empty: a new file)
+    // The folder of an entry; nothing when it cannot be reached or is not the one the journal
+    // meant (another user's desktop), logged once.
+    const PastaAberta *De(const ArquivoAnotado &arquivo) {
+        if (arquivo.pasta == PastaDiario::Sistema)
+            return &sistema;
+        const QString chave = QString(QChar(char(arquivo.pasta))) + QString::number(arquivo.dono);
+        auto aberta = abertas.find(chave);
+        if (aberta == abertas.end())
+            aberta = abertas.emplace(chave, Abre(arquivo)).first;
+        return aberta->second ? &*aberta->second : nullptr;
+    }
+
+private:
+    std::optional<PastaAberta> Abre(const ArquivoAnotado &arquivo) const {
+        try {
+            if (arquivo.pasta == PastaDiario::Programa)
+                return PastaAberta::DoHost(
+                    korva::CaminhoLocal(QCoreApplication::applicationDirPath()));
+            PastaAberta desktop = PastaAberta::DoHost(korva::PastaAreaTrabalho());
+            struct stat dados {};
+            if (::fstat(desktop.fd(), &dados) == 0 && dados.st_uid == arquivo.dono)
+                return desktop;
+            qCWarning(korvaInstalador).noquote()
+                << QString("Os atalhos da execução interrompida estão na área de trabalho de "
+                           "outro usuário (uid %1): não são desfeitos.")
+                       .arg(arquivo.dono);
+        } catch (const korva::Erro &erro) {
+            qCWarning(korvaInstalador).noquote() << erro.mensagem();
+        }
+        return std::nullopt;
+    }
+
+    const PastaAberta &sistema;
+    std::map<QString, std::optional<PastaAberta>> abertas; // stable: callers keep pointers
 };
 
-QList<OperacaoAnotada> Interpreta(const QByteArray &conteudo) {
-    QList<OperacaoAnotada> operacoes;
-    // A line cut by the kill has no line break: it was never flushed as a whole.
-    const QList<QByteArray> linhas = conteudo.left(conteudo.lastIndexOf('\n') + 1).split('\n');
-    for (const QByteArray &linha : linhas) {
-        const QList<QByteArray> campos = linha.split('\t');
-        const QByteArray tipo = campos.value(0);
-        if (tipo == "O" && campos.size() == 3)
-            operacoes.append(
-                {Decodifica(campos[2]), campos[1] == "1", campos[1] == "T", false, false, {}});
-        else if (operacoes.isEmpty())
-            continue;
-        else if (tipo == "F")
-            operacoes.last().concluida = true;
-        else if (tipo == "U")
-            for (OperacaoAnotada &o : operacoes)
-                o.encerrada = true;
-        else if (tipo == "N" && campos.size() == 2)
-            operacoes.last().arquivos.append({Decodifica(campos[1]), QString()});
-        else if (tipo == "B" && campos.size() == 3)
-            operacoes.last().arquivos.append({Decodifica(campos[1]), Decodifica(campos[2])});
+// The fresh files that writers had not yet renamed over their names when the run was killed
+// (".<name>.<random letters and digits>" beside the file), and those of a module's extraction
+// (".korva-<random letters and digits>" in the system folder): each folder listed once.
+class Temporarios {
+public:
+    explicit Temporarios(const PastaAberta &sistema) : sistema(&sistema) {}
+    void De(const PastaAberta &pasta, const CaminhoInterno &arquivo) {
+        const auto pai = arquivo.pai();
+        auto &nomes = pastas[{&pasta, pai ? pai->texto() : QString()}];
+        nomes.insert(arquivo.nome());
     }
-    return operacoes;
-}
+    void DaExtracao() { pastas[{sistema, QString()}]; }
 
-// Removes the files of the folder whose names match the pattern.
-void ApagaNomes(const QString &pasta, const QRegularExpression &temporario) {
-    for (const QString &nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
-        if (temporario.match(nome).hasMatch())
-            ::unlink(Nome(pasta + '/' + nome).constData());
-}
-
-// The fresh files a writer of the file had not yet renamed over its name when the run was
-// killed: ".<name>.<random letters and digits>" beside it.
-void ApagaTemporarios(const QString &host) {
-    const QFileInfo arquivo(host);
-    ApagaNomes(arquivo.path(),
-               QRegularExpression(QRegularExpression::anchoredPattern(
-                   '.' + QRegularExpression::escape(arquivo.fileName()) + "\\.[0-9a-z]+")));
-}
-
-void Desfaz(const OperacaoAnotada &operacao) {
-    for (auto i = operacao.arquivos.size(); i-- > 0;) {
-        const auto &[host, copia] = operacao.arquivos[i];
-        ApagaTemporarios(host);
-        if (copia.isEmpty()) {
-            if (Existe(host) && ::unlink(Nome(host).constData()) != 0)
-                qCWarning(korvaInstalador).noquote()
-                    << "Não foi possível apagar" << host << ":" << korva::MotivoErroSistema(errno);
-        } else if (const int erro = Existe(copia) ? DevolveCopia(copia, host) : 0) {
-            qCWarning(korvaInstalador).noquote()
-                << "Não foi possível devolver" << host << ":" << korva::MotivoErroSistema(erro);
+    void Apaga() const {
+        static const QRegularExpression fresco(
+            QRegularExpression::anchoredPattern("\\.(.+)\\.[0-9a-z]+"));
+        static const QRegularExpression extracao(
+            QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+"));
+        for (auto i = pastas.cbegin(); i != pastas.cend(); ++i) {
+            const auto &[pasta, relativa] = i->first;
+            const auto limpa = [&](const PastaAberta &aberta) {
+                for (const QString &nome : aberta.Entradas()) {
+                    const auto achado = fresco.match(nome);
+                    if ((achado.hasMatch() && i->second.contains(achado.captured(1))) ||
+                        (pasta == sistema && relativa.isEmpty() && extracao.match(nome).hasMatch()))
+                        aberta.Apaga(CaminhoInterno(nome));
+                }
+            };
+            try {
+                if (relativa.isEmpty())
+                    limpa(*pasta);
+                else
+                    limpa(pasta->AbrePasta(CaminhoInterno(relativa)));
+            } catch (const korva::Erro &) {
+                // A folder that is gone holds no fresh file.
+            }
         }
     }
+
+private:
+    const PastaAberta *sistema;
+    std::map<std::pair<const PastaAberta *, QString>, QSet<QString>> pastas;
+};
+
+int Apaga(const PastaAberta &pasta, const CaminhoInterno &arquivo) {
+    const int erro = pasta.Apaga(arquivo);
+    return erro == ENOENT ? 0 : erro;
 }
 
-// Finishes a deletion the kill interrupted: the file goes, and its copy with it.
-void Termina(const OperacaoAnotada &operacao) {
-    for (const auto &[host, copia] : operacao.arquivos) {
-        ApagaTemporarios(host);
-        if (Existe(host) && ::unlink(Nome(host).constData()) != 0)
-            qCWarning(korvaInstalador).noquote()
-                << "Não foi possível apagar" << host << ":" << korva::MotivoErroSistema(errno);
-    }
+// Gives the file its kept copy back: the copy renamed over the name. A copy that is still a
+// second name of the file itself (nothing had replaced it yet) is just removed, as renaming
+// one name of a file over another leaves both.
+int Devolve(const PastaAberta &pasta, const CaminhoInterno &arquivo) {
+    const CaminhoInterno copia = NomeCopia(arquivo);
+    struct stat dados {};
+    if (pasta.Estado(copia, dados) != 0)
+        return 0;
+    if (const int erro = pasta.Renomeia(copia, arquivo))
+        return erro;
+    return Apaga(pasta, copia);
 }
 
-void DescartaCopias(const OperacaoAnotada &operacao) {
-    for (const auto &[host, copia] : operacao.arquivos)
-        if (!copia.isEmpty())
-            ::unlink(Nome(copia).constData());
+void Avisa(const QString &acao, const PastaAberta &pasta, const CaminhoInterno &arquivo, int erro) {
+    if (erro)
+        qCWarning(korvaInstalador).noquote()
+            << QString("Não foi possível %1 %2: %3")
+                   .arg(acao, pasta.Exibe(arquivo).texto(), korva::MotivoErroSistema(erro));
 }
 
 // Undoes what the journal of a killed run tells, newest first: the operation that was running
 // (a deletion of the installer's own archive is finished instead), and the performed ones of its
-// list that a failure undoes.
-void DesfazExecucaoInterrompida(const korva::CaminhoLocal &diario, const QByteArray &conteudo) {
-    const QList<OperacaoAnotada> operacoes = Interpreta(conteudo);
+// list that a failure undoes. Every entry is a path inside its folder, acted on through it.
+void DesfazExecucaoInterrompida(const PastaAberta &sistema, const QString &diario,
+                                const DiarioLido &lido, Temporarios &temporarios) {
     qCWarning(korvaInstalador).noquote()
-        << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario.exibido());
-    for (auto i = operacoes.size(); i-- > 0;) {
-        const OperacaoAnotada &operacao = operacoes[i];
-        if (operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha)) {
-            DescartaCopias(operacao);
-            continue;
+        << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario);
+    for (const QString &linha : lido.invalidas)
+        qCWarning(korvaInstalador).noquote()
+            << "Linha do diário que não nomeia um arquivo dentro de sua pasta, ignorada:" << linha;
+    PastasDoDiario pastas(sistema);
+    for (auto i = lido.operacoes.size(); i-- > 0;) {
+        const OperacaoAnotada &operacao = lido.operacoes[i];
+        const bool mantem = operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha);
+        const bool termina = !mantem && !operacao.concluida && operacao.terminaAposInterrupcao;
+        for (auto j = operacao.arquivos.size(); j-- > 0;) {
+            const ArquivoAnotado &arquivo = operacao.arquivos[j];
+            const PastaAberta *pasta = pastas.De(arquivo);
+            if (!pasta)
+                continue;
+            temporarios.De(*pasta, arquivo.caminho);
+            if (termina || (!mantem && !arquivo.guardado))
+                Avisa("apagar", *pasta, arquivo.caminho, Apaga(*pasta, arquivo.caminho));
+            else if (!mantem)
+                Avisa("devolver", *pasta, arquivo.caminho, Devolve(*pasta, arquivo.caminho));
+            if (arquivo.guardado && (mantem || termina))
+                Apaga(*pasta, NomeCopia(arquivo.caminho));
         }
-        if (!operacao.concluida && operacao.terminaAposInterrupcao) {
-            Termina(operacao);
-            DescartaCopias(operacao);
+        if (termina)
             qCWarning(korvaInstalador).noquote()
                 << "Concluindo a execução interrompida:" << operacao.descricao;
-            continue;
-        }
-        Desfaz(operacao);
-        qCWarning(korvaInstalador).noquote()
-            << "Desfazendo a execução interrompida:" << operacao.descricao;
+        else if (!mantem)
+            qCWarning(korvaInstalador).noquote()
+                << "Desfazendo a execução interrompida:" << operacao.descricao;
     }
-    // The fresh files a module's extraction, overlapped with its download, had not yet renamed
-    // into the system folder: ".korva-<random letters and digits>".
-    ApagaNomes(QFileInfo(diario.texto()).path(),
-               QRegularExpression(QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+")));
 }
 
-// Takes the lock of the journal, waiting up to the limit; the descriptor, or -1 when another
-// run kept it. A journal removed by the run that held it is opened again.
-int Trava(const korva::CaminhoLocal &diario) {
-    const QByteArray host = diario.nativo();
-    const QString &caminho = diario.exibido();
-    const QDeadlineTimer limite(Diario::kEsperaTravaMs);
-    for (;;) {
-        const int descritor =
-            ::open(host.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
-        if (descritor < 0)
-            korva::LevantaErroSistema("abrir o diário da instalação", caminho, errno);
-        while (::flock(descritor, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                const int erro = errno;
-                ::close(descritor);
-                korva::LevantaErroSistema("travar o diário da instalação", caminho, erro);
-            }
-            if (limite.hasExpired()) {
-                ::close(descritor);
-                return -1;
-            }
-            QThread::msleep(100);
-        }
-        struct stat aberto {};
-        struct stat nome {};
-        if (::fstat(descritor, &aberto) == 0 && ::lstat(host.constData(), &nome) == 0 &&
-            aberto.st_ino == nome.st_ino && aberto.st_dev == nome.st_dev)
-            return descritor;
-        ::close(descritor);
+// Why a journal found in the system folder may not be trusted; nothing when it may.
+std::optional<QString> Desconfianca(const struct stat &dados) {
+    if (!S_ISREG(dados.st_mode))
+        return QStringLiteral("não é um arquivo comum");
+    if (dados.st_uid != 0 && dados.st_uid != ::geteuid())
+        return QStringLiteral("pertence a outro usuário (uid %1)").arg(dados.st_uid);
+    if (dados.st_mode & S_IWOTH)
+        return QStringLiteral("pode ser alterado por qualquer usuário");
+    return std::nullopt;
+}
+
+// The bytes of a journal, read without blocking and without following a link; empty when it
+// is not a regular file.
+QByteArray Conteudo(const Descritor &fd) {
+    QFile arquivo;
+    if (!fd.valido() || !arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    return arquivo.read(kMaiorDiario);
+}
+
+// Whether replaying the journal would change any file.
+bool PedeDesfazer(const DiarioLido &lido) {
+    return std::any_of(lido.operacoes.cbegin(), lido.operacoes.cend(),
+                       [](const OperacaoAnotada &o) { return !o.arquivos.isEmpty(); });
+}
+
+// What the system folder's journal is when the run may not trust it: the reason, and whether
+// replaying it would have changed files. Nothing for a trusted journal or none.
+struct DiarioSuspeito {
+    QString motivo;
+    bool pedeDesfazer = false;
+};
+
+std::optional<DiarioSuspeito> Suspeito(const PastaAberta &pasta) {
+    struct stat dados {};
+    if (pasta.Estado(CaminhoInterno(kNomeDiario), dados) != 0)
+        return std::nullopt;
+    const auto motivo = Desconfianca(dados);
+    if (!motivo)
+        return std::nullopt;
+    return DiarioSuspeito{
+        *motivo,
+        S_ISREG(dados.st_mode) &&
+            PedeDesfazer(LeDiario(Conteudo(pasta.AbreLeitura(CaminhoInterno(kNomeDiario)))))};
+}
+
+QString MensagemSuspeito(const QString &pastaSistema, const DiarioSuspeito &suspeito) {
+    const QString diario = Diario::Caminho(pastaSistema);
+    if (!suspeito.pedeDesfazer)
+        return QString("O diário %1 não é confiável (%2) e não pede nada a desfazer: é posto de "
+                       "lado como %3\\%4.")
+            .arg(diario, suspeito.motivo, pastaSistema, kNomePostoDeLado);
+    return QString("O diário %1 não é confiável (%2): ele pede que arquivos sejam desfeitos, o que "
+                   "o instalador não faz a partir de um diário em que não pode confiar. Ele é "
+                   "posto de lado como %3\\%4; confira a pasta do sistema e execute o instalador "
+                   "novamente.")
+        .arg(diario, suspeito.motivo, pastaSistema, kNomePostoDeLado);
+}
+
+// The system folder reached from its drive's root without links.
+PastaAberta AbrePastaSistema(const QString &pastaSistema) {
+    try {
+        return PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema));
+    } catch (const korva::ErroLinkNoCaminho &erro) {
+        throw ErroDiario(QString("O caminho da pasta do sistema %1 não é confiável: %2")
+                             .arg(pastaSistema, erro.mensagem()),
+                         csCaminhoNaoConfiavel);
     }
+}
+
+// Takes the lock of the system folder, waiting up to the limit; false when another run kept
+// it, or removed the folder meanwhile (an uninstall).
+bool Trava(const PastaAberta &pasta) {
+    const QDeadlineTimer limite(Diario::kEsperaTravaMs);
+    while (::flock(pasta.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            korva::LevantaErroSistema("travar a pasta do sistema", pasta.exibida().texto(), errno);
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    struct stat dados {};
+    return ::fstat(pasta.fd(), &dados) == 0 && dados.st_nlink > 0;
 }
 
 } // namespace
@@ -195,7 +283,7 @@ QString MensagemEmExecucao(const QString &pastaSistema) {
 }
 
 QString Diario::Caminho(const QString &pastaSistema) {
-    return pastaSistema + "\\KORVA_INSTALACAO.diario";
+    return pastaSistema + '\\' + kNomeDiario;
 }
 
 Diario *Diario::Atual() {
@@ -212,34 +300,51 @@ QString MensagemSemGravacao(const QString &pastaSistema, const QString &detalhe)
 } // namespace
 
 std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
-    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema)));
-    const QString &caminho = host.exibido();
+    const QString caminho = Caminho(pastaSistema);
     const auto semGravacao = [&](const QString &detalhe) {
         return ErroDiario(MensagemSemGravacao(pastaSistema, detalhe));
     };
-    int descritor = -1;
+    std::optional<PastaAberta> pasta;
     try {
-        descritor = Trava(host);
+        pasta = AbrePastaSistema(pastaSistema);
+        if (!Trava(*pasta))
+            throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
+    } catch (const ErroDiario &) {
+        throw;
     } catch (const korva::Erro &erro) {
         throw semGravacao(erro.mensagem());
     }
-    if (descritor < 0)
-        throw ErroEmExecucao(MensagemEmExecucao(pastaSistema));
-    std::unique_ptr<Diario> diario(new Diario(pastaSistema, host, descritor));
-    QFile arquivo;
-    if (!arquivo.open(descritor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw semGravacao(korva::MensagemErroSistema("ler o diário da instalação", caminho, EIO));
-    const QByteArray conteudo = arquivo.readAll();
-    arquivo.close();
+    const CaminhoInterno nome(kNomeDiario);
+    if (const auto suspeito = Suspeito(*pasta)) {
+        const QString mensagem = MensagemSuspeito(pastaSistema, *suspeito);
+        qCWarning(korvaInstalador).noquote() << mensagem;
+        if (const int erro = pasta->Renomeia(nome, CaminhoInterno(kNomePostoDeLado)))
+            throw semGravacao(korva::MensagemErroSistema("pôr de lado o diário", caminho, erro));
+        if (suspeito->pedeDesfazer)
+            throw ErroDiario(mensagem, csCaminhoNaoConfiavel);
+    }
+    Descritor arquivo = pasta->Abre(nome, O_RDWR | O_CREAT | O_NONBLOCK, 0640);
+    struct stat dados {};
+    if (!arquivo.valido() || ::fstat(arquivo.fd(), &dados) != 0)
+        throw semGravacao(
+            korva::MensagemErroSistema("abrir o diário da instalação", caminho, errno));
+    // Made by someone else between the check and the open: never replayed.
+    if (const auto motivo = Desconfianca(dados))
+        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}), csCaminhoNaoConfiavel);
+    const QByteArray conteudo = Conteudo(arquivo);
+    Temporarios temporarios(*pasta);
     if (!conteudo.isEmpty()) {
-        DesfazExecucaoInterrompida(host, conteudo);
-        if (::ftruncate(descritor, 0) != 0 || ::fsync(descritor) != 0)
+        DesfazExecucaoInterrompida(*pasta, caminho, LeDiario(conteudo), temporarios);
+        temporarios.DaExtracao();
+        if (::ftruncate(arquivo.fd(), 0) != 0 || ::fsync(arquivo.fd()) != 0)
             throw semGravacao(
                 korva::MensagemErroSistema("gravar o diário da instalação", caminho, errno));
     }
     // The record is written outside the operations, also after the journal went: a run killed
     // while it wrote the record leaves its fresh file, which only the lock's holder may remove.
-    ApagaTemporarios(korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pastaSistema))).texto());
+    temporarios.De(*pasta, CaminhoInterno(QStringLiteral("KORVA_INSTALACAO.json")));
+    temporarios.Apaga();
+    std::unique_ptr<Diario> diario(new Diario(pastaSistema, std::move(*pasta), std::move(arquivo)));
     atual = diario.get();
     return diario;
 }
@@ -269,47 +374,53 @@ std::optional<QString> Diario::FalhaAoAbrir(const QString &pastaSistema) {
         korva::MensagemErroSistema("abrir o diário da instalação", Caminho(pastaSistema), erro));
 }
 
-Diario::Estado Diario::Consulta(const QString &pastaSistema) {
-    QByteArray nome;
+Diario::Estado Diario::Consulta(const QString &pastaSistema, QString *motivo) {
+    std::optional<PastaAberta> pasta;
     try {
-        nome = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).nativo();
+        pasta = AbrePastaSistema(pastaSistema);
+    } catch (const ErroDiario &erro) {
+        if (motivo)
+            *motivo = erro.mensagem();
+        return Estado::Recusada;
     } catch (const korva::Erro &) {
-        return Estado::Livre; // a drive that is not there holds no journal
+        return Estado::Livre; // a folder that is not there holds no journal
     }
-    const int descritor = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descritor < 0)
-        return Estado::Livre;
     // A shared lock: two checks never stand in each other's way, a run's exclusive one does.
-    Estado estado = Estado::Livre;
+    if (::flock(pasta->fd(), LOCK_SH | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Estado::EmExecucao : Estado::Livre;
+    if (const auto suspeito = Suspeito(*pasta)) {
+        if (motivo)
+            *motivo = MensagemSuspeito(pastaSistema, *suspeito);
+        return suspeito->pedeDesfazer ? Estado::Recusada : Estado::NaoConfiavel;
+    }
     struct stat dados {};
-    if (::flock(descritor, LOCK_SH | LOCK_NB) != 0)
-        estado = errno == EWOULDBLOCK ? Estado::EmExecucao : Estado::Livre;
-    else if (::fstat(descritor, &dados) == 0 && dados.st_size > 0)
-        estado = Estado::Interrompido;
-    ::close(descritor);
-    return estado;
+    if (pasta->Estado(CaminhoInterno(kNomeDiario), dados) == 0 && dados.st_size > 0)
+        return Estado::Interrompido;
+    return Estado::Livre;
 }
 
-Diario::Diario(QString pastaSistema, korva::CaminhoLocal arquivo, int descritor)
-    : pastaSistema(std::move(pastaSistema)), arquivo(std::move(arquivo)), descritor(descritor) {}
+Diario::Diario(QString pastaSistema, PastaAberta pasta, Descritor arquivo)
+    : pastaSistema(std::move(pastaSistema)), pasta(std::move(pasta)),
+      descritor(std::move(arquivo)) {}
 
 Diario::~Diario() {
     if (atual == this)
         atual = nullptr;
     RemoveArquivo();
-    ::close(descritor);
 }
 
 void Diario::RemoveArquivo() {
-    // Removed while still locked: a run waiting for the lock opens the journal anew.
-    ::unlink(arquivo.nativo().constData());
+    // Removed while the folder is still locked: no run reads it in between.
+    pasta.Apaga(CaminhoInterno(kNomeDiario));
 }
 
-void Diario::Anota(const QStringList &linhas) {
-    const QByteArray bytes = linhas.join('\n').toUtf8() + '\n';
-    if (::lseek(descritor, 0, SEEK_END) < 0 ||
-        ::write(descritor, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
-        ::fdatasync(descritor) != 0)
+void Diario::Anota(const QList<QByteArray> &linhas) {
+    QByteArray bytes;
+    for (const QByteArray &linha : linhas)
+        bytes += linha + '\n';
+    if (::lseek(descritor.fd(), 0, SEEK_END) < 0 ||
+        ::write(descritor.fd(), bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
+        ::fdatasync(descritor.fd()) != 0)
         korva::LevantaErroSistema("gravar o diário da instalação", Caminho(pastaSistema),
                                   errno ? errno : EIO);
 }
@@ -327,7 +438,7 @@ void Diario::IniciaOperacao(const QString &descricao, AposInterrupcao destino) {
     const char marca = destino == AposInterrupcao::Termina  ? 'T'
                        : destino == AposInterrupcao::Desfaz ? '1'
                                                             : '0';
-    Anota({QString("O\t%1\t%2").arg(marca).arg(QString::fromLatin1(Codifica(descricao)))});
+    Anota({QByteArray("O\t") + marca + '\t' + QUrl::toPercentEncoding(descricao)});
 }
 
 void Diario::ConcluiOperacao() {
@@ -338,11 +449,37 @@ void Diario::EncerraLista() {
     Anota({"U"});
 }
 
+namespace {
+
+// The path inside a host folder; nothing when the host path is not below it.
+std::optional<CaminhoInterno> Dentro(const QString &pasta, const QString &host) {
+    if (!host.startsWith(pasta + '/'))
+        return std::nullopt;
+    return CaminhoInterno::De(host.mid(pasta.size() + 1));
+}
+
+} // namespace
+
 void Diario::Arquivos(const QList<QPair<QString, QString>> &arquivos) {
-    QStringList linhas;
-    for (const auto &[host, copia] : arquivos)
-        linhas << (copia.isEmpty() ? "N\t" + QString::fromLatin1(Codifica(host))
-                                   : "B\t" + QString::fromLatin1(Codifica(host)) + '\t' +
-                                         QString::fromLatin1(Codifica(copia)));
+    const QString sistema = korva::NoHost(korva::CaminhoWindows(pastaSistema)).texto();
+    const QString programa = QCoreApplication::applicationDirPath();
+    const korva::CaminhoLocal desktop = korva::PastaAreaTrabalho();
+    QList<QByteArray> linhas;
+    for (const auto &[host, copia] : arquivos) {
+        const bool guardado = !copia.isEmpty();
+        if (const auto interno = Dentro(sistema, host)) {
+            linhas << LinhaArquivo({PastaDiario::Sistema, 0, *interno, guardado});
+        } else if (const auto noPrograma = Dentro(programa, host)) {
+            linhas << LinhaArquivo({PastaDiario::Programa, 0, *noPrograma, guardado});
+        } else if (const auto atalho = Dentro(desktop.texto(), host)) {
+            struct stat dados {};
+            if (::stat(desktop.nativo().constData(), &dados) == 0)
+                linhas << LinhaArquivo(
+                    {PastaDiario::AreaTrabalho, dados.st_uid, *atalho, guardado});
+        } else {
+            qCWarning(korvaInstalador).noquote()
+                << "Fora das pastas do diário, não será desfeito após uma interrupção:" << host;
+        }
+    }
     Anota(linhas);
 }

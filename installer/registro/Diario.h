@@ -2,6 +2,8 @@
 
 #include "installer/escolhas/CodigosSaida.h"
 #include "platform/Caminho.h"
+#include "platform/CaminhoInterno.h"
+#include "platform/Descritor.h"
 #include "platform/Erro.h"
 
 #include <QList>
@@ -18,7 +20,9 @@ enum class AposInterrupcao { Termina, Desfaz, Mantem };
 
 // The system folder's journal cannot be taken, so the run can change nothing and ends with
 // Codigo(): it cannot be opened, locked or written (a folder the user may not write, a
-// read-only or full disk, a link in the journal's place), csPastaSemGravacao.
+// read-only or full disk, a link in the journal's place), csPastaSemGravacao; a link on the
+// way to the system folder, or a journal the run may not trust that asks for files to be
+// undone, csCaminhoNaoConfiavel.
 class ErroDiario : public korva::Erro {
 public:
     explicit ErroDiario(const QString &mensagem, CodigoSaida codigo = csPastaSemGravacao)
@@ -37,11 +41,16 @@ public:
 
 // The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
 // what undoes it after a kill is appended and flushed to the disk (the operation and whether a
-// failure undoes it, each new file, each replaced file's previous copy kept beside it); then
-// "done". The run holds an exclusive lock on it for its whole length; a run that ends well
-// removes it. A run that opens it and finds the journal of a killed run first undoes that run's
-// unfinished operations (and the performed ones that a failure undoes), logging each; every run
-// that opens it removes the fresh file a killed writer of the installation's record left.
+// failure undoes it, each new file and each replaced one, by its path inside its folder); then
+// "done". The run holds an exclusive lock on the system folder itself (reached from the drive's
+// root without links, held open) for its whole length, so the lock outlives the journal's and
+// the record's files; a run that ends well removes the journal. A run that opens it and finds
+// the journal of a killed run first undoes that run's unfinished operations (and the performed
+// ones that a failure undoes), logging each; every run that opens it removes the fresh file a
+// killed writer of the installation's record left. A journal that is not a regular file, not
+// the running user's or root's, or writable by others is never replayed: it is put aside as
+// KORVA_INSTALACAO.diario.nao-confiavel and logged, and the run goes on only when it asked for
+// nothing to be undone.
 class Diario {
 public:
     // How long a second run waits for the lock before it gives up.
@@ -56,14 +65,19 @@ public:
     // Removes the journal's file at once, the lock kept till the end of the run: for a run that
     // removes the system folder itself (an uninstall), which must find it empty.
     void RemoveArquivo();
+    // The system folder, held open by the lock's holder.
+    const korva::PastaAberta &Pasta() const { return pasta; }
     Diario(const Diario &) = delete;
     Diario &operator=(const Diario &) = delete;
 
     // What a run that writes nothing (a check) finds of the journal of a system folder, without
-    // waiting and without creating it: none or an empty one, one another run holds, or one that
-    // a killed run left (the next run that writes undoes that run first).
-    enum class Estado { Livre, EmExecucao, Interrompido };
-    static Estado Consulta(const QString &pastaSistema);
+    // waiting and without creating it: none or an empty one, one another run holds, one that
+    // a killed run left (the next run that writes undoes that run first), one the next run
+    // puts aside untrusted (NaoConfiavel), or a system folder the next run refuses
+    // (Recusada: a link on its way, an untrusted journal asking for an undo). The reason of the
+    // last two in motivo.
+    enum class Estado { Livre, EmExecucao, Interrompido, NaoConfiavel, Recusada };
+    static Estado Consulta(const QString &pastaSistema, QString *motivo = nullptr);
     // Why Abre would raise ErroDiario with csPastaSemGravacao (its message), found without
     // writing anything: the journal is a link, or the user may not write it or the folder that
     // would hold it. Nothing when it can be written, or when the system folder does not exist
@@ -84,16 +98,17 @@ public:
     void EncerraLista();
     // An operation is about to write, replace or delete files (host paths), each with the path
     // its previous copy will be kept at, or nothing when it does not exist yet: one flush for
-    // all of them.
+    // all of them. A file outside the system folder, the program's folder and the launchers'
+    // desktop is not noted (logged): no run undoes it.
     void Arquivos(const QList<QPair<QString, QString>> &arquivos);
 
 private:
-    Diario(QString pastaSistema, korva::CaminhoLocal arquivo, int descritor);
-    void Anota(const QStringList &linhas);
+    Diario(QString pastaSistema, korva::PastaAberta pasta, korva::Descritor arquivo);
+    void Anota(const QList<QByteArray> &linhas);
 
     QString pastaSistema;
-    korva::CaminhoLocal arquivo;
-    int descritor;
+    korva::PastaAberta pasta;
+    korva::Descritor descritor;
 };
 
 // Gives a file (host path) the previous copy kept of it back: the copy renamed over the name.

@@ -1,7 +1,10 @@
 #include "installer/registro/RegistroInstalacao.h"
 
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/EsquemaRegistro.h"
 #include "platform/Caminho.h"
+#include "platform/CaminhoInterno.h"
+#include "platform/ErroSistema.h"
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Sha256.h"
@@ -12,11 +15,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <type_traits>
 
 namespace {
 
 constexpr int kModoRegistro = 0640;
+const QString kNomeRegistro = QStringLiteral("KORVA_INSTALACAO.json");
+// Far more than the record of any installation: a bigger file is not read.
+constexpr qint64 kMaiorRegistro = qint64(64) << 20;
 
 QJsonObject ParaJson(const ArquivoRegistrado &a) {
     return {{"caminho", a.caminho},
@@ -37,40 +46,6 @@ QJsonObject ParaJson(const ModuloRegistrado &m) {
     if (!m.assinatura.isEmpty())
         modulo["assinatura"] = JsonAssinatura(m);
     return modulo;
-}
-
-QStringList Textos(const QJsonArray &lista) {
-    QStringList textos;
-    for (const QJsonValue &v : lista)
-        textos << v.toString();
-    return textos;
-}
-
-// A size is a whole number of bytes that a double holds exactly; any other value is refused
-// before it is converted.
-ArquivoRegistrado ArquivoDoJson(const QJsonObject &o, const QString &registro) {
-    constexpr double kMaiorTamanho = 9007199254740992.0; // 2^53
-    const QString caminho = o["caminho"].toString();
-    const double tamanho = o["tamanho"].toDouble();
-    if (!(tamanho >= 0 && tamanho <= kMaiorTamanho))
-        throw korva::Erro(
-            QString("O registro da instalação %1 está danificado: o tamanho de %2 não é válido.")
-                .arg(registro, caminho));
-    return {caminho, qint64(tamanho), o["sha256"].toString(), o["operacao"].toString()};
-}
-
-ModuloRegistrado ModuloDoJson(const QJsonObject &o) {
-    const QJsonObject assinatura = o["assinatura"].toObject();
-    return {o["numero"].toInt(),
-            o["nome"].toString(),
-            o["programa"].toString(),
-            o["versao"].toString(),
-            o["sha256_arquivo"].toString(),
-            Textos(o["arquivos"].toArray()),
-            o["atalho"].toString(),
-            QDateTime::fromString(o["quando"].toString(), Qt::ISODate),
-            assinatura["estado"].toString(),
-            assinatura["id_chave"].toString()};
 }
 
 // Each new item replaces the first item of the list with its key, else goes at the end: one
@@ -133,42 +108,45 @@ bool ArquivoConfiguracao(const QString &caminho) {
 }
 
 QString CaminhoRegistro(const QString &pastaSistema) {
-    return pastaSistema + "\\KORVA_INSTALACAO.json";
+    return pastaSistema + '\\' + kNomeRegistro;
 }
 
 std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema) {
     const QString caminho = CaminhoRegistro(pastaSistema);
-    QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
-    if (!arquivo.exists())
+    const auto ilegivel = [&](const QString &motivo) {
+        return korva::Erro(
+            QString("Não foi possível ler o registro da instalação %1: %2").arg(caminho, motivo));
+    };
+    std::optional<korva::PastaAberta> pasta;
+    try {
+        pasta = korva::PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema));
+    } catch (const korva::ErroCaminhoInterno &erro) {
+        if (erro.codigo == ENOENT)
+            return std::nullopt;
+        throw ilegivel(erro.mensagem());
+    } catch (const korva::ErroLinkNoCaminho &erro) {
+        throw ilegivel(erro.mensagem());
+    }
+    // Never a FIFO, a device or a link in the record's place, and never a wait.
+    const korva::CaminhoInterno nome(kNomeRegistro);
+    struct stat dados {};
+    if (pasta->Estado(nome, dados) == ENOENT)
         return std::nullopt;
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw korva::Erro(QString("Não foi possível ler o registro da instalação %1: %2")
-                              .arg(caminho, arquivo.errorString()));
+    const korva::Descritor fd = pasta->AbreLeitura(nome, &dados);
+    QFile arquivo;
+    if (!fd.valido())
+        throw ilegivel(errno == EINVAL ? QString("não é um arquivo comum")
+                                       : korva::MotivoErroSistema(errno));
+    if (dados.st_size > kMaiorRegistro)
+        throw ilegivel(QString("tem %1 bytes, mais do que um registro tem").arg(dados.st_size));
+    if (!arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw ilegivel(arquivo.errorString());
     QJsonParseError erro;
-    const QJsonDocument documento = QJsonDocument::fromJson(arquivo.readAll(), &erro);
-    const QJsonObject o = documento.object();
+    const QJsonDocument documento = QJsonDocument::fromJson(arquivo.read(kMaiorRegistro), &erro);
     if (erro.error != QJsonParseError::NoError || !documento.isObject())
         throw korva::Erro(QString("O registro da instalação %1 está danificado: %2")
                               .arg(caminho, erro.errorString()));
-    if (o["versao_esquema"].toInt() != RegistroInstalacao::kVersaoEsquema)
-        throw korva::Erro(QString("O registro da instalação %1 tem a versão de esquema %2, que "
-                                  "este instalador não conhece.")
-                              .arg(caminho, o["versao_esquema"].toVariant().toString()));
-    RegistroInstalacao registro;
-    registro.edicao = o["edicao"].toString();
-    registro.cliente = o["cliente"].toString();
-    registro.unidade = o["unidade"].toString();
-    registro.versaoPrograma = o["versao_programa"].toString();
-    // An entry listed twice is one file: the later entry holds.
-    QList<ArquivoRegistrado> arquivos;
-    for (const QJsonValue &v : o["arquivos"].toArray())
-        arquivos << ArquivoDoJson(v.toObject(), caminho);
-    registro.RegistraArquivos(arquivos);
-    QList<ModuloRegistrado> modulos;
-    for (const QJsonValue &v : o["modulos"].toArray())
-        modulos << ModuloDoJson(v.toObject());
-    registro.RegistraModulos(modulos);
-    return registro;
+    return RegistroDoJson(documento.object(), pastaSistema);
 }
 
 QByteArray JsonDoRegistro(const RegistroInstalacao &registro) {
@@ -205,12 +183,22 @@ ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
 }
 
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
-    QFile arquivo(korva::NoHost(korva::CaminhoWindows(caminho)).texto());
+    // Never a wait on a FIFO, never a device's endless bytes, never through a link.
+    const korva::Descritor fd(
+        ::open(korva::NoHost(korva::CaminhoWindows(caminho)).nativo().constData(),
+               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat dados {};
+    const bool comum = fd.valido() && ::fstat(fd.fd(), &dados) == 0 && S_ISREG(dados.st_mode);
+    const QString motivo =
+        fd.valido() && !comum ? QString("não é um arquivo comum") : korva::MotivoErroSistema(errno);
+    QFile arquivo;
     const std::optional<QString> sha256 =
-        arquivo.open(QIODevice::ReadOnly) ? korva::Sha256(arquivo) : std::nullopt;
+        comum && arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+            ? korva::Sha256(arquivo)
+            : std::nullopt;
     if (!sha256)
-        throw korva::Erro(
-            QString("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw korva::Erro(QString("Não foi possível ler o arquivo %1: %2")
+                              .arg(caminho, comum ? arquivo.errorString() : motivo));
     return {caminho, arquivo.size(), *sha256, operacao};
 }
 

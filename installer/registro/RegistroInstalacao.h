@@ -38,7 +38,7 @@ struct ModuloRegistrado {
 };
 
 struct RegistroInstalacao {
-    static constexpr int kVersaoEsquema = 1;
+    static constexpr int kVersaoEsquema = 2;
     int versaoEsquema = kVersaoEsquema;
     QString edicao;         // Tondera, Falcira or JOQ
     QString cliente;        // 1.5 or 2.5

@@ -116,8 +116,8 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
         {"{\"versao_esquema\": 1, \"arquivos\": [", "está danificado"},
         {"", "está danificado"},
         {"[1, 2]", "está danificado"},
-        {"{\"versao_esquema\": 2, \"arquivos\": []}",
-         "tem a versão de esquema 2, que este instalador não conhece"},
+        {"{\"versao_esquema\": 3, \"arquivos\": []}",
+         "tem a versão de esquema 3, que este instalador não conhece"},
         {"{\"arquivos\": []}", "tem a versão de esquema"},
         // Sizes a byte count cannot have, or that a double does not hold exactly.
         {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A", "tamanho": 1e19}]})",
