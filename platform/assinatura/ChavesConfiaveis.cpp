@@ -26,8 +26,10 @@ CaminhoLocal PastaChavesConfiaveis() {
 
 ChavesConfiaveis ChavesConfiaveis::Le(const CaminhoLocal &pasta) {
     ChavesConfiaveis resultado;
-    const std::unique_ptr<DIR, decltype(&closedir)> pastaAberta(
-        ::opendir(pasta.nativo().constData()), &closedir);
+    struct FechaPasta {
+        void operator()(DIR *d) const { ::closedir(d); }
+    };
+    const std::unique_ptr<DIR, FechaPasta> pastaAberta(::opendir(pasta.nativo().constData()));
     if (!pastaAberta) {
         if (errno != ENOENT)
             resultado.passados << MensagemErroSistema(QStringLiteral("ler a pasta"),
