@@ -18,8 +18,7 @@ const QList<DescricaoSaida> &CodigosDeSaida() {
         {csArquivosMantidos, "arquivos alterados foram mantidos em vez de removidos ou "
                              "substituídos"},
         {csPastaSemGravacao, "a pasta do sistema não pode ser gravada"},
-        {csCaminhoNaoConfiavel, "o caminho ou o estado da pasta do sistema não é confiável (um "
-                                "link a caminho dela, um diário de outro usuário)"},
+        {csCaminhoNaoConfiavel, "o caminho ou o estado da pasta do sistema não é confiável"},
     };
     return codigos;
 }

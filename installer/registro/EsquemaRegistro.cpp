@@ -66,14 +66,17 @@ public:
         return texto;
     }
 
-    // A file the installation wrote: a file inside the system folder (its Windows path), or
-    // one directly in the program's own folder (the database driver copied beside it).
+    // A file the installation wrote: a file inside the system folder (its Windows path), one
+    // directly in the program's own folder (the database driver copied beside it), or a
+    // module's launcher.
     QString CaminhoArquivo(const QString &caminho, const QString &campo) const {
         if (caminho.startsWith('/')) {
             const QString programa = QCoreApplication::applicationDirPath() + '/';
             if (caminho.startsWith(programa) &&
                 korva::CaminhoInterno::De(caminho.mid(programa.size())).has_value() &&
                 !caminho.mid(programa.size()).contains('/'))
+                return caminho;
+            if (Lancador(caminho))
                 return caminho;
         } else if (Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho))) {
             return caminho;
@@ -93,10 +96,15 @@ public:
     }
 
     // A launcher: "<desktop folder>/<name>.desktop", an absolute host path without "." or
-    // "..", or nothing. Which desktop it may be in is decided where it is removed.
+    // "..". Which desktop it may be in is decided where it is removed.
+    static bool Lancador(const QString &caminho) {
+        return caminho.startsWith('/') && QDir::cleanPath(caminho) == caminho &&
+               caminho.endsWith(".desktop") && !caminho.contains(QChar(0));
+    }
+
+    // A module's launcher, or nothing.
     QString Atalho(const QString &atalho, const QString &campo) const {
-        if (atalho.isEmpty() || (atalho.startsWith('/') && QDir::cleanPath(atalho) == atalho &&
-                                 atalho.endsWith(".desktop") && !atalho.contains(QChar(0))))
+        if (atalho.isEmpty() || Lancador(atalho))
             return atalho;
         throw ErroCampo(campo, QString("\"%1\" não é um atalho de área de trabalho").arg(atalho));
     }

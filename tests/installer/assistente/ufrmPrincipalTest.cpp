@@ -3,6 +3,7 @@
 #include "installer/registro/Diario.h"
 #include "tests/installer/ConexoesEsperadas.h"
 #include "tests/support/FilhoNomeado.h"
+#include "tests/support/PastaTravada.h"
 #include "tests/support/RegistroCapturado.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "shared/ui/untZK_TextEdit.h"
@@ -445,14 +446,11 @@ TEST_F(AssistenteTest, FalhaAoCopiarODriverFicaNoRegistro) {
 // having written nothing but the folders.
 TEST_F(AssistenteTest, OutraExecucaoNaPastaEncerraOAssistente) {
     QDir().mkpath(host('C', "KORVA/JOQ"));
-    QFile diario(host('C', "KORVA/JOQ/KORVA_INSTALACAO.diario"));
-    ASSERT_TRUE(diario.open(QIODevice::ReadWrite));
-    ASSERT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+    const PastaTravada outraExecucao(host('C', "KORVA/JOQ"));
     clica("RdGrpSelecaoSistema", 2);
     avanca();
     EXPECT_EQ(mensagens(), QStringList{"KORVA | " + MensagemEmExecucao("C:\\KORVA\\JOQ")});
     EXPECT_EQ(form->CodigoSaidaAtual(), csEmExecucao);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files),
-              QStringList{"KORVA_INSTALACAO.diario"});
+    EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{});
 }

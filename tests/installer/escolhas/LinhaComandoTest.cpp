@@ -158,7 +158,7 @@ TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
     for (const DescricaoSaida &d : CodigosDeSaida())
         EXPECT_TRUE(ajuda.contains(QString("  %1  %2\n").arg(int(d.codigo)).arg(d.texto)))
             << int(d.codigo);
-    EXPECT_EQ(CodigosDeSaida().size(), 13);
+    EXPECT_EQ(CodigosDeSaida().size(), 14);
     for (const QString &linha : ajuda.split('\n'))
         EXPECT_LE(linha.size(), 80) << linha.toStdString();
 }

@@ -44,7 +44,7 @@ TEST_F(InstalacaoSemJanelaTest, ExecucaoMortaTerminadaPelaSeguinte) {
     EXPECT_GT(desfeitas, 0) << "some run was killed in the middle of its work";
 
     // Another run holds the journal: this one waits, then gives up with its own code.
-    ExecutaComDiarioTravado({argumentos});
+    ExecutaComPastaTravada({argumentos});
     EXPECT_EQ(Executa(argumentos).codigo, 0);
     EXPECT_TRUE(Arvore(sistema) == esperado);
 }
@@ -69,7 +69,7 @@ TEST_F(InstalacaoSemJanelaTest, ManutencaoMortaTerminadaPelaSeguinte) {
         ASSERT_EQ(QProcess::execute("cp", {"-a", guardada + "/KORVA", host('D')}), 0);
         ASSERT_EQ(QProcess::execute("cp", {"-a", guardada + "/Desktop", raiz.arquivo("home")}), 0);
     };
-    const QJsonObject instalado = RegistroSemHoras(registro);
+    const QJsonObject instalado = ObjetoJson(raiz.le("d/KORVA/FALCIRA/KORVA_INSTALACAO.json"));
     ASSERT_FALSE(instalado["modulos"].toArray().isEmpty());
     const auto gravaRegistro = [&](const QJsonObject &r) {
         raiz.grava("d/KORVA/FALCIRA/KORVA_INSTALACAO.json", QJsonDocument(r).toJson());
@@ -163,6 +163,6 @@ TEST_F(InstalacaoSemJanelaTest, ManutencaoMortaTerminadaPelaSeguinte) {
     QList<QStringList> modos;
     for (const auto &c : casos)
         modos << QStringList{c.opcao, "--sistema", "Falcira", "--unidade", "D"};
-    ExecutaComDiarioTravado(modos);
+    ExecutaComPastaTravada(modos);
     EXPECT_TRUE(estado() == antes);
 }

@@ -8,6 +8,7 @@
 #include "tests/installer/assistente/RoteiroAssistente.h"
 #include "installer/assistente/ufrmPrincipal.h"
 
+#include "tests/support/PastaTravada.h"
 #include "tests/support/PortaFechada.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/UsuarioDeTeste.h"
@@ -183,12 +184,10 @@ protected:
         return true;
     }
 
-    // Runs of the program while another one holds the journal of D:\\KORVA\\FALCIRA: each gives
+    // Runs of the program while another one holds D:\\KORVA\\FALCIRA: each gives
     // up with code 8 and says why.
-    QList<Execucao> ExecutaComDiarioTravado(const QList<QStringList> &execucoes) const {
-        QFile diario(host('D', "KORVA/FALCIRA/KORVA_INSTALACAO.diario"));
-        EXPECT_TRUE(diario.open(QIODevice::ReadWrite));
-        EXPECT_EQ(::flock(diario.handle(), LOCK_EX), 0);
+    QList<Execucao> ExecutaComPastaTravada(const QList<QStringList> &execucoes) const {
+        const PastaTravada outraExecucao(host('D', "KORVA/FALCIRA"));
         QList<Execucao> feitas;
         for (const QStringList &argumentos : execucoes) {
             feitas << Executa(argumentos);
@@ -197,7 +196,6 @@ protected:
                 "Outra execução do instalador está em andamento na pasta D:\\KORVA\\FALCIRA"))
                 << feitas.last().erros.toStdString();
         }
-        diario.remove();
         return feitas;
     }
 

@@ -220,13 +220,12 @@ TEST_F(InstalacaoSemJanelaTest, VerificacaoNaoMexeNoDiario) {
     const QStringList verifica = QStringList{"--verifica", "--resumo-json", "-"} + instalacao;
     const QString caminho = host('D', "KORVA/FALCIRA/KORVA_INSTALACAO.diario");
 
-    EXPECT_EQ(
-        ObjetoJson(ExecutaComDiarioTravado({verifica}).value(0).saida)["codigo_saida"].toInt(), 8);
+    EXPECT_EQ(ObjetoJson(ExecutaComPastaTravada({verifica}).value(0).saida)["codigo_saida"].toInt(),
+              8);
 
     // The journal of a run killed while it wrote a file that was not there.
-    const QByteArray interrompido = "O\t1\tGravar%20D%3A%5CKORVA%5CFALCIRA%5CNOVO.TXT\nN\t" +
-                                    QUrl::toPercentEncoding(host('D', "KORVA/FALCIRA/NOVO.TXT")) +
-                                    '\n';
+    const QByteArray interrompido =
+        "O\t1\tGravar%20D%3A%5CKORVA%5CFALCIRA%5CNOVO.TXT\nN\tS\tNOVO.TXT\n";
     raiz.grava("d/KORVA/FALCIRA/KORVA_INSTALACAO.diario", interrompido);
     raiz.grava("d/KORVA/FALCIRA/NOVO.TXT", "meio gravado");
     const Execucao verificada = Executa(verifica);

@@ -3,6 +3,7 @@
 // database/ with modules of its own, writes the installation's record, then changes the
 // database or the files and runs the mode.
 
+#include "tests/support/SemPrivilegios.h"
 #include "tests/support/AreaTrabalhoDeTeste.h"
 #include "tests/database/BancoTeste.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
@@ -559,35 +560,51 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
     EXPECT_EQ(Le(fora), "de outro programa");
 }
 
-// A system folder the run cannot write (here a link planted where the journal goes, which no
-// run follows): the installation, its check and every maintenance mode end with code 12,
-// saying which folder and why, and write nothing, neither through the link nor beside it.
+// A system folder the run cannot write (read-only for the user who runs): the installation,
+// its check and every maintenance mode end with code 12, saying which folder and why, before
+// they write anything.
 TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     InstalaComRegistro();
-    const QString alvo = raiz.grava("fora/alvo.txt", "de outro programa");
-    ASSERT_TRUE(QFile::link(alvo, Sistema("KORVA_INSTALACAO.diario")));
     const auto arquivos = [&] {
         QMap<QString, QByteArray> arvore = Arvore(Sistema());
         arvore.remove("LOG/KORVA_INSTALL.log"); // the installation's own log goes on
         return arvore;
     };
     const QMap<QString, QByteArray> antes = arquivos();
-
-    EXPECT_EQ(Instalacao({}, VerificaInstalacao), csPastaSemGravacao);
-    EXPECT_EQ(Instalacao({}), csPastaSemGravacao);
-    for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
-                                          LinhaComando::Modo::Desinstala}) {
-        const ResultadoManutencao resultado = Executa(modo);
-        EXPECT_EQ(resultado.codigo, csPastaSemGravacao);
-        EXPECT_TRUE(resultado.mensagem.startsWith(
-            "A pasta do sistema C:\\KORVA\\FALCIRA não pode ser gravada. Não foi possível abrir o "
-            "diário da instalação C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.diario: "))
-            << resultado.mensagem.toStdString();
-        EXPECT_FALSE(resultado.alterado);
+    for (const QString &p : {raiz.caminho(), host('C'), host('C', "KORVA")})
+        QFile::setPermissions(p, QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(Sistema(), QFileDevice::Permissions(0x5555));
+    {
+        SemPrivilegios semPrivilegios;
+        EXPECT_EQ(Instalacao({}, VerificaInstalacao), csPastaSemGravacao);
+        EXPECT_EQ(Instalacao({}), csPastaSemGravacao);
+        for (const LinhaComando::Modo modo :
+             {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
+              LinhaComando::Modo::Desinstala}) {
+            const ResultadoManutencao resultado = Executa(modo);
+            EXPECT_EQ(resultado.codigo, csPastaSemGravacao);
+            EXPECT_TRUE(resultado.mensagem.startsWith(
+                "A pasta do sistema C:\\KORVA\\FALCIRA não pode ser gravada. Não foi possível "
+                "abrir o diário da instalação C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.diario: "))
+                << resultado.mensagem.toStdString();
+            EXPECT_FALSE(resultado.alterado);
+        }
     }
+    QFile::setPermissions(Sistema(), QFileDevice::Permissions(0x7700));
     EXPECT_EQ(arquivos(), antes);
-    EXPECT_TRUE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
+}
+
+// A link planted where the journal goes is no journal: it is put aside, never followed, and
+// the run goes on (it asked for nothing to be undone).
+TEST_F(ManutencaoTest, LinkNoLugarDoDiarioPostoDeLado) {
+    InstalaComRegistro();
+    const QString alvo = raiz.grava("fora/alvo.txt", "de outro programa");
+    ASSERT_TRUE(QFile::link(alvo, Sistema("KORVA_INSTALACAO.diario")));
+    const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Repara);
+    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
     EXPECT_EQ(Le(alvo), "de outro programa");
+    EXPECT_TRUE(QFileInfo(Sistema("KORVA_INSTALACAO.diario.nao-confiavel")).isSymLink());
+    EXPECT_FALSE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
 }
 
 // Each mode on a folder without a record: csSemRegistro, the folder named as Windows shows it,

@@ -78,7 +78,7 @@ TEST_F(RegistroInstalacaoTest, EntradasSubstituidasPeloCaminhoEPeloPrograma) {
     RegistroInstalacao r = Exemplo();
     r.RegistraArquivo({"d:\\korva\\joq\\korva_cliente.ini", 5, QString(64, 'd'), "outra"});
     r.RegistraArquivo({"D:\\KORVA\\JOQ\\NOVO.INI", 1, QString(64, 'e'), "nova"});
-    r.RegistraModulo({8, "Fiscal", "fiscal.exe", "2.2", QString(64, 'f'), {}, {}, {}});
+    r.RegistraModulo({8, "Fiscal", "fiscal.exe", "2.2", QString(64, 'f'), {}, {}, {}, {}, {}});
     ASSERT_EQ(r.arquivos.size(), 3);
     EXPECT_EQ(r.arquivos[0].tamanho, 5);
     EXPECT_EQ(r.arquivos[2].caminho, "D:\\KORVA\\JOQ\\NOVO.INI");
@@ -91,21 +91,42 @@ TEST_F(RegistroInstalacaoTest, EntradasSubstituidasPeloCaminhoEPeloPrograma) {
 // reads or digests the same file twice.
 TEST_F(RegistroInstalacaoTest, EntradasRepetidasUnidasAoLer) {
     QDir().mkpath(host('D', "KORVA/JOQ"));
-    raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", R"({"versao_esquema": 1,
+    const QByteArray sha1(64, '1'), sha2(64, '2'), sha3(64, '3');
+    const auto modulo = [](const char *programa, const char *versao) {
+        return QString(R"({"numero": 1, "nome": "Fiscal", "programa": "%1", "versao": "%2",
+            "sha256_arquivo": "", "arquivos": [], "atalho": "", "quando": "2026-01-01T00:00:00Z"})")
+            .arg(programa, versao);
+    };
+    raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json",
+               QString(R"({"versao_esquema": 1, "edicao": "JOQ", "cliente": "2.5", "unidade": "D",
+        "versao_programa": "1.0",
         "arquivos": [
-          {"caminho": "D:\\KORVA\\JOQ\\A.DLL", "tamanho": 1, "sha256": "1", "operacao": "x"},
-          {"caminho": "D:\\KORVA\\JOQ\\B.DLL", "tamanho": 2, "sha256": "2", "operacao": "x"},
-          {"caminho": "d:/korva/joq/a.dll", "tamanho": 3, "sha256": "3", "operacao": "y"}],
-        "modulos": [{"programa": "FISCAL.EXE", "versao": "1"}, {"programa": "fiscal.exe",
-                     "versao": "2"}]})");
+          {"caminho": "D:\\KORVA\\JOQ\\A.DLL", "tamanho": 1, "sha256": "%1", "operacao": "x"},
+          {"caminho": "D:\\KORVA\\JOQ\\B.DLL", "tamanho": 2, "sha256": "%2", "operacao": "x"},
+          {"caminho": "d:/korva/joq/a.dll", "tamanho": 3, "sha256": "%3", "operacao": "y"}],
+        "modulos": [%4, %5]})")
+                   .arg(sha1, sha2, sha3, modulo("FISCAL.EXE", "1"), modulo("fiscal.exe", "2"))
+                   .toUtf8());
     const auto lido = LeRegistro(kPasta);
     ASSERT_TRUE(lido.has_value());
     ASSERT_EQ(lido->arquivos.size(), 2);
-    EXPECT_EQ(lido->arquivos[0], (ArquivoRegistrado{"d:/korva/joq/a.dll", 3, "3", "y"}));
+    EXPECT_EQ(lido->arquivos[0], (ArquivoRegistrado{"d:/korva/joq/a.dll", 3, sha3, "y"}));
     EXPECT_EQ(lido->arquivos[1].caminho, "D:\\KORVA\\JOQ\\B.DLL");
     ASSERT_EQ(lido->modulos.size(), 1);
     EXPECT_EQ(lido->modulos[0].versao, "2");
 }
+
+namespace {
+
+// A record of the JOQ edition on drive D whose only file entry is the one given.
+QByteArray Registro(const char *arquivo) {
+    return QString(R"({"versao_esquema": 1, "edicao": "JOQ", "cliente": "2.5", "unidade": "D",
+        "versao_programa": "1.0", "arquivos": [%1], "modulos": []})")
+        .arg(arquivo)
+        .toUtf8();
+}
+
+} // namespace
 
 TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
     QDir().mkpath(host('D', "KORVA/JOQ"));
@@ -120,13 +141,15 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
          "tem a versão de esquema 3, que este instalador não conhece"},
         {"{\"arquivos\": []}", "tem a versão de esquema"},
         // Sizes a byte count cannot have, or that a double does not hold exactly.
-        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A", "tamanho": 1e19}]})",
-         "está danificado: o tamanho de D:\\A não é válido"},
-        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A", "tamanho": -1}]})",
-         "está danificado"},
-        {R"({"versao_esquema": 1, "arquivos": [{"caminho": "D:\\A",
-            "tamanho": 9007199254740994}]})",
-         "está danificado"},
+        {Registro(R"({"caminho": "D:\\KORVA\\JOQ\\A", "tamanho": 1e19, "sha256": "",
+                      "operacao": "x"})"),
+         "o campo arquivos[0].tamanho não é um inteiro entre 0 e 2^53"},
+        {Registro(R"({"caminho": "D:\\KORVA\\JOQ\\A", "tamanho": -1, "sha256": "",
+                      "operacao": "x"})"),
+         "o campo arquivos[0].tamanho não é um inteiro"},
+        {Registro(R"({"caminho": "D:\\KORVA\\JOQ\\A", "tamanho": 9007199254740994,
+                      "sha256": "", "operacao": "x"})"),
+         "o campo arquivos[0].tamanho não é um inteiro"},
     };
     for (const auto &c : casos) {
         raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", c.conteudo);
