@@ -100,6 +100,8 @@ for arquivo in usr/bin/KORVA_INSTALL "$lib/libKorvaLib.so" "$lib/libKorvaMM.so" 
   "$doc/esquemas/resumo.schema.json" "$doc/ansible-korva_estacao/README.md"; do
   [ -e "$r/$arquivo" ] || falha "o pacote não instalou /$arquivo"
 done
+[ -d "$r/etc/korva/chaves-modulos" ] && [ -z "$(ls -A "$r/etc/korva/chaves-modulos")" ] ||
+  falha "o pacote não instalou a pasta vazia /etc/korva/chaves-modulos"
 programa="$r/usr/bin/KORVA_INSTALL"
 contem "$("$programa" --help 2>&1)" "--silencioso" "KORVA_INSTALL --help instalado"
 contem "$(zcat "$r/usr/share/man/man1/KORVA_INSTALL.1.gz")" "silencioso" "página de manual"
