@@ -1,7 +1,9 @@
 // Scale benchmark: what one file costs as the number of files grows. A silent installation
 // (KORVA_INSTALL --silencioso: folders, runtime files, connection, the module from the
 // database, the run's record) of a module whose archive holds 1,000 small files and of one
-// holding 16,000, against `bsdtar -xf` of the same archives on disk. Each run goes into a fresh
+// holding 16,000, against `bsdtar -xf` of the same archives on disk; and the undo of such a
+// module's extraction killed at its end, then repaired (KORVA_INSTALL --repara: the journal's
+// files removed, then the module extracted again). Each run goes into a fresh
 // drive folder, round by round (interleaved), and every output is checked (each file of the
 // archive by size and CRC-32). Prints min / median / max of each side's time per 1,000 files,
 // the ratio of the per-file time at 16,000 files to the one at 1,000 (goal <= 1.2: a file
@@ -19,10 +21,13 @@
 #include "bench/descompacta/Conferencia.h"
 #include "bench/modulo/ModuloNoBanco.h"
 #include "bench/modulo/RodadaExtracao.h"
+#include "installer/registro/LeituraDiario.h"
 #include "tests/database/BancoTeste.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,23 +52,18 @@ void MapeiaUnidade(const QString &pasta) {
     qputenv("KORVA_UNIDADES", ("D=" + pasta).toUtf8());
 }
 
-// The silent installation's command, the module's program to be appended; its lines on
-// standard error (one per file written) are dropped.
+// A command whose lines on standard error (one per file written) are dropped.
+QStringList SemErros(const QStringList &comando) {
+    return QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" \"$@\" 2>/dev/null")} +
+           comando;
+}
+
+// The silent installation's command, the module's program to be appended.
 QStringList Instalacao(const BancoTeste &banco) {
-    return {QStringLiteral("sh"),
-            QStringLiteral("-c"),
-            QStringLiteral("exec \"$0\" \"$@\" 2>/dev/null"),
-            QStringLiteral(KORVA_INSTALL_PROGRAMA),
-            "--silencioso",
-            "--sistema",
-            "Falcira",
-            "--unidade",
-            "D",
-            "--servidor",
-            "localhost",
-            "--banco",
-            banco.arquivo(),
-            "--modulo"};
+    return SemErros({QStringLiteral(KORVA_INSTALL_PROGRAMA), "--silencioso", "--sistema", "Falcira",
+                     "--unidade", "D", "--servidor", "localhost", "--banco", banco.arquivo(),
+                     "--modulo"});
 }
 
 // The names an installation leaves in the system folder besides the module's files.
@@ -80,6 +80,25 @@ QStringList NomesDaInstalacaoSemModulo(const BancoTeste &banco, const QString &p
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QDir(pasta).removeRecursively();
     return nomes;
+}
+
+// A drive folder as a silent installation killed at the end of its module's extraction leaves
+// it, made once per module: every file of the module written and listed as new in the journal
+// of an operation that never ended, the record of the installation as it stood.
+void PreparaExtracaoMorta(const BancoTeste &banco, const ModuloDeTeste &m, const QString &pasta) {
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    MapeiaUnidade(pasta);
+    if (!korva::bench::Executa(Instalacao(banco) + QStringList{m.programa}))
+        throw std::runtime_error("the installation to be killed failed");
+    QByteArray diario = "O\t1\t" + QUrl::toPercentEncoding("Extrair o módulo " + m.programa) + '\n';
+    for (const ArquivoEsperado &e : m.esperados)
+        diario +=
+            LinhaArquivo({PastaDiario::Sistema, 0, korva::CaminhoInterno(e.nome), false}) + '\n';
+    QFile arquivo(pasta + '/' + kSistema + "/KORVA_INSTALACAO.diario");
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        arquivo.write(diario) != diario.size())
+        throw std::runtime_error("the killed run's journal could not be written");
 }
 
 // Median of the per-round ratios of (a per file) to (b per file).
@@ -143,6 +162,27 @@ int main(int argc, char **argv) {
                              }});
         }
         for (const ModuloDeTeste &m : modulos) {
+            const QString modelo = QString("%1/morta%2").arg(trabalho).arg(m.arquivos);
+            PreparaExtracaoMorta(banco, m, modelo);
+            const QString pasta = QString("%1/desfaz%2").arg(trabalho).arg(m.arquivos);
+            lados.push_back({QString("undo + repair %1").arg(m.arquivos), [&, modelo, pasta] {
+                                 return RodaNaPasta(
+                                     "undo + repair",
+                                     SemErros({QStringLiteral(KORVA_INSTALL_PROGRAMA), "--repara",
+                                               "--sistema", "Falcira", "--unidade"}),
+                                     pasta, "D",
+                                     [&] {
+                                         MapeiaUnidade(pasta);
+                                         korva::bench::Executa({"cp", "-a", modelo + "/.", pasta});
+                                     },
+                                     [&] {
+                                         return ConferePasta(pasta + '/' + kSistema, m.esperados,
+                                                             doSistema);
+                                     },
+                                     pico);
+                             }});
+        }
+        for (const ModuloDeTeste &m : modulos) {
             const QString pasta = QString("%1/bsdtar%2").arg(trabalho).arg(m.arquivos);
             lados.push_back({QString("bsdtar -xf %1").arg(m.arquivos), [&, pasta] {
                                  return RodaNaPasta(
@@ -151,7 +191,8 @@ int main(int argc, char **argv) {
                                      [&] { return ConferePasta(pasta, m.esperados, {}); }, pico);
                              }});
         }
-        std::printf("Silent installs of modules of %d and %d small files (1-4 KiB)\n",
+        std::printf("Silent installs, and killed extractions undone then repaired, of modules of "
+                    "%d and %d small files (1-4 KiB)\n",
                     modulos[0].arquivos, modulos[1].arquivos);
         std::printf("load before: %s\n%d interleaved rounds ", qPrintable(korva::bench::Carga()),
                     rodadas);
@@ -172,13 +213,18 @@ int main(int argc, char **argv) {
         QDir(trabalho).removeRecursively();
         const int pequeno = modulos[0].arquivos, grande = modulos[1].arquivos;
         const double nosso = RazaoPorArquivo((*tempos)[1], grande, (*tempos)[0], pequeno);
+        const double desfaz = RazaoPorArquivo((*tempos)[3], grande, (*tempos)[2], pequeno);
         std::printf("ratio install / bsdtar -xf: %.2f at %d files, %.2f at %d (median)\n",
-                    RazaoPorArquivo((*tempos)[0], 1, (*tempos)[2], 1), pequeno,
-                    RazaoPorArquivo((*tempos)[1], 1, (*tempos)[3], 1), grande);
+                    RazaoPorArquivo((*tempos)[0], 1, (*tempos)[4], 1), pequeno,
+                    RazaoPorArquivo((*tempos)[1], 1, (*tempos)[5], 1), grande);
+        std::printf("ratio undo + repair / bsdtar -xf: %.2f at %d files, %.2f at %d (median)\n",
+                    RazaoPorArquivo((*tempos)[2], 1, (*tempos)[4], 1), pequeno,
+                    RazaoPorArquivo((*tempos)[3], 1, (*tempos)[5], 1), grande);
         std::printf("bsdtar ratio per file 16k / 1k: %.2f (median)\n",
-                    RazaoPorArquivo((*tempos)[3], grande, (*tempos)[2], pequeno));
-        std::printf("ratio per file 16k / 1k: %.2f (median; goal <= %.1f: %s)\n", nosso, kMetaRazao,
-                    nosso <= kMetaRazao ? "met" : "MISSED");
+                    RazaoPorArquivo((*tempos)[5], grande, (*tempos)[4], pequeno));
+        for (const auto &[nome, razao] : {std::pair{"install", nosso}, std::pair{"undo", desfaz}})
+            std::printf("%s ratio per file 16k / 1k: %.2f (median; goal <= %.1f: %s)\n", nome,
+                        razao, kMetaRazao, razao <= kMetaRazao ? "met" : "MISSED");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_escala: %s\n", e.what());
         return 1;

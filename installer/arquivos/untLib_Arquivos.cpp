@@ -3,6 +3,7 @@
 #include "platform/Aplicacao.h"
 #include "platform/AreaTrabalho.h"
 #include "platform/Compactador.h"
+#include "platform/Descritor.h"
 #include "platform/ErroSistema.h"
 #include "installer/log/LogInstalador.h"
 #include "platform/Unidades.h"
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +38,27 @@ void MoveParaBackup(const QString &caminho) {
         QFile::rename(caminho, backup);
 }
 
+// A folder root makes inside a user's folder belongs to that user, as the folder around it
+// does: the workstation's user writes the system's LOG, UPDATE and TEMP after an installation
+// run as root. Both folders are held by descriptors, never followed through a link; a failure
+// leaves the folder root's, which only the user's writes notice.
+void DaAoDonoDaPastaAcima(const QString &host, const QString &pasta) {
+    if (::geteuid() != 0)
+        return;
+    const korva::Descritor acima(::open(QFile::encodeName(QFileInfo(host).path()).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat dados {};
+    if (!acima.valido() || ::fstat(acima.fd(), &dados) != 0 || dados.st_uid == 0)
+        return;
+    const korva::Descritor feita(::openat(acima.fd(),
+                                          QFile::encodeName(QFileInfo(host).fileName()).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!feita.valido() || ::fchown(feita.fd(), dados.st_uid, dados.st_gid) != 0)
+        qCWarning(korvaInstalador).noquote()
+            << QStringLiteral("A pasta %1 continua do administrador: %2.")
+                   .arg(pasta, korva::MotivoErroSistema(errno));
+}
+
 } // namespace
 
 bool CriaPasta(const QString &pasta) {
@@ -42,8 +67,10 @@ bool CriaPasta(const QString &pasta) {
         if (QFileInfo(host).isDir())
             return true;
         errno = 0;
-        if (QDir().mkdir(host))
+        if (QDir().mkdir(host)) {
+            DaAoDonoDaPastaAcima(host, pasta);
             return true;
+        }
         qCWarning(korvaInstalador).noquote()
             << QStringLiteral("Não foi possível criar a pasta %1: %2.")
                    .arg(pasta, korva::MotivoErroSistema(errno ? errno : EIO));

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using korva::AplicacaoGravadora;
 using korva::teste::EntradaZip;
 using korva::teste::GravaZip;
@@ -48,6 +51,26 @@ TEST_F(ArquivosTest, CriaPastaFazSoOUltimoNivel) {
                                              "nesta estação."),
                            QString::fromUtf8("korva.instalador: Não foi possível criar a pasta "
                                              "C:\\arquivo: o arquivo já existe.")}));
+}
+
+// Folders root makes inside a user's drive folder are that user's, as the drive folder is,
+// down the tree; inside root's own folder they stay root's.
+TEST_F(ArquivosTest, PastaFeitaPeloAdministradorEDoDonoDaPastaAcima) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root gives a folder away";
+    constexpr uid_t kUsuario = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(host('D')).constData(), kUsuario, kUsuario), 0);
+    ASSERT_TRUE(CriaPasta("D:\\KORVA"));
+    ASSERT_TRUE(CriaPasta("D:\\KORVA\\JOQ"));
+    ASSERT_TRUE(CriaPasta("C:\\KORVA"));
+    const auto dono = [](const QString &pasta) {
+        struct stat dados {};
+        ::lstat(QFile::encodeName(pasta).constData(), &dados);
+        return std::pair{dados.st_uid, dados.st_gid};
+    };
+    EXPECT_EQ(dono(host('D', "KORVA")), std::pair(kUsuario, gid_t(kUsuario)));
+    EXPECT_EQ(dono(host('D', "KORVA/JOQ")), std::pair(kUsuario, gid_t(kUsuario)));
+    EXPECT_EQ(dono(host('C', "KORVA")).first, 0u);
 }
 
 TEST_F(ArquivosTest, DescompactaTudoSemCaminhosSubstituindoExistentes) {
