@@ -80,7 +80,7 @@ function(korva_chave_ead alvo publica)
   file(READ ${publica} hex HEX)
   _korva_bytes_escapados("${hex}" KORVA_CHAVE_PUBLICA_EAD)
   set(fonte ${CMAKE_CURRENT_BINARY_DIR}/ChaveEmbutida.cpp)
-  configure_file(${PROJECT_SOURCE_DIR}/korvalib/ChaveEmbutida.cpp.in ${fonte} @ONLY
+  configure_file(${PROJECT_SOURCE_DIR}/korvalib/ead/ChaveEmbutida.cpp.in ${fonte} @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
   target_sources(${alvo} PRIVATE ${fonte})
 

@@ -1,6 +1,6 @@
 #include "korvalib/Cifras.h"
 
-#include "korvalib/Hexadecimal.h"
+#include "korvalib/comum/Hexadecimal.h"
 
 namespace korvalib {
 

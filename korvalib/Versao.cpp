@@ -1,6 +1,6 @@
 #include "korvalib/Versao.h"
 
-#include "korvalib/Erros.h"
+#include "korvalib/comum/Erros.h"
 
 #include "platform/Cp1252.h"
 

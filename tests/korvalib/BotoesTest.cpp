@@ -1,4 +1,4 @@
-#include "korvalib/TFlatButton.h"
+#include "korvalib/janelas/TFlatButton.h"
 #include "tests/korvalib/TesteKorvaLib.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The outbox of the automatic error reports against the project's SMTP server: two programs
 // sending at once, files planted by another user, an outbox that is a link, and the waits of a
 // report whose server stalls.
-#include "korvalib/CaixaDeSaida.h"
-#include "korvalib/MostrarError.h"
+#include "korvalib/janelas/CaixaDeSaida.h"
+#include "korvalib/janelas/MostrarError.h"
 
 #include "tests/korvalib/JanelasKorva.h"
 #include "tests/support/LeitorMime.h"

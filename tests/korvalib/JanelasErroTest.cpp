@@ -1,15 +1,15 @@
-#include "korvalib/CaixaDeSaida.h"
-#include "korvalib/Mail.h"
-#include "korvalib/MostrarError.h"
-#include "korvalib/RelatorioAutomatico.h"
-#include "korvalib/TrataErros.h"
+#include "korvalib/janelas/CaixaDeSaida.h"
+#include "korvalib/janelas/Mail.h"
+#include "korvalib/janelas/MostrarError.h"
+#include "korvalib/janelas/RelatorioAutomatico.h"
+#include "korvalib/janelas/TrataErros.h"
 
 #include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/JanelasKorva.h"
 #include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
-#include "korvalib/TFlatButton.h"
+#include "korvalib/janelas/TFlatButton.h"
 
 #include <QAction>
 #include <QApplication>

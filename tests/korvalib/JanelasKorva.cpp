@@ -1,6 +1,6 @@
 #include "tests/korvalib/JanelasKorva.h"
 
-#include "korvalib/Mail.h"
+#include "korvalib/janelas/Mail.h"
 
 #include <QFile>
 

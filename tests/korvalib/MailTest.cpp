@@ -1,10 +1,10 @@
-#include "korvalib/Mail.h"
+#include "korvalib/janelas/Mail.h"
 
 #include "tests/korvalib/JanelasKorva.h"
 #include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
-#include "korvalib/TFlatButton.h"
+#include "korvalib/janelas/TFlatButton.h"
 
 #include <QFileDialog>
 #include <QLabel>

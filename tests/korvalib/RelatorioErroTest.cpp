@@ -1,10 +1,10 @@
-#include "korvalib/MostrarError.h"
-#include "korvalib/RelatorioAutomatico.h"
-#include "korvalib/TextoRelatorio.h"
-#include "korvalib/TrataErros.h"
+#include "korvalib/janelas/MostrarError.h"
+#include "korvalib/janelas/RelatorioAutomatico.h"
+#include "korvalib/janelas/TextoRelatorio.h"
+#include "korvalib/janelas/TrataErros.h"
 
 #include "platform/relatorio/ExportacaoRelatorio.h"
-#include "korvalib/RelatorioErro.h"
+#include "korvalib/janelas/RelatorioErro.h"
 
 #include "tests/korvalib/JanelasKorva.h"
 

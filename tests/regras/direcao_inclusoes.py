@@ -11,7 +11,11 @@ import sys
 SALAS = [
     ("platform", 0),
     ("shared/ui", 1),
-    ("korvalib", 2),
+    ("korvalib/memoria", 1),
+    ("korvalib/comum", 2),
+    ("korvalib/ead", 3),
+    ("korvalib/janelas", 3),
+    ("korvalib", 4),
     ("installer/log", 2),
     ("installer/database", 3),
     ("installer/escolhas", 4),
