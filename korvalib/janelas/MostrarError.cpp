@@ -14,15 +14,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <memory>
 
 namespace korvalib {
 
 namespace MostrarError {
-QString EmailRemetente;
-QString SenhaEmail;
-QString ServidorSMTP;
+korva::ContaSMTP Conta;
 QString SufixoAssunto;
 QPointer<TFrmMostrarErro> FrmMostrarErro;
 } // namespace MostrarError
@@ -61,14 +60,12 @@ void TFrmMostrarErro::setTextoRelatorio(const QString &texto) {
 
 void TFrmMostrarErro::FormShow() {
     using namespace MostrarError;
-    if (!EnviaRelatorio(ServidorSMTP, EmailRemetente, SenhaEmail))
+    if (!Conta.Completa())
         return;
     TFrmMail composer;
     const bool enviado = EnviaRelatorioAutomatico(
         composer,
-        {ServidorSMTP,
-         EmailRemetente,
-         SenhaEmail,
+        {Conta,
          QStringLiteral("Post Error - ") + SufixoAssunto,
          relatorio,
          {QStringLiteral("\r\r"), QStringLiteral("Korva Send Mail - envio de correio eletrônico"),
@@ -83,7 +80,7 @@ void TFrmMostrarErro::BtBtnImprimirClick() {
         layout, this,
         EnvioPorEmail({korva::FormatoRelatorio::JPEG},
                       QStringLiteral("Post Error - ") + MostrarError::SufixoAssunto,
-                      MostrarError::ServidorSMTP));
+                      MostrarError::Conta.servidor));
 }
 
 void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Terminal,
@@ -94,9 +91,8 @@ void *MostrarErro(const QString &Erro, const QString &Sistema, const QString &Te
     // next modal loop, whichever export or caller window ran it.
     const auto formulario = std::make_unique<TFrmMostrarErro>();
     MostrarError::FrmMostrarErro = formulario.get();
-    MostrarError::EmailRemetente = EmailRemetente;
-    MostrarError::SenhaEmail = SenhaEmail;
-    MostrarError::ServidorSMTP = ServidorSMTP;
+    MostrarError::Conta = {ServidorSMTP, EmailRemetente, SenhaEmail};
+    const auto esquece = qScopeGuard([] { MostrarError::Conta.EsqueceSenha(); });
     MostrarError::SufixoAssunto = SufixoAssunto;
     formulario->setTextoRelatorio(TextoRelatorioErro(
         {Sistema, Terminal, Usuario, Formulario, DataHoraRelatorio(QDateTime::currentDateTime())},

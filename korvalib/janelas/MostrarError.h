@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/smtp/ClienteSMTP.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -34,11 +36,10 @@ private:
     QString relatorio;
 };
 
-// Module state of the error window: the SMTP values of the last call.
+// Module state of the error window: the SMTP account of the current call (its ServidorSMTP,
+// EmailRemetente and SenhaEmail; the password forgotten when the call returns) and its subject.
 namespace MostrarError {
-extern QString EmailRemetente;
-extern QString SenhaEmail;
-extern QString ServidorSMTP;
+extern korva::ContaSMTP Conta;
 extern QString SufixoAssunto;
 extern QPointer<TFrmMostrarErro> FrmMostrarErro;
 } // namespace MostrarError

@@ -65,21 +65,17 @@ void GuardaNaCaixaDeSaida(const korva::MensagemEmail &mensagem) {
 
 } // namespace
 
-bool EnviaRelatorio(const QString &servidor, const QString &remetente, const QString &senha) {
-    return !servidor.isEmpty() && !remetente.isEmpty() && !senha.isEmpty();
-}
-
 bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &relatorio) {
     const Fabricante fabricante = DadosFabricante();
     Mail::FrmMail = &composer;
     Mail::ModoRelatorioErro = true;
-    Mail::ServidorSMTP = relatorio.servidor;
+    Mail::ServidorSMTP = relatorio.conta.servidor;
     Mail::CopiaOculta = fabricante.emailCopia;
     QStringList linhas = korva::LinhasMemo(relatorio.texto);
     for (const QString &linha : relatorio.linhasFinais)
         linhas += korva::LinhasMemo(linha);
-    composer.PreencheRelatorio(relatorio.remetente, relatorio.senha, fabricante.emailSuporte,
-                               relatorio.assunto, linhas.join('\n'));
+    composer.PreencheRelatorio(relatorio.conta.usuario, relatorio.conta.senha,
+                               fabricante.emailSuporte, relatorio.assunto, linhas.join('\n'));
     // A check that stops this send must not leave the result of an earlier one.
     Mail::EmailEnviado = false;
     composer.setPrazo(QDeadlineTimer(std::chrono::seconds(korva::EsperaSMTP())));
@@ -88,8 +84,7 @@ bool EnviaRelatorioAutomatico(TFrmMail &composer, const RelatorioAutomatico &rel
     // The kept reports have what was left of the deadline when the send ended: the time the
     // user took to read the notice is not the server's.
     if (Mail::EmailEnviado)
-        EnviaPendentes({relatorio.servidor, relatorio.remetente, relatorio.senha},
-                       QDeadlineTimer(composer.restanteDoPrazo()));
+        EnviaPendentes(relatorio.conta, QDeadlineTimer(composer.restanteDoPrazo()));
     else if (composer.falhouNoEnvio())
         GuardaNaCaixaDeSaida(composer.MontaMensagem());
     return Mail::EmailEnviado;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/smtp/ClienteSMTP.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,16 +11,11 @@ class TFrmMail;
 
 // An error report e-mailed to the maker's support by the error windows.
 struct RelatorioAutomatico {
-    QString servidor;
-    QString remetente;
-    QString senha;
+    korva::ContaSMTP conta; // the sender's account; the caller's window's module state
     QString assunto;
     QString texto;            // the report text, lines separated by CR
     QStringList linhasFinais; // added after the report
 };
-
-// Whether the caller gave what an automatic report needs: server, sender and password.
-bool EnviaRelatorio(const QString &servidor, const QString &remetente, const QString &senha);
 
 // Fills a hidden composer in error-report mode (support mailbox as recipient, the second
 // mailbox as blind copy) and runs its send action, with its checks and messages. Answers

@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,9 +27,7 @@
 namespace korvalib {
 
 namespace TrataErros {
-QString ServidorSMTP;
-QString EmailRemetente;
-QString SenhaEmail;
+korva::ContaSMTP Conta;
 QString SufixoAssunto;
 QString Sistema;
 QString Terminal;
@@ -134,13 +133,11 @@ void TReconcileErrorForm::FormCreate(QObject *dataSet, TipoAtualizacao tipo,
     UpdateData->verticalHeader()->setDefaultSectionSize(
         UpdateData->fontMetrics().boundingRect(QStringLiteral("SWgjp")).height() + 7);
 
-    if (!EnviaRelatorio(ServidorSMTP, EmailRemetente, SenhaEmail))
+    if (!Conta.Completa())
         return;
     composer = new TFrmMail(this);
     if (EnviaRelatorioAutomatico(*composer,
-                                 {ServidorSMTP,
-                                  EmailRemetente,
-                                  SenhaEmail,
+                                 {Conta,
                                   QStringLiteral("Reconcile Error - ") + SufixoAssunto,
                                   relatorio,
                                   {QStringLiteral(" \r "),
@@ -180,7 +177,7 @@ void TReconcileErrorForm::BitBtn2Click() {
         layout, this,
         EnvioPorEmail({korva::FormatoRelatorio::JPEG, korva::FormatoRelatorio::HTML},
                       QStringLiteral("Reconcile Error - ") + TrataErros::SufixoAssunto,
-                      TrataErros::ServidorSMTP));
+                      TrataErros::Conta.servidor));
 }
 
 AcaoReconciliacao HandleReconcileError(QObject *DataSet, int UpdateKind,
@@ -189,9 +186,8 @@ AcaoReconciliacao HandleReconcileError(QObject *DataSet, int UpdateKind,
                                        const QString &SenhaEmail, const QString &SufixoAssunto,
                                        const QString &Sistema, const QString &Terminal,
                                        const QString &Usuario, const QString &Formulario) {
-    TrataErros::ServidorSMTP = ServidorSMTP;
-    TrataErros::EmailRemetente = EmailRemetente;
-    TrataErros::SenhaEmail = SenhaEmail;
+    TrataErros::Conta = {ServidorSMTP, EmailRemetente, SenhaEmail};
+    const auto esquece = qScopeGuard([] { TrataErros::Conta.EsqueceSenha(); });
     TrataErros::SufixoAssunto = SufixoAssunto;
     TrataErros::Sistema = Sistema;
     TrataErros::Terminal = Terminal;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/smtp/ClienteSMTP.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -80,9 +82,7 @@ private:
 
 // Module state of the reconcile dialog: the texts of the last call and its time stamp.
 namespace TrataErros {
-extern QString ServidorSMTP;
-extern QString EmailRemetente;
-extern QString SenhaEmail;
+extern korva::ContaSMTP Conta; // the password forgotten when the call returns
 extern QString SufixoAssunto;
 extern QString Sistema;
 extern QString Terminal;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -245,6 +247,17 @@ EnderecoServidor EnderecoDoServidor(const QString &servidor) {
     if (numero && valor > 0 && valor < 65536)
         endereco.porta = valor;
     return endereco;
+}
+
+bool ContaSMTP::Completa() const {
+    return !servidor.isEmpty() && !usuario.isEmpty() && !senha.isEmpty();
+}
+
+void ContaSMTP::EsqueceSenha() {
+    // A shared copy would be detached, not overwritten: only the one buffer of this holder is.
+    if (senha.isDetached())
+        std::fill(senha.begin(), senha.end(), QChar(u'\0'));
+    senha = QString();
 }
 
 void EnviaEmail(const ContaSMTP &conta, const MensagemEmail &mensagem, const EventosEnvio &eventos,

@@ -31,11 +31,17 @@ struct EnderecoServidor {
 };
 EnderecoServidor EnderecoDoServidor(const QString &servidor);
 
-// The account the message is sent with. The password goes to the server only.
+// The account the message is sent with: the one holder of an SMTP password in the program. The
+// password goes to the server only, and is forgotten once the call that gave it ends.
 struct ContaSMTP {
     QString servidor; // as EnderecoDoServidor reads it
     QString usuario;
     QString senha;
+
+    // Whether a message can be attempted: server, user and password all given.
+    bool Completa() const;
+    // Overwrites the password's characters in memory, then empties it.
+    void EsqueceSenha();
 };
 
 // Work events of a send: the expected size in bytes when the message starts to go out, the

@@ -233,6 +233,12 @@ TEST_F(JanelaMostrarErro, AssuntoAutomaticoLongoVaiInteiro) {
               QStringLiteral("Post Error - ") + sufixo);
     EXPECT_EQ(DecodificaCabecalho(LeMime(recebidas[1].dados).cabecalhos.value("subject")),
               QStringLiteral("Reconcile Error - ") + sufixo);
+    // Each window keeps its account until the next call, but not the password past its own.
+    for (const korva::ContaSMTP *conta : {&MostrarError::Conta, &TrataErros::Conta}) {
+        EXPECT_EQ(conta->servidor, servidor.endereco());
+        EXPECT_EQ(conta->usuario, kUsuario);
+        EXPECT_TRUE(conta->senha.isEmpty());
+    }
 }
 
 // Reports that cannot go out (server stopped, login refused, no confirmation in time) wait in
