@@ -8,6 +8,7 @@
 #include "installer/database/ufrmDMServer.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <optional>
@@ -16,26 +17,36 @@ namespace {
 
 const QString kRepara = "Reparar a instalação";
 
-// A recorded module's files and its launcher, when it has one.
-QStringList ArquivosEAtalho(const ModuloRegistrado &modulo) {
-    return modulo.atalho.isEmpty() ? modulo.arquivos : modulo.arquivos + QStringList{modulo.atalho};
-}
+// Which recorded modules hold each file (their archives', or their launcher), in the record's
+// order, keyed by the file's Windows path as Windows compares it: built once, asked per file.
+class DonosDosArquivos {
+public:
+    explicit DonosDosArquivos(const InstalacaoRegistrada &instalacao) {
+        const QList<ModuloRegistrado> &modulos = instalacao.registro.modulos;
+        for (qsizetype i = 0; i < modulos.size(); ++i) {
+            const auto anota = [&](const QString &arquivo) {
+                QList<qsizetype> &donos =
+                    indice[korva::CaminhoWindows(CaminhoDoModulo(instalacao.pasta, arquivo))];
+                if (donos.isEmpty() || donos.last() != i)
+                    donos << i;
+            };
+            for (const QString &arquivo : modulos[i].arquivos)
+                anota(arquivo);
+            if (!modulos[i].atalho.isEmpty())
+                anota(modulos[i].atalho);
+        }
+    }
 
-// The recorded modules whose archives hold the file, or whose launcher it is, in the record's
-// order (a file that several archives hold, such as LEIAME.TXT, is what the last of them left);
-// none for a file of no module.
-QList<ModuloRegistrado> ModulosDoArquivo(const InstalacaoRegistrada &instalacao,
-                                         const QString &caminho) {
-    QList<ModuloRegistrado> modulos;
-    for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        for (const QString &arquivo : ArquivosEAtalho(m))
-            if (CaminhoDoModulo(instalacao.pasta, arquivo).compare(caminho, Qt::CaseInsensitive) ==
-                0) {
-                modulos << m;
-                break;
-            }
-    return modulos;
-}
+    // The positions in the record of the modules that hold the file (a file that several
+    // archives hold, such as LEIAME.TXT, is what the last of them left); none for a file of no
+    // module.
+    QList<qsizetype> De(const QString &caminho) const {
+        return indice.value(korva::CaminhoWindows(caminho));
+    }
+
+private:
+    QHash<korva::CaminhoWindows, QList<qsizetype>> indice;
+};
 
 // The module's recorded version, extracted again from the database.
 void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegistrado> &modulos,
@@ -67,7 +78,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
     GravaConexaoDada(respostas, instalacao, resultado);
     // The program's files take room and time to unpack: only once a file needs them.
     std::optional<ArquivosDoPrograma> programa;
-    QList<ModuloRegistrado> modulos;
+    const DonosDosArquivos donosDosArquivos(instalacao);
+    QSet<qsizetype> modulos; // positions in the record of the modules to extract again
     for (const ArquivoDivergente &divergente :
          ArquivosDivergentes(instalacao.pasta, instalacao.registro)) {
         const QString &caminho = divergente.caminho;
@@ -83,10 +95,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
             << caminho;
         // The file is as the last module holding it left it; the modules after that one that
         // share its files come with it below.
-        if (const QList<ModuloRegistrado> donos = ModulosDoArquivo(instalacao, caminho);
-            !donos.isEmpty()) {
-            if (!modulos.contains(donos.last()))
-                modulos << donos.last();
+        if (const QList<qsizetype> donos = donosDosArquivos.De(caminho); !donos.isEmpty()) {
+            modulos.insert(donos.last());
             continue;
         }
         if (!programa)
@@ -98,20 +108,23 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
     }
     // A module extracted again rewrites the files it shares with modules after it in the
     // record (LEIAME.TXT): those are extracted again too.
-    for (qsizetype i = 0; i < modulos.size(); ++i) {
-        const qsizetype posicao = instalacao.registro.modulos.indexOf(modulos[i]);
-        for (const QString &arquivo : modulos[i].arquivos)
-            for (const ModuloRegistrado &dono :
-                 ModulosDoArquivo(instalacao, CaminhoDoModulo(instalacao.pasta, arquivo)))
-                if (instalacao.registro.modulos.indexOf(dono) > posicao && !modulos.contains(dono))
-                    modulos << dono;
+    const QList<ModuloRegistrado> &registrados = instalacao.registro.modulos;
+    for (QList<qsizetype> pendentes(modulos.cbegin(), modulos.cend()); !pendentes.isEmpty();) {
+        const qsizetype posicao = pendentes.takeLast();
+        for (const QString &arquivo : registrados[posicao].arquivos)
+            for (const qsizetype dono :
+                 donosDosArquivos.De(CaminhoDoModulo(instalacao.pasta, arquivo)))
+                if (dono > posicao && !modulos.contains(dono)) {
+                    modulos.insert(dono);
+                    pendentes << dono;
+                }
     }
     // Extracted again in the record's order, as the installation extracted them: a file that
     // several of them hold ends as the last one leaves it.
     QList<ModuloRegistrado> emOrdem;
-    for (const ModuloRegistrado &m : instalacao.registro.modulos)
-        if (modulos.contains(m))
-            emOrdem << m;
+    for (qsizetype i = 0; i < registrados.size(); ++i)
+        if (modulos.contains(i))
+            emOrdem << registrados[i];
     if (!emOrdem.isEmpty())
         ReparaModulos(respostas, emOrdem, instalacao, resultado);
 }
