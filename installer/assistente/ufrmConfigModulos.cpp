@@ -64,24 +64,10 @@ QIcon GlifoExtrair() {
     return QIcon(glifo);
 }
 
-// The mark of a row whose version is not validly signed: a warning icon in its first cell, with
-// the reason as its tooltip; nothing for a valid signature.
-QVariant MarcaAssinatura(const korva::SituacaoAssinatura &situacao, int papel) {
-    if (situacao.estado == korva::EstadoAssinatura::Valida)
-        return QVariant();
-    if (papel == Qt::DecorationRole)
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    if (papel == Qt::ToolTipRole)
-        return situacao.estado == korva::EstadoAssinatura::Ausente
-                   ? QStringLiteral("Módulo sem assinatura")
-                   : QStringLiteral("Assinatura inválida: %1").arg(situacao.motivo);
-    return QVariant();
-}
-
 // The list's columns, then "INSTALADA": the version of the row's program that the record of the
-// extraction folder lists as installed. The first cell of a row marks its signature; each row
-// is also marked as MarcaDaLinha says: bold when newer than the installed version, an icon with
-// its tooltip in the first cell for a state that needs attention.
+// extraction folder lists as installed. Each row is marked as MarcaDaLinha says: bold when
+// newer than the installed version, an icon with its tooltip in the first cell for a state that
+// needs attention (its version not validly signed).
 class ModeloModulos : public ModeloGrade {
 public:
     using ModeloGrade::ModeloGrade;
@@ -107,12 +93,6 @@ public:
         const bool instalada = indice.column() == ModeloGrade::columnCount();
         if (instalada && papel == Qt::DisplayRole)
             return instaladas.value(Texto(indice.row(), "EXECUTAVEL").toUpper());
-        if (indice.column() == 0 && indice.row() < assinaturas.size() &&
-            (papel == Qt::DecorationRole || papel == Qt::ToolTipRole)) {
-            const QVariant assinatura = MarcaAssinatura(assinaturas[indice.row()], papel);
-            if (assinatura.isValid())
-                return assinatura;
-        }
         const QVariant marca = Marca(indice, papel);
         if (marca.isValid() || instalada)
             return marca;
@@ -142,7 +122,11 @@ private:
         linha.nome = Texto(indice.row(), "MODULO");
         linha.executavel = Texto(indice.row(), "EXECUTAVEL");
         linha.versao = Texto(indice.row(), "VERSAO");
-        const MarcaLinha marca = MarcaDaLinha(linha, instaladas);
+        const auto assinatura =
+            indice.row() < assinaturas.size()
+                ? std::optional<korva::SituacaoAssinatura>(assinaturas[indice.row()])
+                : std::nullopt;
+        const MarcaLinha marca = MarcaDaLinha(linha, instaladas, assinatura);
         if (papel == Qt::FontRole) {
             if (!marca.maisNova)
                 return QVariant();

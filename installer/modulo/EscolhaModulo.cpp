@@ -39,11 +39,14 @@ QString PerguntaVersaoAntiga(const Modulo &linha, const QString &instalada) {
         .arg(linha.nome, instalada, linha.versao);
 }
 
-MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &instaladas) {
+MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &instaladas,
+                        const std::optional<korva::SituacaoAssinatura> &assinatura) {
     const QString instalada = Instalada(linha, instaladas);
     MarcaLinha marca;
     marca.maisNova = !instalada.isEmpty() && VersaoAnterior(instalada, linha.versao);
-    if (VersaoSubstituidaPorAntiga(linha, instaladas))
-        marca.atencao = QString("Versão mais antiga que a instalada (%1)").arg(instalada);
+    if (assinatura && assinatura->estado == korva::EstadoAssinatura::Ausente)
+        marca.atencao = "Módulo sem assinatura";
+    else if (assinatura && assinatura->estado == korva::EstadoAssinatura::Invalida)
+        marca.atencao = QString("Assinatura inválida: %1").arg(assinatura->motivo);
     return marca;
 }

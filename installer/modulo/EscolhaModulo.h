@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/modulo/ExtracaoModulo.h"
+#include "platform/assinatura/SituacaoAssinatura.h"
 
 #include <QHash>
 #include <QList>
@@ -24,10 +25,12 @@ std::optional<QString> VersaoSubstituidaPorAntiga(const Modulo &linha,
 QString PerguntaVersaoAntiga(const Modulo &linha, const QString &instalada);
 
 // How the list marks a row: newer than the installed version (shown in bold), and a state that
-// needs attention (an icon in the row's first cell, the text as its tooltip; empty for none).
-// One place for every state a row can be in.
+// needs attention, a version not validly signed (an icon in the row's first cell, the text as
+// its tooltip; empty for none). One place for every state a row can be in; assinatura is
+// nothing when the signatures could not be read.
 struct MarcaLinha {
     bool maisNova = false;
     QString atencao;
 };
-MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &instaladas);
+MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &instaladas,
+                        const std::optional<korva::SituacaoAssinatura> &assinatura);

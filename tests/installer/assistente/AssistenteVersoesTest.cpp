@@ -71,18 +71,18 @@ TEST_F(AssistenteVersoesTest, ComecaNaVersaoInstaladaSenaoNaMaisRecente) {
     EXPECT_EQ(instalada(linhaDaVersao("1.0.0.2")), "1.0.0.1");
     EXPECT_TRUE(negrito(linhaDaVersao("1.0.0.2"))) << "newer than the installed one";
     EXPECT_FALSE(negrito(linhaDaVersao("1.0.0.1")));
-    EXPECT_FALSE(modelo()->index(linhaDaVersao("1.0.0.1"), 0).data(Qt::DecorationRole).isValid());
+    // The database's versions are unsigned: the attention icon with its tooltip, beside the
+    // version's marks.
+    const QModelIndex primeira = modelo()->index(linhaDaVersao("1.0.0.2"), 0);
+    EXPECT_TRUE(primeira.data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(primeira.data(Qt::ToolTipRole).toString(), "Módulo sem assinatura");
 
-    // Extracting the newer row: the column follows the record at once, and the older row now
-    // carries the attention icon with its tooltip.
+    // Extracting the newer row: the column follows the record at once, no row is newer then.
     Extrai(linhaDaVersao("1.0.0.2"));
     EXPECT_EQ(mensagens().value(mensagens().size() - 1), kSucessoExtracao)
         << "after the signature policy's warning";
     EXPECT_EQ(instalada(linhaDaVersao("1.0.0.1")), "1.0.0.2");
-    const QModelIndex antiga = modelo()->index(linhaDaVersao("1.0.0.1"), 0);
-    EXPECT_TRUE(antiga.data(Qt::DecorationRole).isValid());
-    EXPECT_EQ(antiga.data(Qt::ToolTipRole).toString(),
-              "Versão mais antiga que a instalada (1.0.0.2)");
+    EXPECT_FALSE(negrito(linhaDaVersao("1.0.0.2")));
 }
 
 TEST_F(AssistenteVersoesTest, VersaoMaisAntigaSoComSim) {

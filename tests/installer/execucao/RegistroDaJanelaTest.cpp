@@ -86,8 +86,17 @@ protected:
         qputenv("KORVA_UNIDADES", qgetenv("KORVA_TESTE_UNIDADES"));
         qputenv("HOME", qgetenv("KORVA_TESTE_CASA"));
         qputenv("XDG_CONFIG_HOME", qgetenv("KORVA_TESTE_CASA") + "/.config");
+        // A pass of the message pump is a real one, as in the program: the window's events run
+        // while the connection waits.
+        app->setObservador([](const korva::AplicacaoGravadora::Chamada &c) {
+            if (c.tipo == korva::AplicacaoGravadora::Tipo::ProcessaMensagens)
+                QCoreApplication::processEvents();
+        });
     }
-    void TearDown() override { UnidadesDeTeste::TearDown(); }
+    void TearDown() override {
+        app->setObservador(nullptr);
+        UnidadesDeTeste::TearDown();
+    }
     static QString Banco() { return qEnvironmentVariable("KORVA_TESTE_BANCO"); }
 };
 
@@ -137,8 +146,9 @@ TEST_F(RegistroDaJanelaTest, JanelaMortaAposCadaFaseDeixaORegistro) {
         EXPECT_TRUE(caminhos.contains(sistema + "libdbxfb.so")) << caminhos.join(' ').toStdString();
         EXPECT_EQ(caminhos.contains(sistema + "KORVA_CLIENTE.INI"), fase >= kConexao);
         EXPECT_EQ(Programas(registro).size(), fase >= kModulo ? 1 : 0);
-        if (fase >= kModulo)
+        if (fase >= kModulo) {
             EXPECT_TRUE(Programas(registro)[0].startsWith("ESTOQUE.EXE="));
+        }
         DesinstalaAceita("Falcira");
     }
 }

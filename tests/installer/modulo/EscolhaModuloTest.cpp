@@ -33,7 +33,7 @@ TEST(EscolhaModulo, LinhaInicialEAInstaladaDoPrimeiroModuloSenaoASuaMaisRecente)
     EXPECT_EQ(LinhaInicial({}, {}), -1);
 }
 
-TEST(EscolhaModulo, VersaoMaisAntigaQueAInstaladaPerguntaEMarcaALinha) {
+TEST(EscolhaModulo, VersaoMaisAntigaQueAInstaladaPerguntaEAMaisNovaENegrito) {
     const QHash<QString, QString> instaladas{{"ESTOQUE.EXE", "2.4.0.0"}};
     const struct {
         int linha;
@@ -43,13 +43,33 @@ TEST(EscolhaModulo, VersaoMaisAntigaQueAInstaladaPerguntaEMarcaALinha) {
         SCOPED_TRACE(c.linha);
         const Modulo &m = kLista[c.linha];
         EXPECT_EQ(VersaoSubstituidaPorAntiga(m, instaladas).has_value(), c.antiga);
-        const MarcaLinha marca = MarcaDaLinha(m, instaladas);
-        EXPECT_EQ(marca.maisNova, c.maisNova);
-        EXPECT_EQ(marca.atencao.isEmpty(), !c.antiga);
+        EXPECT_EQ(MarcaDaLinha(m, instaladas, std::nullopt).maisNova, c.maisNova);
     }
-    EXPECT_EQ(MarcaDaLinha(kLista[0], instaladas).atencao,
-              "Versão mais antiga que a instalada (2.4.0.0)");
     EXPECT_EQ(PerguntaVersaoAntiga(kLista[0], "2.4.0.0"),
               "A versão instalada de Estoque é 2.4.0.0. Substituir pela versão 2.3.0.0, mais "
               "antiga?");
+}
+
+TEST(EscolhaModulo, AssinaturaQueNaoEValidaPedeAtencao) {
+    using korva::EstadoAssinatura;
+    const struct {
+        const char *caso;
+        std::optional<korva::SituacaoAssinatura> assinatura;
+        QString atencao;
+    } casos[] = {
+        {"assinaturas não lidas", std::nullopt, QString()},
+        {"válida", korva::SituacaoAssinatura{EstadoAssinatura::Valida, "k1", {}}, QString()},
+        {"ausente", korva::SituacaoAssinatura{EstadoAssinatura::Ausente, {}, {}},
+         "Módulo sem assinatura"},
+        {"inválida",
+         korva::SituacaoAssinatura{EstadoAssinatura::Invalida, "k2", "chave não confiável"},
+         "Assinatura inválida: chave não confiável"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const MarcaLinha marca =
+            MarcaDaLinha(kLista[3], {{"ESTOQUE.EXE", "2.4.0.0"}}, c.assinatura);
+        EXPECT_EQ(marca.atencao, c.atencao);
+        EXPECT_TRUE(marca.maisNova) << "the signature does not change the version's mark";
+    }
 }
