@@ -1,6 +1,7 @@
 #include "korvalib/Modulo.h"
 
 #include "shared/ui/AplicacaoQt.h"
+#include "shared/ui/Traducoes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,6 +21,13 @@ public:
 };
 
 const Modulo modulo;
+
+// The library's windows speak Portuguese in the caller's application too: once it exists, or at
+// once when the library is loaded into a running one.
+void TraduzJanelasDaBiblioteca() {
+    korva::CarregaTraducoes();
+}
+Q_COREAPP_STARTUP_FUNCTION(TraduzJanelasDaBiblioteca)
 
 } // namespace
 

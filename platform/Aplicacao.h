@@ -11,7 +11,8 @@ class QWidget;
 
 namespace korva {
 
-// Windows message-box style flags: a button set plus an icon.
+// Windows message-box style flags: a button set plus an icon, and which button is the default
+// (the first unless a MB_DEFBUTTON flag names another).
 enum EstiloMensagem : unsigned {
     MB_OK = 0x00,
     MB_OKCANCEL = 0x01,
@@ -23,6 +24,8 @@ enum EstiloMensagem : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
 };
 
 // Windows dialog answers.

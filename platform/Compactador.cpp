@@ -134,7 +134,7 @@ void ConfereEspaco(const std::vector<Tarefa> &tarefas, const CaminhoLocal &pasta
         constexpr double kMega = 1024.0 * 1024.0;
         throw ErroCompactacao(
             QStringLiteral("Espaço em disco insuficiente em \"%1\": a extração precisa de "
-                           "%2 MB e há %3 MB livres.")
+                           "%L2 MB e há %L3 MB livres.")
                 .arg(pasta.exibido())
                 .arg(double(necessario) / kMega, 0, 'f', 1)
                 .arg(double(*livre) / kMega, 0, 'f', 1));

@@ -13,7 +13,7 @@ PACOTES=(
   libgtest-dev libgmock-dev googletest
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   python3-aiosmtpd python3-jsonschema
-  qt6-svg-dev
+  qt6-svg-dev qt6-translations-l10n
   xvfb xauth imagemagick fonts-dejavu fonts-liberation
   unzip zip xxd openssl file binutils poppler-utils
   ansible-core

@@ -106,8 +106,11 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
     } catch (const korva::Erro &erro) {
         qCWarning(korvaInstalador).noquote()
             << QStringLiteral("Descompactação de %1\\%2: %3").arg(pasta, arquivo, erro.mensagem());
+        // The fixed text, then the reason on a line of its own (a full disk says how much room
+        // it lacks).
         korva::Application().MessageBox("Falha na descompactação do arquivo em\r" + pasta +
-                                            "\rEntre em contato com o Suporte Montrel.",
+                                            "\rEntre em contato com o Suporte Montrel.\r" +
+                                            erro.mensagem(),
                                         kTituloAtualizacao, korva::MB_OK | korva::MB_ICONERROR);
         return false;
     }

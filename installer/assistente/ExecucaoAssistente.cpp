@@ -6,13 +6,13 @@
 #include "shared/ui/Informacao.h"
 #include "installer/log/LogInstalacao.h"
 #include "installer/log/LogInstalador.h"
-#include "installer/registro/ResumoExecucao.h"
 #include "installer/assistente/VerificaUnidades.h"
 #include "installer/assistente/ufrmPrincipal.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -23,6 +23,15 @@ void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) 
         GravaArquivoRespostas(arquivo, escolhas);
         qCInfo(korvaInstalador).noquote() << "Arquivo de respostas gravado:" << arquivo;
     });
+}
+
+// The end of the window's run: its exit code said on standard error when not a success, the
+// run's result and record written, the log closed.
+int Encerra(CodigoSaida codigo) {
+    if (codigo != csInstalado)
+        std::fprintf(stderr, "KORVA_INSTALL: código de saída %d. Registro da instalação: %s\n",
+                     int(codigo), LogInstalacao::Local().toLocal8Bit().constData());
+    return EncerraExecucao(codigo);
 }
 
 } // namespace
@@ -52,19 +61,19 @@ int ExecutaAssistente(const QStringList &argumentos) {
             << "Com a janela, os módulos são escolhidos e extraídos na página de módulos.";
 
     TForm1 Form1;
-    QObject::connect(&Form1, &TForm1::Escolhas, &ResumoExecucao::DefineEscolhas);
     if (respostas != RespostasInstalacao())
         Form1.PreencheRespostas(respostas);
     if (!linha.arquivoGravaRespostas.isEmpty())
         QObject::connect(&Form1, &TForm1::Escolhas, [&](const RespostasInstalacao &escolhas) {
             GravaEscolhas(linha.arquivoGravaRespostas, escolhas);
         });
+    // The connection's wait runs on in a thread that cannot be stopped: the program ends at once.
+    QObject::connect(&Form1, &TForm1::FechadaNaEsperaDaConexao, [&Form1] {
+        const int codigo = Encerra(Form1.CodigoSaidaAtual());
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    });
     Form1.show();
     QApplication::exec();
-
-    const CodigoSaida codigo = Form1.CodigoSaidaAtual();
-    if (codigo != csInstalado)
-        std::fprintf(stderr, "KORVA_INSTALL: código de saída %d. Registro da instalação: %s\n",
-                     int(codigo), LogInstalacao::Local().toLocal8Bit().constData());
-    return EncerraExecucao(codigo);
+    return Encerra(Form1.CodigoSaidaAtual());
 }

@@ -3,6 +3,7 @@
 #include "platform/Aplicacao.h"
 #include "platform/Cores.h"
 #include "platform/assinatura/AssinaturaEstacao.h"
+#include "installer/modulo/EscolhaModulo.h"
 #include "installer/modulo/ExtracaoModulo.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/assistente/Fontes.h"
@@ -22,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -62,22 +64,10 @@ QIcon GlifoExtrair() {
     return QIcon(glifo);
 }
 
-// The mark of a row whose version is not validly signed: a warning icon in its first cell, with
-// the reason as its tooltip; nothing for a valid signature.
-QVariant MarcaAssinatura(const korva::SituacaoAssinatura &situacao, int papel) {
-    if (situacao.estado == korva::EstadoAssinatura::Valida)
-        return QVariant();
-    if (papel == Qt::DecorationRole)
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    if (papel == Qt::ToolTipRole)
-        return situacao.estado == korva::EstadoAssinatura::Ausente
-                   ? QStringLiteral("Módulo sem assinatura")
-                   : QStringLiteral("Assinatura inválida: %1").arg(situacao.motivo);
-    return QVariant();
-}
-
 // The list's columns, then "INSTALADA": the version of the row's program that the record of the
-// extraction folder lists as installed. The first cell of a row marks its signature.
+// extraction folder lists as installed. Each row is marked as MarcaDaLinha says: bold when
+// newer than the installed version, an icon with its tooltip in the first cell for a state that
+// needs attention (its version not validly signed).
 class ModeloModulos : public ModeloGrade {
 public:
     using ModeloGrade::ModeloGrade;
@@ -91,26 +81,22 @@ public:
     void DefineInstaladas(const QHash<QString, QString> &versoes) {
         instaladas = versoes;
         if (rowCount() > 0)
-            emit dataChanged(index(0, columnCount() - 1), index(rowCount() - 1, columnCount() - 1));
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
+    const QHash<QString, QString> &Instaladas() const { return instaladas; }
+
     int columnCount(const QModelIndex &pai = QModelIndex()) const override {
         const int colunas = ModeloGrade::columnCount(pai);
         return colunas == 0 ? 0 : colunas + 1;
     }
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override {
-        const int coluna = ModeloGrade::columnCount();
-        if (indice.column() == 0 && indice.row() < assinaturas.size() &&
-            (papel == Qt::DecorationRole || papel == Qt::ToolTipRole))
-            return MarcaAssinatura(assinaturas[indice.row()], papel);
-        if (indice.column() < coluna)
-            return ModeloGrade::data(indice, papel);
-        if (papel != Qt::DisplayRole)
-            return QVariant();
-        for (int c = 0; c < coluna; ++c)
-            if (ModeloGrade::headerData(c, Qt::Horizontal).toString() == "EXECUTAVEL")
-                return instaladas.value(
-                    ModeloGrade::data(index(indice.row(), c)).toString().toUpper());
-        return QVariant();
+        const bool instalada = indice.column() == ModeloGrade::columnCount();
+        if (instalada && papel == Qt::DisplayRole)
+            return instaladas.value(Texto(indice.row(), "EXECUTAVEL").toUpper());
+        const QVariant marca = Marca(indice, papel);
+        if (marca.isValid() || instalada)
+            return marca;
+        return ModeloGrade::data(indice, papel);
     }
     QVariant headerData(int secao, Qt::Orientation orientacao,
                         int papel = Qt::DisplayRole) const override {
@@ -121,6 +107,40 @@ public:
     }
 
 private:
+    QString Texto(int linha, const char *coluna) const {
+        for (int c = 0; c < ModeloGrade::columnCount(); ++c)
+            if (ModeloGrade::headerData(c, Qt::Horizontal).toString() == QLatin1String(coluna))
+                return ModeloGrade::data(index(linha, c)).toString();
+        return QString();
+    }
+    QVariant Marca(const QModelIndex &indice, int papel) const {
+        const bool primeira = indice.column() == 0;
+        if (papel != Qt::FontRole &&
+            !(primeira && (papel == Qt::DecorationRole || papel == Qt::ToolTipRole)))
+            return QVariant();
+        Modulo linha;
+        linha.nome = Texto(indice.row(), "MODULO");
+        linha.executavel = Texto(indice.row(), "EXECUTAVEL");
+        linha.versao = Texto(indice.row(), "VERSAO");
+        const auto assinatura =
+            indice.row() < assinaturas.size()
+                ? std::optional<korva::SituacaoAssinatura>(assinaturas[indice.row()])
+                : std::nullopt;
+        const MarcaLinha marca = MarcaDaLinha(linha, instaladas, assinatura);
+        if (papel == Qt::FontRole) {
+            if (!marca.maisNova)
+                return QVariant();
+            QFont negrito;
+            negrito.setBold(true);
+            return negrito;
+        }
+        if (marca.atencao.isEmpty())
+            return QVariant();
+        if (papel == Qt::ToolTipRole)
+            return marca.atencao;
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+
     QHash<QString, QString> instaladas; // program in upper case -> version
     QList<korva::SituacaoAssinatura> assinaturas;
 };
@@ -141,9 +161,12 @@ void MostraAssinaturas(ModeloGrade *modelo, TDMServer &servidor, const QList<Mod
     static_cast<ModeloModulos *>(modelo)->DefineAssinaturas(situacoes);
 }
 
+ModeloModulos &Modelo(ModeloGrade *modelo) {
+    return *static_cast<ModeloModulos *>(modelo);
+}
+
 void MostraInstaladas(ModeloGrade *modelo, const QString &pastaExtracao) {
-    static_cast<ModeloModulos *>(modelo)->DefineInstaladas(
-        VersoesInstaladas(pastaExtracao.chopped(1)));
+    Modelo(modelo).DefineInstaladas(VersoesInstaladas(pastaExtracao.chopped(1)));
 }
 
 } // namespace
@@ -210,6 +233,11 @@ void TFrmConfigModulos::CriaComponentes() {
 
     connect(BtnExtrairArquivo, &QPushButton::clicked, this,
             [this] { korva::ExecutaEvento([this] { BtnExtrairArquivoClick(); }); });
+    // Alt+E extracts the chosen row; the caption stays as it is.
+    auto *atalho = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
+    atalho->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(atalho, &QShortcut::activated, BtnExtrairArquivo, &QPushButton::click);
+    setTabOrder(DbGrdModulos, BtnExtrairArquivo);
 }
 
 void TFrmConfigModulos::FormCreate() {
@@ -228,13 +256,18 @@ void TFrmConfigModulos::FormShow() {
     if (lida) {
         modulos = ModulosDaLista(*CDSModulos);
         MostraAssinaturas(DSModulos, *DMServer, modulos);
-        DbGrdModulos->resizeColumnsToContents();
+        DbGrdModulos->AjustaColunas();
+        const int inicial = LinhaInicial(modulos, Modelo(DSModulos).Instaladas());
+        if (inicial >= 0)
+            DbGrdModulos->setCurrentIndex(DSModulos->index(inicial, 0));
     }
     emit ListaLida(lida);
 }
 
 void TFrmConfigModulos::BtnExtrairArquivoClick() {
     if (!CDSModulos->Active() || CDSModulos->IsEmpty())
+        return;
+    if (!ConfirmaVersao(ModuloAtual(*CDSModulos)))
         return;
     korva::Application().setCursor(korva::Cursor::Ampulheta);
     BtnExtrairArquivo->setEnabled(false);
@@ -263,7 +296,16 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
         throw; // the standard error box shows it; the downloaded archive stays
     }
     termina();
-    MostraInstaladas(DSModulos, gv_PastaExtracao);
+    // The installation writes its record on the result; the column reads it then.
     emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
+    MostraInstaladas(DSModulos, gv_PastaExtracao);
     InformaFimExtracao(fim, gv_PastaExtracao);
+}
+
+bool TFrmConfigModulos::ConfirmaVersao(const Modulo &escolhido) const {
+    const auto instalada = VersaoSubstituidaPorAntiga(escolhido, Modelo(DSModulos).Instaladas());
+    return !instalada ||
+           korva::Application().MessageBox(
+               PerguntaVersaoAntiga(escolhido, *instalada), korva::TituloPrograma,
+               korva::MB_YESNO | korva::MB_ICONQUESTION | korva::MB_DEFBUTTON2) == korva::IDYES;
 }

@@ -7,10 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+class GradeDados;
 class ModeloGrade;
 class QLabel;
 class QPushButton;
-class QTableView;
 class TClientDataSet;
 
 // The module page: lists the module programs that the product database stores and extracts
@@ -45,11 +45,14 @@ private:
     void FormCreate();
     void FormShow();
     void CriaComponentes();
+    // Whether the chosen row may be extracted: a version older than the installed one only when
+    // the person says so.
+    bool ConfirmaVersao(const Modulo &escolhido) const;
     QList<Modulo> modulos; // the list's rows as read when the page was shown
 
     QLabel *Panel8;
     QPushButton *BtnExtrairArquivo;
-    QTableView *DbGrdModulos;
+    GradeDados *DbGrdModulos;
     TClientDataSet *CDSModulos;
     TClientDataSet *CDSArquivo;
     ModeloGrade *DSModulos;

@@ -3,7 +3,6 @@
 #include "platform/Aplicacao.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "platform/Cores.h"
-#include "installer/registro/Diario.h"
 #include "installer/escolhas/EscolhasInstalacao.h"
 #include "installer/assistente/EstiloOffice2010Azul.h"
 #include "installer/assistente/Fontes.h"
@@ -18,6 +17,7 @@
 #include "installer/database/untFirebird.h"
 #include "installer/assistente/ufrmConfigModulos.h"
 #include "installer/arquivos/untDLL.h"
+#include "shared/ui/RotuloElidido.h"
 #include "shared/ui/ufrmProcessando.h"
 #include "shared/ui/untZK_TextEdit.h"
 
@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStackedWidget>
@@ -37,8 +38,9 @@
 
 namespace {
 
-QLabel *NovoRotulo(const QString &nome, const QString &texto, QWidget *pai, int x, int y) {
-    auto *rotulo = new QLabel(texto, pai);
+template <typename Rotulo = QLabel>
+Rotulo *NovoRotulo(const QString &nome, const QString &texto, QWidget *pai, int x, int y) {
+    auto *rotulo = new Rotulo(texto, pai);
     rotulo->setObjectName(nome);
     rotulo->move(x, y);
     rotulo->adjustSize();
@@ -267,10 +269,12 @@ void TForm1::CriaPaginaSelecaoSistema() {
 void TForm1::CriaPaginaPastas() {
     TbShtPastas = NovaPagina("TbShtPastas");
     const QString navy = QString("color: %1;").arg(QColor(Qt::darkBlue).name());
-    LblAcao = NovoRotulo("LblAcao", "Criando pastas", TbShtPastas, 24, 22);
+    LblAcao = NovoRotulo<RotuloElidido>("LblAcao", "Criando pastas", TbShtPastas, 24, 22);
     NovoBevel("Bevel2", TbShtPastas, 24, 41, 369);
-    LblPasta = NovoRotulo("LblPasta", "Pasta", TbShtPastas, 24, 49);
+    LblPasta = NovoRotulo<RotuloElidido>("LblPasta", "Pasta", TbShtPastas, 24, 49);
     for (QLabel *rotulo : {LblAcao, LblPasta}) {
+        // A path longer than the page is cut, whole in its tooltip.
+        rotulo->setMaximumWidth(width() - 2 * 24);
         rotulo->setFont(Fonte("Tahoma", 12));
         rotulo->setStyleSheet(navy);
         rotulo->adjustSize();
@@ -382,44 +386,40 @@ void TForm1::BtnAvancarSistemaClick() {
     confirmadas.firebird = selecao.firebird;
     confirmadas.unidade = selecao.unidade;
     confirmadas.dllsAntigas = selecao.dllsAntigas;
-    emit Escolhas(confirmadas);
-    bool completo = false;
+    ConfirmaEscolhas();
+    PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
+    RotulosPastas rotulos(LblAcao, LblPasta);
+    FasesInstalacao::Seguinte seguinte;
     try {
-        const bool pastas = CriaPastasSistema();
-        etapas.Registra(kEtapaPastas, pastas ? csInstalado : csPastaNaoCriada);
-        if (!pastas || !TravaPastaSistema())
-            return;
-        completo = DescompactaArquivosSistema();
+        seguinte = fases.PreparaSistema(selecao, ZK_TextEdit_NomeServidorBD->text(),
+                                        ZK_TextEdit_CaminhoBD->text(), rotulos, gv_PastaSistema);
     } catch (const std::exception &erro) {
         // The folders page has no buttons: after the error box the operator starts again from
         // the selection page.
         const QString mensagem = QString::fromUtf8(erro.what());
         qCWarning(korvaInstalador) << "Falha ao preparar a pasta do sistema:" << mensagem;
         korva::Application().MostraErro(mensagem);
-        etapas.Registra(kEtapaArquivos, csFalhaDescompactacao);
         VoltaParaSelecao();
         return;
     }
-    etapas.Registra(kEtapaArquivos, completo ? csInstalado : csFalhaDescompactacao);
-    const bool firebird25 = RdGrpFirebird->ItemIndex() == fb25;
-    if (!completo) {
+    switch (seguinte) {
+    case FasesInstalacao::Seguinte::Conexao:
+        CarregaConfiguracaoConexao();
+        return;
+    case FasesInstalacao::Seguinte::ArquivosIncompletos:
         korva::Application().MessageBox(
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-        if (firebird25)
+        if (selecao.firebird == fb25) {
             VoltaParaSelecao();
-        else
-            close();
-        return;
+            return;
+        }
+        break;
+    case FasesInstalacao::Seguinte::Encerrada:
+    case FasesInstalacao::Seguinte::Concluida:
+        break;
     }
-    if (firebird25) {
-        CarregaConfiguracaoConexao();
-        return;
-    }
-    korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
-                                    korva::MB_OK);
-    etapas.Conclui();
     close();
 }
 
@@ -427,33 +427,9 @@ void TForm1::VoltaParaSelecao() {
     PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
 }
 
-bool TForm1::CriaPastasSistema() {
-    PgCntrlPrincipal->setCurrentWidget(TbShtPastas);
-    RotulosPastas rotulos(LblAcao, LblPasta);
-    if (CriaPastasDoSistema(Selecao(), rotulos, gv_PastaSistema))
-        return true;
-    close();
-    return false;
-}
-
-bool TForm1::TravaPastaSistema() {
-    if (diario && diario->PastaSistema() == gv_PastaSistema)
-        return true;
-    diario.reset();
-    CodigoSaida falha = csInstalado;
-    diario = TravaPastaDoSistema(gv_PastaSistema, falha);
-    if (diario)
-        return true;
-    etapas.Registra(kEtapaPastas, falha);
-    close();
-    return false;
-}
-
-bool TForm1::DescompactaArquivosSistema() {
-    RotulosPastas rotulos(LblAcao, LblPasta);
-    return DescompactaArquivosDoSistema(gv_PastaSistema, Selecao(),
-                                        ZK_TextEdit_NomeServidorBD->text(),
-                                        ZK_TextEdit_CaminhoBD->text(), rotulos);
+void TForm1::ConfirmaEscolhas() {
+    fases.Confirma(confirmadas);
+    emit Escolhas(confirmadas);
 }
 
 SelecaoSistema TForm1::Selecao() const {
@@ -506,17 +482,11 @@ bool TForm1::TentaConexao() {
         confirmadas.apelido = configuracao.apelido;
         confirmadas.servidor = configuracao.servidor;
         confirmadas.banco = configuracao.banco;
-        emit Escolhas(confirmadas);
+        ConfirmaEscolhas();
     });
-    bool conectado = false;
-    try {
-        conectado = ConectaSistema(*DMServer, gv_PastaSistema, configuracao, progresso);
-    } catch (...) {
-        etapas.Registra(kEtapaConexao, csFalhaConexao);
-        throw;
-    }
-    etapas.Registra(kEtapaConexao, conectado ? csInstalado : csFalhaConexao);
-    return conectado;
+    esperandoConexao = true;
+    const auto fim = qScopeGuard([this] { esperandoConexao = false; });
+    return fases.Conecta(*DMServer, configuracao, progresso);
 }
 
 void TForm1::BtnTestarConexaoClick() {
@@ -527,29 +497,45 @@ void TForm1::BtnTestarConexaoClick() {
 void TForm1::BtnAvancarConexaoClick() {
     if (!TentaConexao())
         return;
-    auto *FrmConfigModulos = new TFrmConfigModulos(this);
-    FrmConfigModulos->setParent(TbShtExtrairModulo);
-    FrmConfigModulos->setWindowFlags(Qt::Widget);
-    auto *disposicao = new QVBoxLayout(TbShtExtrairModulo);
-    disposicao->setContentsMargins(0, 0, 0, 0);
-    disposicao->addWidget(FrmConfigModulos);
+    if (!FrmConfigModulos) {
+        FrmConfigModulos = new TFrmConfigModulos(this);
+        FrmConfigModulos->setParent(TbShtExtrairModulo);
+        FrmConfigModulos->setWindowFlags(Qt::Widget);
+        auto *disposicao = new QVBoxLayout(TbShtExtrairModulo);
+        disposicao->setContentsMargins(0, 0, 0, 0);
+        disposicao->addWidget(FrmConfigModulos);
+        connect(FrmConfigModulos, &TFrmConfigModulos::ListaLida, this, &TForm1::ListaModulosLida);
+        connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this,
+                &TForm1::ModuloExtraido);
+    }
     FrmConfigModulos->gv_PastaExtracao = gv_PastaSistema + '\\';
-    connect(FrmConfigModulos, &TFrmConfigModulos::ListaLida, this, [this](bool lida) {
-        etapas.Registra(kEtapaListaModulos, lida ? csInstalado : csFalhaModulo);
-    });
-    connect(FrmConfigModulos, &TFrmConfigModulos::ResultadoExtracao, this, &TForm1::ModuloExtraido);
-    etapas.Conclui();
+    fases.IniciaModulos();
     PgCntrlPrincipal->setCurrentWidget(TbShtExtrairModulo);
     FrmConfigModulos->show();
 }
 
+void TForm1::ListaModulosLida(bool lida) {
+    fases.ListaLida(lida);
+    // The server module has said why: the connection page is where it is mended.
+    if (!lida)
+        PgCntrlPrincipal->setCurrentWidget(TbShtConexao);
+}
+
 void TForm1::ModuloExtraido(const QString &escolha, bool completa) {
-    etapas.Registra(EtapaModulo(escolha.section('=', 0, 0)),
-                    completa ? csInstalado : csFalhaModulo);
+    fases.ModuloExtraido(escolha.section('=', 0, 0), completa);
     if (!completa)
         return;
     confirmadas.modulos = confirmadas.modulos.value_or(QStringList()) << escolha;
-    emit Escolhas(confirmadas);
+    ConfirmaEscolhas();
+}
+
+void TForm1::closeEvent(QCloseEvent *evento) {
+    QWidget::closeEvent(evento);
+    // The server's answer cannot be cut short: the run ends now, the phases done recorded.
+    if (esperandoConexao) {
+        fases.Encerra();
+        emit FechadaNaEsperaDaConexao();
+    }
 }
 
 void TForm1::BtnVoltaConfigConexaoClick() {

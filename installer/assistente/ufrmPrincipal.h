@@ -3,14 +3,13 @@
 #include "installer/escolhas/CodigosSaida.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "installer/escolhas/Edicoes.h"
-#include "installer/instalacao/PassosInstalacao.h"
+#include "installer/instalacao/FasesInstalacao.h"
 #include "installer/escolhas/RespostasInstalacao.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class Diario;
 class GrupoRadio;
 class QCheckBox;
 class QComboBox;
@@ -18,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class TFrmConfigModulos;
 class TZK_TextEdit;
 
 // The installer wizard: one window, four pages (system selection, folders and files,
@@ -34,12 +34,15 @@ public:
     // once the connection page is loaded.
     void PreencheRespostas(const RespostasInstalacao &respostas);
     // How the installation stands: each step's latest outcome, the exit code of the window.
-    CodigoSaida CodigoSaidaAtual() const { return etapas.Codigo(); }
+    CodigoSaida CodigoSaidaAtual() const { return fases.Codigo(); }
 
 signals:
     // The choices confirmed so far ("Avançar" on the selection page, fields written to
     // KORVA_CLIENTE.INI, modules extracted), each time they are confirmed.
     void Escolhas(const RespostasInstalacao &confirmadas);
+    // The window was closed while the connection waited for the server: the run must end now,
+    // with CodigoSaidaAtual().
+    void FechadaNaEsperaDaConexao();
 
 public slots:
     void RdGrpSelecaoSistemaClick();
@@ -47,6 +50,9 @@ public slots:
     void BtnVoltaConfigConexaoClick();
     void BtnTestarConexaoClick();
     void BtnAvancarConexaoClick();
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void FormCreate();
@@ -58,14 +64,13 @@ private:
 
     void AjustaOpcaoDLLsAntigas();
     void VoltaParaSelecao();
-    bool CriaPastasSistema();
-    // Holds the system folder's journal while the window is open (the folder chosen last).
-    bool TravaPastaSistema();
-    bool DescompactaArquivosSistema();
+    // The choices confirmed so far go to the installation and to whoever listens.
+    void ConfirmaEscolhas();
     void CarregaConfiguracaoConexao();
     // Writes the file and connects, with the progress window shown while the server answers:
     // the part shared by "Testar" and "Avançar".
     bool TentaConexao();
+    void ListaModulosLida(bool lida);
     void ModuloExtraido(const QString &escolha, bool completa);
     TZK_TextEdit *CampoDaConexao(CampoConexao campo) const;
 
@@ -76,14 +81,17 @@ private:
     QString gv_PastaSistema;
     RespostasInstalacao respostasConexao; // connection fields given beforehand, until shown
     RespostasInstalacao confirmadas;
-    ResultadoEtapas etapas;
-    std::unique_ptr<Diario> diario;
+    // The phases the pages run; it holds the system folder's journal while the window is open
+    // (the folder chosen last).
+    FasesInstalacao fases;
+    bool esperandoConexao = false;
 
     QStackedWidget *PgCntrlPrincipal;
     QWidget *TbShtSelecaoSistema;
     QWidget *TbShtPastas;
     QWidget *TbShtConexao;
     QWidget *TbShtExtrairModulo;
+    TFrmConfigModulos *FrmConfigModulos = nullptr;
     QLabel *LblVersao;
 
     GrupoRadio *RdGrpSelecaoSistema;

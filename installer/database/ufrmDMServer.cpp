@@ -1,5 +1,6 @@
 #include "installer/database/ufrmDMServer.h"
 
+#include "installer/database/DicaFalhaBanco.h"
 #include "platform/Aplicacao.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/LogDados.h"
@@ -231,7 +232,10 @@ bool TDMServer::Open_Dataset(TClientDataSet &p_CDS) {
         return true;
     } catch (const EDatabaseError &erro) {
         qCWarning(logDados) << "Falha ao abrir" << p_CDS.objectName() << ':' << erro.detalhe();
-        ExibeMensagem(0, "Erro ocorrido:\r\n" + erro.mensagem() + "\r\n" + p_CDS.CommandText, 16);
+        ExibeMensagem(0,
+                      ComDica("Erro ocorrido:\r\n" + erro.mensagem() + "\r\n" + p_CDS.CommandText,
+                              DicaFalhaBanco(erro, gv_Database)),
+                      16);
         return false;
     } catch (...) {
         ExibeMensagem(0, "Erro abrir CDS: \r\n" + p_CDS.CommandText, 16);

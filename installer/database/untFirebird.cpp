@@ -1,5 +1,6 @@
 #include "installer/database/untFirebird.h"
 
+#include "installer/database/DicaFalhaBanco.h"
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
 #include "platform/dados/EDatabaseError.h"
@@ -145,10 +146,11 @@ void DefineParametros(TStrings &params, const QString &p_ServerCharSet) {
 
 void MostraFalha(int numero, const QString &acao, const TSQLConnection &conexao,
                  const EDatabaseError &erro, int tempoEspera) {
+    const QString database = conexao.Params.Values("Database");
     ExibeMensagem(numero,
                   "Não foi possível " + acao + " com o Firebird para o banco de dados em:\r\n" +
-                      conexao.Params.Values("Database") + "\r\nErro ocorrido:\r\n" +
-                      erro.mensagem(),
+                      database + "\r\nErro ocorrido:\r\n" +
+                      ComDica(erro.mensagem(), DicaFalhaBanco(erro, database)),
                   16, QString(), QString(), tempoEspera);
 }
 

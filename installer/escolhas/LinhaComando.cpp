@@ -3,6 +3,7 @@
 #include "installer/escolhas/CodigosSaida.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 using namespace resposta;
 
@@ -159,10 +160,15 @@ QString TraduzErro(const QCommandLineParser &parser) {
         return QString("Opção desconhecida: %1%2.").arg(nome.size() == 1 ? "-" : "--", nome);
     }
     const QString erro = parser.errorText();
-    if (erro.startsWith("Missing value"))
-        return QString("Falta o valor da opção %1.").arg(OpcaoDoErro(erro));
-    if (erro.startsWith("Unexpected value"))
-        return QString("A opção %1 não leva valor.").arg(OpcaoDoErro(erro));
+    const QString opcao = OpcaoDoErro(erro);
+    // The parser's text as Qt gives it, in English or in the translation loaded.
+    const auto doParser = [&](const char *fonte) {
+        return erro == QCoreApplication::translate("QCommandLineParser", fonte).arg(opcao);
+    };
+    if (doParser("Missing value after '%1'."))
+        return QString("Falta o valor da opção %1.").arg(opcao);
+    if (doParser("Unexpected value after '%1'."))
+        return QString("A opção %1 não leva valor.").arg(opcao);
     return erro;
 }
 

@@ -1,14 +1,11 @@
 #include "installer/instalacao/InstalacaoSemJanela.h"
 
-#include "platform/CaminhoInterno.h"
-
 #include "platform/Aplicacao.h"
 #include "shared/ui/Informacao.h"
-#include "installer/arquivos/ArquivosSistema.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/registro/Diario.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/operacoes/Operacoes.h"
+#include "installer/instalacao/FasesInstalacao.h"
 #include "installer/instalacao/PassosInstalacao.h"
 #include "platform/dados/TClientDataSet.h"
 #include "installer/log/LogInstalador.h"
@@ -58,7 +55,7 @@ std::optional<Modulo> ModuloPedido(const QString &pedido, const QList<Modulo> &l
 // The rows the choices ask for, in their order: each module named, or the newest version of
 // every module of the list. What the list lacks is a failed step of its own.
 QList<Modulo> ModulosEscolhidos(const EscolhasInstalacao &escolhas, const QList<Modulo> &lista,
-                                ResultadoEtapas &etapas) {
+                                FasesInstalacao &fases) {
     QStringList pedidos = escolhas.modulos;
     if (escolhas.todosModulos) {
         pedidos.clear();
@@ -71,40 +68,40 @@ QList<Modulo> ModulosEscolhidos(const EscolhasInstalacao &escolhas, const QList<
         if (const auto modulo = ModuloPedido(pedido, lista))
             escolhidos << *modulo;
         else
-            etapas.Registra(EtapaModulo(pedido.section('=', 0, 0).trimmed()), csFalhaModulo);
+            fases.ModuloExtraido(pedido.section('=', 0, 0).trimmed(), false);
     }
     return escolhidos;
 }
 
 // The connection page (KORVA_CLIENTE.INI written, the connection made) and the module page
 // (every module asked for tried, each with the page's messages).
-CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QString &pasta) {
+void ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, FasesInstalacao &fases) {
+    const QString pasta = fases.PastaSistema();
     gv_Database.clear();
     TDMServer servidor;
     DMServer = &servidor;
     try {
         ObservadorOperacoes semRotulos; // the operations' own log lines tell the progress
-        if (!ConectaSistema(servidor, pasta,
-                            {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco},
-                            semRotulos))
-            return csFalhaConexao;
+        if (!fases.Conecta(servidor,
+                           {ApelidoDaConexao(escolhas, pasta), escolhas.servidor, escolhas.banco},
+                           semRotulos))
+            return;
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
-        return csFalhaConexao;
+        return;
     }
+    fases.IniciaModulos();
     if (escolhas.modulos.isEmpty() && !escolhas.todosModulos)
-        return csInstalado;
+        return;
 
-    ResultadoEtapas etapas;
-    etapas.Conclui();
     bool lida = false;
     const QList<Modulo> lista = ListaModulos(servidor, &lida);
-    etapas.Registra(kEtapaListaModulos, lida ? csInstalado : csFalhaModulo);
+    fases.ListaLida(lida);
     if (!lida)
-        return etapas.Codigo();
+        return;
     TClientDataSet CDSArquivo;
     const QString pastaExtracao = pasta + '\\';
-    for (const Modulo &modulo : ModulosEscolhidos(escolhas, lista, etapas)) {
+    for (const Modulo &modulo : ModulosEscolhidos(escolhas, lista, fases)) {
         // As on the module page: an error outside the unpacking is the standard error box.
         FimExtracao fim;
         korva::ExecutaEvento([&] {
@@ -112,46 +109,23 @@ CodigoSaida ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, const QStr
             fim = ExtraiModulo(servidor, CDSArquivo, pastaExtracao, modulo, [](const QString &) {});
         });
         InformaFimExtracao(fim, pastaExtracao);
-        etapas.Registra(EtapaModulo(modulo.executavel),
-                        fim.completa() ? csInstalado : csFalhaModulo);
+        fases.ModuloExtraido(modulo.executavel, fim.completa());
     }
-    return etapas.Codigo();
 }
 
 } // namespace
 
 CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
-    const SelecaoSistema &selecao = escolhas.selecao;
+    FasesInstalacao fases;
     SemRotulos rotulos;
     QString pastaSistema;
-    // No folder of the tree is made through a link planted on its way.
-    const QString pastaPrevista = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
-    try {
-        korva::PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pastaPrevista));
-    } catch (const korva::ErroLinkNoCaminho &erro) {
-        qCCritical(korvaInstalador).noquote()
-            << QString("O caminho da pasta do sistema %1 não é confiável: %2")
-                   .arg(pastaPrevista, erro.mensagem());
-        return csCaminhoNaoConfiavel;
-    }
-    if (!CriaPastasDoSistema(selecao, rotulos, pastaSistema))
-        return csPastaNaoCriada;
-    CodigoSaida falha = csInstalado;
-    const std::unique_ptr<Diario> diario = TravaPastaDoSistema(pastaSistema, falha);
-    if (!diario)
-        return falha;
     try {
         // As on the wizard's first pass, the connection page's fields are still empty here.
-        if (!DescompactaArquivosDoSistema(pastaSistema, selecao, QString(), QString(), rotulos))
-            return csFalhaDescompactacao;
+        if (fases.PreparaSistema(escolhas.selecao, QString(), QString(), rotulos, pastaSistema) ==
+            FasesInstalacao::Seguinte::Conexao)
+            ConectaEExtraiModulos(escolhas, fases);
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
-        return csFalhaDescompactacao;
     }
-    if (selecao.firebird == fb15) {
-        korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
-                                        korva::MB_OK);
-        return csInstalado;
-    }
-    return ConectaEExtraiModulos(escolhas, pastaSistema);
+    return fases.Codigo();
 }

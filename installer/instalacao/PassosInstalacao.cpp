@@ -1,6 +1,7 @@
 #include "installer/instalacao/PassosInstalacao.h"
 
 #include "platform/Aplicacao.h"
+#include "platform/CaminhoInterno.h"
 #include "installer/registro/Diario.h"
 #include "platform/GravaArquivo.h"
 #include "installer/arquivos/ArquivosSistema.h"
@@ -147,6 +148,21 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
     if (novo)
         MostraDescompactado(acompanhamento);
     return completo && novo;
+}
+
+bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao) {
+    const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+    try {
+        korva::PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pasta));
+        return true;
+    } catch (const korva::ErroLinkNoCaminho &erro) {
+        const QString mensagem = QString("O caminho da pasta do sistema %1 não é confiável: %2")
+                                     .arg(pasta, erro.mensagem());
+        qCCritical(korvaInstalador).noquote() << mensagem;
+        korva::Application().MessageBox(mensagem, korva::TituloPrograma,
+                                        korva::MB_OK | korva::MB_ICONWARNING);
+        return false;
+    }
 }
 
 std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha) {

@@ -52,10 +52,15 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
                                   const QString &servidor, const QString &caminhoBanco,
                                   AcompanhamentoPassos &acompanhamento);
 
+// Whether the system folder of the selection is reached from its drive's root without a link
+// on the way (made or not yet); a link is logged and shown, naming the Windows path that holds
+// it, and no folder of the tree may be made then.
+bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao);
+
 // Takes the journal of the system folder for the rest of the run (see Diario), undoing what a
-// killed run left first. When another run holds it, or the folder cannot be written, shows (and
-// logs) why and answers nothing: the run ends with the code set in falha (csEmExecucao,
-// csPastaSemGravacao).
+// killed run left first. When another run holds it, or the folder cannot be written or trusted,
+// shows (and logs) why and answers nothing: the run ends with the code set in falha
+// (csEmExecucao, csPastaSemGravacao, csCaminhoNaoConfiavel).
 std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha);
 
 // The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then

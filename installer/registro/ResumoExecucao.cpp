@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@ using namespace resposta;
 namespace {
 
 struct OperacaoFeita {
+    QString pasta; // the system folder the choices named when it ran; empty before one
     QString descricao;
     QString resultado;
     QString motivo;
@@ -46,6 +48,9 @@ struct Estado {
     QList<OperacaoFeita> operacoes;
     QList<Previsto> previstos;
     QList<Divergente> divergentes;
+    // The record of each system folder as the run found it (upper-case folder), read before the
+    // run first wrote it: what the run changed is judged against it.
+    QHash<QString, std::optional<RegistroInstalacao>> anteriores;
     bool alterado = false;
     bool registroProprio = false; // a maintenance run wrote the record itself
 };
@@ -91,13 +96,20 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
     return o;
 }
 
-// The files and modules the run left: not an undone operation's, nor a file the run wrote and
-// then deleted (a runtime archive once unpacked); a file written twice (unpacked, then its
-// connections adjusted) as the later operation left it.
-QList<ArquivoRegistrado> ArquivosGravados() {
+// Whether the operation belongs to the record of the folder (every operation when no folder is
+// named: the run's result lists them all).
+bool DaPasta(const OperacaoFeita &o, const std::optional<QString> &pasta) {
+    return !pasta || o.pasta.compare(*pasta, Qt::CaseInsensitive) == 0;
+}
+
+// The files and modules the run left (in the system folder named, else anywhere): not an undone
+// operation's, nor a file the run wrote and then deleted (a runtime archive once unpacked); a
+// file written twice (unpacked, then its connections adjusted) as the later operation left it.
+QList<ArquivoRegistrado> ArquivosGravados(const std::optional<QString> &pasta = std::nullopt) {
     QList<ArquivoRegistrado> existentes;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
-        for (const ArquivoRegistrado &a : o.arquivos)
+        for (const ArquivoRegistrado &a :
+             DaPasta(o, pasta) ? o.arquivos : QList<ArquivoRegistrado>())
             if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(a.caminho)).texto()))
                 existentes << a;
     RegistroInstalacao deixados;
@@ -105,23 +117,29 @@ QList<ArquivoRegistrado> ArquivosGravados() {
     return deixados.arquivos;
 }
 
-QList<ModuloRegistrado> ModulosExtraidos() {
+QList<ModuloRegistrado> ModulosExtraidos(const std::optional<QString> &pasta = std::nullopt) {
     // A module's launcher step gives the module again, with its launcher: a later entry of a
     // program replaces the earlier one.
     QList<ModuloRegistrado> extraidos;
     for (const OperacaoFeita &o : std::as_const(estado().operacoes))
-        if (o.modulo)
+        if (o.modulo && DaPasta(o, pasta))
             extraidos << *o.modulo;
     RegistroInstalacao modulos;
     modulos.RegistraModulos(extraidos);
     return modulos.modulos;
 }
 
-// The record already in the system folder; nothing when there is none. Raises korva::Erro
-// when it cannot be read.
+// The record the system folder held before the run wrote it; nothing when there was none.
+// Raises korva::Erro when it cannot be read.
 std::optional<RegistroInstalacao> RegistroAnterior() {
     const auto pasta = PastaSistema(estado().escolhas);
-    return pasta ? LeRegistro(*pasta) : std::nullopt;
+    if (!pasta)
+        return std::nullopt;
+    auto &anteriores = estado().anteriores;
+    const QString chave = pasta->toUpper();
+    if (!anteriores.contains(chave))
+        anteriores.insert(chave, LeRegistro(*pasta));
+    return anteriores.value(chave);
 }
 
 QJsonValue VersaoAnterior(const std::optional<RegistroInstalacao> &anterior,
@@ -149,18 +167,19 @@ bool AlteradoNaExecucao() {
     if (e.alterado || e.registroProprio)
         return e.alterado;
     const auto anterior = RegistroAnteriorOuNada();
+    const auto pasta = PastaSistema(e.escolhas);
     if (!anterior)
-        return !ArquivosGravados().isEmpty() || !ModulosExtraidos().isEmpty();
+        return !ArquivosGravados(pasta).isEmpty() || !ModulosExtraidos(pasta).isEmpty();
     QHash<korva::CaminhoWindows, QString> sha256Anterior;
     sha256Anterior.reserve(anterior->arquivos.size());
     for (const ArquivoRegistrado &r : anterior->arquivos)
         sha256Anterior.insert(korva::CaminhoWindows(r.caminho), r.sha256);
-    for (const ArquivoRegistrado &a : ArquivosGravados()) {
+    for (const ArquivoRegistrado &a : ArquivosGravados(pasta)) {
         const auto igual = sha256Anterior.constFind(korva::CaminhoWindows(a.caminho));
         if (igual == sha256Anterior.cend() || *igual != a.sha256)
             return true;
     }
-    for (const ModuloRegistrado &m : ModulosExtraidos()) {
+    for (const ModuloRegistrado &m : ModulosExtraidos(pasta)) {
         const auto igual =
             std::find_if(anterior->modulos.cbegin(), anterior->modulos.cend(), [&](const auto &r) {
                 return r.programa.compare(m.programa, Qt::CaseInsensitive) == 0 &&
@@ -183,15 +202,17 @@ void GravaRegistroDaExecucao() {
         if (!QFileInfo(korva::NoHost(korva::CaminhoWindows(*pasta)).texto()).isDir())
             return; // the run never made its system folder
 
-        RegistroInstalacao registro = RegistroAnterior().value_or(RegistroInstalacao());
+        // Merged into the record as it stands: an earlier phase of the run may have written it.
+        RegistroInstalacao registro = LeRegistro(*pasta).value_or(RegistroInstalacao());
         const SelecaoSistema selecao = ResolveSelecao(e.escolhas);
         registro.edicao = DadosDaEdicao(selecao.edicao).legenda;
         registro.cliente = TextoFirebird(selecao.firebird);
         registro.unidade = QString(selecao.unidade);
         registro.versaoPrograma =
             ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD");
-        registro.RegistraArquivos(ArquivosGravados());
-        registro.RegistraModulos(ModulosExtraidos());
+        registro.RegistraArquivos(ArquivosGravados(pasta));
+        registro.RegistraModulos(ModulosExtraidos(pasta));
+
         GravaRegistro(*pasta, registro);
         qCInfo(korvaInstalador).noquote()
             << "Lista do que foi instalado gravada:" << CaminhoRegistro(*pasta);
@@ -248,7 +269,13 @@ void DefineEscolhas(const RespostasInstalacao &escolhas) {
 
 int RegistraOperacao(const QString &descricao, const QString &resultado, qint64 duracaoMs,
                      const QString &motivo) {
-    estado().operacoes << OperacaoFeita{descricao, resultado, motivo, duracaoMs, {}, {}};
+    estado().operacoes << OperacaoFeita{PastaSistema(estado().escolhas).value_or(QString()),
+                                        descricao,
+                                        resultado,
+                                        motivo,
+                                        duracaoMs,
+                                        {},
+                                        {}};
     return int(estado().operacoes.size()) - 1;
 }
 
@@ -281,7 +308,8 @@ void RegistraManutencao(bool alterado, const QStringList &gravados,
     Estado &e = estado();
     e.registroProprio = true;
     e.alterado = e.alterado || alterado;
-    OperacaoFeita feita{e.modo, kConcluida, QString(), 0, {}, {}};
+    OperacaoFeita feita{
+        PastaSistema(e.escolhas).value_or(QString()), e.modo, kConcluida, QString(), 0, {}, {}};
     for (const QString &caminho : gravados) {
         try {
             feita.arquivos << ResumoArquivo(caminho, e.modo);
@@ -296,6 +324,10 @@ void RegistraManutencao(bool alterado, const QStringList &gravados,
 
 bool Alterado() {
     return AlteradoNaExecucao();
+}
+
+void AtualizaRegistro() {
+    GravaRegistroDaExecucao();
 }
 
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log) {

@@ -63,6 +63,14 @@ void Desfeita(int operacao);
 void RegistraManutencao(bool alterado, const QStringList &gravados,
                         const QList<ModuloAlterado> &modulos);
 
+// The record of the system folder the choices name, with what this run left in that folder
+// merged into it, written now when the run changed something there (a record that cannot be
+// read is left as it is, logged): an installation calls it after each phase and each module,
+// while it holds the folder's journal, so that a run killed or abandoned midway leaves its
+// record. The record's earlier state, which the run's result compares with, is the one the
+// run found.
+void AtualizaRegistro();
+
 // Whether anything of the run changed the workstation so far.
 bool Alterado();
 

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -97,6 +99,26 @@ QStringList AnexosDaLista(const QListWidget &lista) {
     for (int i = lista.count() - 1; i >= 0; --i)
         anexos.append(lista.item(i)->text());
     return anexos;
+}
+
+// The reason under the send failure's fixed text, in Portuguese: the login refused, the server
+// not found or not answering, its certificate refused; else the failure's own message.
+QString MotivoDaFalha(const std::exception &erro) {
+    const auto *smtp = dynamic_cast<const korva::ErroSMTP *>(&erro);
+    switch (smtp ? smtp->codigoCurl() : 0) {
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor recusou o usuário ou a senha.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("O servidor SMTP não foi encontrado.");
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor SMTP não respondeu.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("O certificado do servidor SMTP não foi aceito.");
+    default:
+        return QString::fromUtf8(erro.what());
+    }
 }
 
 } // namespace
@@ -386,7 +408,8 @@ void TFrmMail::Envia() {
         falhou = true;
         if (!Mail::ModoRelatorioErro)
             korva::Application().MessageBox(
-                QStringLiteral("Falha na conexão com o servidor SMTP, por favor tente novamente!"),
+                QStringLiteral("Falha na conexão com o servidor SMTP, por favor tente novamente!") +
+                    '\r' + MotivoDaFalha(erro),
                 QStringLiteral("KORVA - Erro"), korva::MB_OK | korva::MB_ICONERROR);
         Mail::EmailEnviado = false;
     }

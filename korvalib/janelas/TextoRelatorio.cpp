@@ -24,7 +24,7 @@ QString Preenche(const QString &texto, int largura) {
 }
 
 QString DataHoraRelatorio(const QDateTime &momento) {
-    const QLocale local = QLocale::system();
+    const QLocale local; // Brazilian in the library's windows (CarregaTraducoes)
     // The long time of the locale without its time-zone name.
     const QString formatoHora = local.timeFormat(QLocale::LongFormat).remove('t').trimmed();
     return local.toString(momento.date(), QLocale::ShortFormat) + ' ' +

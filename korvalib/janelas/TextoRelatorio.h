@@ -17,7 +17,8 @@ struct OrigemErro {
 // Blanks appended up to `largura` characters; a longer text stays whole.
 QString Preenche(const QString &texto, int largura);
 
-// The system's short date, a blank and the system's long time.
+// The short date, a blank and the long time of the default locale (Brazilian: 13/12/2026
+// 14:05:09).
 QString DataHoraRelatorio(const QDateTime &momento);
 
 // The error display's report: the five origin lines, "Erro ocorrido: " and the error text on

@@ -43,7 +43,8 @@ int AplicacaoGravadora::MessageBox(const QString &texto, const QString &titulo, 
     grava({Tipo::Mensagem, titulo, texto, estilo, 0});
     if (!respostasMensagens.isEmpty())
         return respostasMensagens.takeFirst();
-    return BotoesDoEstilo(estilo).first().resposta;
+    const QList<BotaoMensagem> botoes = BotoesDoEstilo(estilo);
+    return botoes.value((estilo & 0xF00) >> 8, botoes.first()).resposta;
 }
 
 int AplicacaoGravadora::ExibeMensagem(const MensagemNumerada &mensagem) {

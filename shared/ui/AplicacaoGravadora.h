@@ -33,8 +33,9 @@ public:
         int duracao;     // pause length in milliseconds
     };
 
-    // Answers for the next message boxes, in order; when none is left the box answers the
-    // first button of its set (IDOK, IDABORT, IDYES or IDRETRY).
+    // Answers for the next message boxes, in order; when none is left the box answers its
+    // default button: the first of its set (IDOK, IDABORT, IDYES or IDRETRY) unless a
+    // MB_DEFBUTTON flag names another.
     void respondeMensagens(QList<int> respostas);
     // Action for the next modal show: it receives the window, shown but not blocking, and may
     // click its buttons; ShowModal returns once the action returned. Without a scripted action

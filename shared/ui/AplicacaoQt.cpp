@@ -1,6 +1,8 @@
 #include "shared/ui/AplicacaoQt.h"
 
+#include "shared/ui/EnterAcionaBotao.h"
 #include "shared/ui/JanelaMensagem.h"
+#include "shared/ui/Traducoes.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -67,10 +69,14 @@ int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigne
     const QPointer<QMessageBox> caixa =
         new QMessageBox(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton, nullptr);
     QHash<QAbstractButton *, int> respostas;
-    for (const BotaoMensagem &b : BotoesDoEstilo(estilo))
-        respostas.insert(
-            caixa->addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta)),
-            b.resposta);
+    const qsizetype padrao = (estilo & 0xF00) >> 8;
+    for (const BotaoMensagem &b : BotoesDoEstilo(estilo)) {
+        QPushButton *botao =
+            caixa->addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta));
+        if (respostas.size() == padrao)
+            caixa->setDefaultButton(botao);
+        respostas.insert(botao, b.resposta);
+    }
     caixa->exec();
     if (!caixa)
         return IDCANCEL;
@@ -146,7 +152,10 @@ void AplicacaoQt::Terminate() {
     QCoreApplication::exit(0);
 }
 
-QApplicationKorva::QApplicationKorva(int &argc, char **argv) : QApplication(argc, argv) {}
+QApplicationKorva::QApplicationKorva(int &argc, char **argv) : QApplication(argc, argv) {
+    installEventFilter(new EnterAcionaBotao(this));
+    CarregaTraducoes();
+}
 
 bool QApplicationKorva::notify(QObject *receptor, QEvent *evento) {
     bool tratado = false;

@@ -27,7 +27,9 @@ private:
 };
 
 // QApplication that shows an error escaping an event handler as the standard error box
-// (through the installed application object) instead of ending the program.
+// (through the installed application object) instead of ending the program; Return presses the
+// focused button of every window that is not a dialog (EnterAcionaBotao); Qt's own texts are
+// Portuguese and the locale Brazilian (CarregaTraducoes).
 class QApplicationKorva : public QApplication {
 public:
     QApplicationKorva(int &argc, char **argv);

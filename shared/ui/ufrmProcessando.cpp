@@ -2,6 +2,7 @@
 
 #include "shared/ui/FaixaAguarde.h"
 #include "shared/ui/RegistroFormularios.h"
+#include "shared/ui/RotuloElidido.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,7 +77,8 @@ void TfrmProcessando::CriaComponentes() {
     Image1->setPixmap(DesenhaFaixaAguarde());
     Image1->setGeometry(6, 6, 164, 86);
 
-    auto *LblMensagem = new QLabel(cliente);
+    // A status longer than the line is cut, whole in its tooltip.
+    auto *LblMensagem = new RotuloElidido(cliente);
     LblMensagem->setObjectName("LblMensagem");
     LblMensagem->setGeometry(9, 71, 156, 13);
     QPalette paleta = LblMensagem->palette();

@@ -265,12 +265,17 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
         QString servidor;
         QString senha;
         QString anexo;
+        QString motivo; // the second line of the box (its start, for a file's reason)
     } casos[] = {
-        {"login recusado", servidor.endereco(), QStringLiteral("errada"), QString()},
+        {"login recusado", servidor.endereco(), QStringLiteral("errada"), QString(),
+         QStringLiteral("O servidor recusou o usuário ou a senha.")},
         {"conexão recusada", QStringLiteral("127.0.0.1:%1").arg(PortaFechada()),
-         QString::fromLatin1(ServidorSMTPTeste::Senha), QString()},
+         QString::fromLatin1(ServidorSMTPTeste::Senha), QString(),
+         QStringLiteral("O servidor SMTP não respondeu.")},
         {"anexo inexistente", servidor.endereco(), QString::fromLatin1(ServidorSMTPTeste::Senha),
-         pasta.arquivo(QStringLiteral("sumiu.txt"))},
+         pasta.arquivo(QStringLiteral("sumiu.txt")),
+         QStringLiteral("Não foi possível ler o anexo \"%1\": ")
+             .arg(pasta.arquivo(QStringLiteral("sumiu.txt")))},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -284,7 +289,10 @@ TEST_F(Composer, FalhasDeEnvioNoCriaEMail) {
         });
         CriaEMail(true, QString(), QString(), c.anexo, c.servidor, QString(), QString());
         ASSERT_EQ(mensagens().size(), 1);
-        EXPECT_EQ(mensagens()[0].texto, kFalha);
+        // The fixed text word for word, the reason on the second line.
+        EXPECT_EQ(mensagens()[0].texto.section('\r', 0, 0), kFalha);
+        EXPECT_TRUE(mensagens()[0].texto.section('\r', 1).startsWith(c.motivo))
+            << mensagens()[0].texto.toStdString();
         EXPECT_EQ(mensagens()[0].titulo, QStringLiteral("KORVA - Erro"));
         EXPECT_EQ(mensagens()[0].estilo, kErro);
         EXPECT_FALSE(Mail::EmailEnviado);

@@ -139,8 +139,12 @@ TEST_F(ArquivosTest, ArquivoDanificadoOuPerigosoFalhaSemEstragarNada) {
             << registro.linhas()[0].toStdString();
         ASSERT_EQ(mensagens().size(), 1);
         EXPECT_EQ(mensagens()[0].titulo, "KORVA Update");
+        // The fixed text, then the reason the log gives, on a line of its own.
+        const QString motivo = registro.linhas()[0].section("ruim.zip: ", 1);
         EXPECT_EQ(mensagens()[0].texto, "Falha na descompactação do arquivo em\rC:\\KORVA\r"
-                                        "Entre em contato com o Suporte Montrel.");
+                                        "Entre em contato com o Suporte Montrel.\r" +
+                                            motivo);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(descricoes[i]))) << motivo.toStdString();
         EXPECT_EQ(mensagens()[0].estilo, korva::MB_OK | korva::MB_ICONERROR);
         EXPECT_EQ(le("DADOS.INI"), "bom");
     }

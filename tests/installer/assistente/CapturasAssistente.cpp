@@ -1,6 +1,7 @@
 // Walks the wizard through a Falcira installation on drive D up to its module page and saves
 // each page as a PNG file in the folder given as the first argument: selecao.png, pastas.png,
-// conexao.png, modulos.png and processando.png (the progress window over the module page).
+// conexao.png, modulos.png, modulos-extraido.png (after the first row's extraction),
+// processando.png and conectando.png (the progress window over the module page).
 // The drive table (KORVA_UNIDADES) must map D, and D:\KORVA\FALCIRA\KORVA_CLIENTE.INI must name
 // a reachable database, as scripts/executar.sh prepares them. Message boxes are answered at
 // once and pauses skipped; a step that does not reach its page ends the program with status 1.
@@ -10,6 +11,8 @@
 #include "shared/ui/AplicacaoQt.h"
 #include "tests/installer/assistente/RoteiroAssistente.h"
 #include "installer/assistente/ufrmPrincipal.h"
+#include "installer/operacoes/ObservadorRegistro.h"
+#include "installer/registro/ResumoExecucao.h"
 #include "shared/ui/ufrmProcessando.h"
 
 #include <QDir>
@@ -57,6 +60,9 @@ int main(int argc, char **argv) {
     const QDir pasta(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(pasta.path());
     AplicacaoGravadora &gravadora = InstalaGravadora();
+    // The wizard records what it writes, as the program's start has it do.
+    ResumoExecucao::Inicia("instalacao");
+    RegistraExecucoes();
     try {
         TForm1 form;
         RoteiroAssistente roteiro(form);
@@ -87,6 +93,17 @@ int main(int argc, char **argv) {
         if (grade->model()->rowCount() == 0)
             throw std::runtime_error("a lista de módulos está vazia");
         Salva(form, pasta.filePath("modulos.png"));
+        // After an extraction: the INSTALADA column from the record, newer rows in bold.
+        roteiro.clicaLinhaModulo(0);
+        roteiro.clica("BtnExtrairArquivo");
+        Salva(form, pasta.filePath("modulos-extraido.png"));
+
+        // The connection's wait: a status longer than its line is cut, whole in its tooltip.
+        QWidget *conectando = AbreProcessando(&form, "Conectando ao banco de dados...", false, 100);
+        if (!conectando)
+            throw std::runtime_error("a janela de progresso não abriu");
+        Salva(*conectando, pasta.filePath("conectando.png"));
+        delete conectando;
 
         QWidget *processando = AbreProcessando(&form, "Descompactando arquivo...", false, 100);
         if (!processando)

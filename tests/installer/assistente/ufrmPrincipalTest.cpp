@@ -309,10 +309,15 @@ TEST_F(AssistenteTest, FalhaAoDescompactarNaoTerminaComSucesso) {
     clica("RdGrpFirebird", 0);
     QDir().mkpath(host('C', "KORVA/TONDERA/dbxconnections.ini")); // a folder in a file's place
     avanca();
-    EXPECT_EQ(mensagens(),
-              (QStringList{"KORVA Update | Falha na descompactação do arquivo em\r"
-                           "C:\\KORVA\\TONDERA\rEntre em contato com o Suporte Montrel.",
-                           "KORVA | A instalação não foi concluída: houve falha na "
+    // The fixed text with the reason on a line of its own.
+    ASSERT_EQ(mensagens().size(), 2);
+    const QString falha = "KORVA Update | Falha na descompactação do arquivo em\r"
+                          "C:\\KORVA\\TONDERA\rEntre em contato com o Suporte Montrel.\r";
+    EXPECT_TRUE(mensagens()[0].startsWith(falha)) << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].mid(falha.size()).contains("dbxconnections.ini"))
+        << mensagens()[0].toStdString();
+    EXPECT_EQ(mensagens().mid(1),
+              (QStringList{"KORVA | A instalação não foi concluída: houve falha na "
                            "descompactação dos arquivos.\r\nVerifique as mensagens anteriores "
                            "e execute o instalador novamente."}));
     EXPECT_EQ(rotulos.count("Descompactando arquivos | Arquivos descompactados com sucesso."), 1)
@@ -343,10 +348,15 @@ TEST_F(AssistenteTest, Firebird25ComFalhaAoDescompactarAvisaENaoSegue) {
     clica("RdGrpSelecaoSistema", 1);
     QDir().mkpath(host('C', "KORVA/FALCIRA/dbxconnections.ini")); // a folder in a file's place
     avanca();
-    EXPECT_EQ(mensagens(),
-              (QStringList{"KORVA Update | Falha na descompactação do arquivo em\r"
-                           "C:\\KORVA\\FALCIRA\rEntre em contato com o Suporte Montrel.",
-                           "KORVA | A instalação não foi concluída: houve falha na "
+    // The fixed text with the reason on a line of its own.
+    ASSERT_EQ(mensagens().size(), 2);
+    const QString falha = "KORVA Update | Falha na descompactação do arquivo em\r"
+                          "C:\\KORVA\\FALCIRA\rEntre em contato com o Suporte Montrel.\r";
+    EXPECT_TRUE(mensagens()[0].startsWith(falha)) << mensagens()[0].toStdString();
+    EXPECT_TRUE(mensagens()[0].mid(falha.size()).contains("dbxconnections.ini"))
+        << mensagens()[0].toStdString();
+    EXPECT_EQ(mensagens().mid(1),
+              (QStringList{"KORVA | A instalação não foi concluída: houve falha na "
                            "descompactação dos arquivos.\r\nVerifique as mensagens anteriores "
                            "e execute o instalador novamente."}));
     EXPECT_EQ(app->chamadas(Tipo::Mensagem)[1].estilo, korva::MB_OK | korva::MB_ICONWARNING);
