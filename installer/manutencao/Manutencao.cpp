@@ -34,8 +34,10 @@ void ResultadoManutencao::Falha(CodigoSaida falha) {
 
 void ResultadoManutencao::Gravado(const QString &caminho) {
     alterado = true;
-    if (!gravados.contains(caminho, Qt::CaseInsensitive))
+    if (!listadosGravados.contains(korva::CaminhoWindows(caminho))) {
+        listadosGravados.insert(korva::CaminhoWindows(caminho));
         gravados << caminho;
+    }
 }
 
 void ResultadoManutencao::Mantido(const QString &caminho, const QString &motivo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/CodigosSaida.h"
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 #include "installer/escolhas/Edicoes.h"
 #include "installer/escolhas/LinhaComando.h"
@@ -10,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,6 +44,9 @@ struct ResultadoManutencao {
     void Mantido(const QString &caminho, const QString &motivo);
     // The run's message when no step set one: the text, then the files kept with the reason.
     void Conclui(const QString &texto);
+
+private:
+    QSet<korva::CaminhoWindows> listadosGravados; // gravados, as Windows compares paths
 };
 
 // The installation a maintenance run works on: the system folder that --sistema and --unidade
