@@ -13,6 +13,7 @@
 #include "platform/dados/TClientDataSet.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
+#include "installer/registro/ResumoExecucao.h"
 #include "installer/assistente/ufrmPrincipal.h"
 
 #include <QApplication>
@@ -85,6 +86,9 @@ protected:
         area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
         // The wizard puts the driver beside the program: each test starts without it.
         QFile::remove(driverNaPastaPrograma);
+        // Each wizard is a run of its own, as the program's start makes it: nothing an earlier
+        // test's run gathered goes into this one's record.
+        ResumoExecucao::Inicia("instalacao");
         form = std::make_unique<TForm1>();
         roteiro = std::make_unique<RoteiroAssistente>(*form);
         form->show();

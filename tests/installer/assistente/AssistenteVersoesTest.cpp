@@ -19,7 +19,6 @@ protected:
     void SetUp() override {
         AssistenteBancoTest::SetUp();
         // The run records what it writes, as the program's start has it do.
-        ResumoExecucao::Inicia("instalacao");
         RegistraExecucoes();
     }
     void TearDown() override {

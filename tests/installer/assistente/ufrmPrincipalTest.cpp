@@ -1,3 +1,4 @@
+#include "installer/registro/ResumoExecucao.h"
 #include "installer/assistente/ufrmPrincipal.h"
 
 #include "installer/registro/Diario.h"
@@ -42,6 +43,8 @@ protected:
         UnidadesDeTeste::SetUp();
         driverNaPastaPrograma = QCoreApplication::applicationDirPath() + '/' + kDriver;
         QFile::remove(driverNaPastaPrograma);
+        // Each wizard is a run of its own, as the program's start makes it.
+        ResumoExecucao::Inicia("instalacao");
         form = std::make_unique<TForm1>();
         form->show();
         app->limpa();
