@@ -1,30 +1,31 @@
 #include "installer/manutencao/Desinstalacao.h"
 
-#include "platform/AreaTrabalho.h"
-#include "platform/Descritor.h"
 #include "installer/arquivos/ArquivosSistema.h"
-#include "installer/registro/Diario.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/Diario.h"
+#include "installer/registro/LocalRegistrado.h"
+#include "platform/CaminhoInterno.h"
+#include "platform/ErroSistema.h"
 #include "platform/Sha256.h"
 #include "platform/Unidades.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-using korva::Descritor;
+using korva::CaminhoInterno;
+using korva::CaminhoWindows;
+using korva::PastaAberta;
 
 namespace {
+
+// The record's name while an uninstall removes it.
+const QString kMarcaDesinstalacao = QStringLiteral("KORVA_INSTALACAO.desinstalado");
 
 // How the removal of one recorded name went.
 enum class Remocao { Removido, Ausente, Link, Alterado, Falhou };
@@ -34,75 +35,54 @@ struct Desfecho {
     QString detalhe; // the system's reason when it failed
 };
 
-// Whether the open regular file still holds what was installed.
-using Conferencia = std::function<bool(QFile &)>;
+// Whether the open regular file (its status given) still holds what was installed.
+using Conferencia = std::function<bool(QFile &, const struct stat &)>;
 
-// Opens, without following any link, each folder from the root (a host folder) to the parent of
-// the relative name; answers the parent's descriptor, or the reason it was not reached.
-std::optional<Desfecho> AbrePai(const QString &raiz, const QStringList &partes, Descritor &pai) {
-    pai = Descritor(::open(QFile::encodeName(raiz).constData(),
-                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    for (qsizetype i = 0; pai.fd() >= 0 && i + 1 < partes.size(); ++i)
-        pai = Descritor(::openat(pai.fd(), QFile::encodeName(partes[i]).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (pai.fd() >= 0)
-        return std::nullopt;
-    if (errno == ENOENT)
-        return Desfecho{Remocao::Ausente, {}};
-    if (errno == ELOOP || errno == ENOTDIR)
-        return Desfecho{Remocao::Link, {}};
-    return Desfecho{Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
-}
-
-// Removes the relative name under the root when it is a regular file reached without any link
-// and the check accepts its content.
-Desfecho RemoveArquivo(const QString &raiz, const QString &relativo, const Conferencia &confere) {
-    const QStringList partes = relativo.split('/', Qt::SkipEmptyParts);
-    Descritor pai;
-    if (const auto falha = AbrePai(raiz, partes, pai))
-        return *falha;
-    const QByteArray nome = QFile::encodeName(partes.last());
+// Removes the recorded name at its place when it is a regular file reached beneath its folder
+// without any link and the check accepts its content.
+Desfecho RemoveArquivo(const LocalRegistrado &local, const Conferencia &confere) {
     struct stat estado {};
-    if (::fstatat(pai.fd(), nome.constData(), &estado, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT
-                   ? Desfecho{Remocao::Ausente, {}}
-                   : Desfecho{Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
-    if (S_ISLNK(estado.st_mode))
-        return {Remocao::Link, {}};
-    if (!S_ISREG(estado.st_mode))
-        return {Remocao::Alterado, {}};
+    const korva::Descritor fd = local.pasta->AbreLeitura(local.interno, &estado);
     QFile arquivo;
-    const int fd = ::openat(pai.fd(), nome.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || !arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return {Remocao::Falhou, motivo};
+    if (!fd.valido()) {
+        switch (errno) {
+        case ENOENT:
+            return {Remocao::Ausente, {}};
+        case ELOOP:
+            return {Remocao::Link, {}};
+        case EINVAL:
+        case ENOTDIR:
+            return {Remocao::Alterado, {}};
+        default:
+            return {Remocao::Falhou, korva::MotivoErroSistema(errno)};
+        }
     }
-    if (!confere(arquivo))
+    if (!arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {Remocao::Falhou, arquivo.errorString()};
+    if (!confere(arquivo, estado))
         return {Remocao::Alterado, {}};
-    if (::unlinkat(pai.fd(), nome.constData(), 0) != 0)
-        return {Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
+    if (const int erro = local.pasta->Apaga(local.interno))
+        return {Remocao::Falhou, korva::MotivoErroSistema(erro)};
     return {Remocao::Removido, {}};
 }
 
-// Removes the relative folder under the root when it is empty, without following any link.
-bool RemovePastaVazia(const QString &raiz, const QString &relativo) {
-    const QStringList partes = relativo.split('/', Qt::SkipEmptyParts);
-    Descritor pai;
-    return !AbrePai(raiz, partes, pai) &&
-           ::unlinkat(pai.fd(), QFile::encodeName(partes.last()).constData(), AT_REMOVEDIR) == 0;
+Conferencia ConfereSha256(const ArquivoRegistrado &registrado) {
+    return [registrado](QFile &arquivo, const struct stat &estado) {
+        return !registrado.sha256.isEmpty() && estado.st_size == registrado.tamanho &&
+               korva::Sha256(arquivo) == registrado.sha256;
+    };
 }
 
-Conferencia ConfereSha256(const QString &sha256) {
-    return
-        [sha256](QFile &arquivo) { return !sha256.isEmpty() && korva::Sha256(arquivo) == sha256; };
-}
-
-// A launcher is the module's while it still starts the module's program.
+// A launcher is the module's while it is a desktop entry that still starts the module's
+// program (a small file: nothing larger is read).
 Conferencia ConfereAtalho(const QString &programaHost) {
-    return [programaHost](QFile &arquivo) {
-        return arquivo.readAll().contains(QFile::encodeName(programaHost));
+    return [programaHost](QFile &arquivo, const struct stat &estado) {
+        constexpr qint64 kMaximo = qint64(64) << 10;
+        if (estado.st_size > kMaximo)
+            return false;
+        const QByteArray conteudo = arquivo.read(kMaximo);
+        return conteudo.startsWith("[Desktop Entry]\n") &&
+               conteudo.contains('"' + QFile::encodeName(programaHost) + '"');
     };
 }
 
@@ -115,12 +95,33 @@ struct Alvo {
     std::optional<ModuloRegistrado> modulo; // a launcher: its module
 };
 
+// The Windows path of a folder of the system tree inside the folder above it.
+CaminhoInterno NomeAbaixo(const QString &pasta, const QString &dentro) {
+    return *korva::Abaixo(CaminhoWindows(pasta), CaminhoWindows(dentro));
+}
+
+// Removes the system folder and <drive>:\KORVA when they are empty, each reached from the
+// drive's root without following a link; answers the folders removed.
+QStringList RemovePastasDaArvore(const QStringList &arvore) {
+    QStringList removidas;
+    const QString raiz = arvore.at(0).left(2) + '\\';
+    try {
+        if (PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)))
+                .ApagaPasta(NomeAbaixo(arvore.at(0), arvore.at(1))) == 0)
+            removidas << arvore.at(1);
+        if (PastaAberta::DaUnidade(CaminhoWindows(raiz))
+                .ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) == 0)
+            removidas << arvore.at(0);
+    } catch (const korva::Erro &erro) {
+        qCInfo(korvaInstalador).noquote() << erro.mensagem();
+    }
+    return removidas;
+}
+
 class Desinstalacao {
 public:
     Desinstalacao(InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado)
-        : instalacao(instalacao), resultado(resultado),
-          sistema(korva::NoHost(korva::CaminhoWindows(instalacao.pasta)).texto()),
-          areaTrabalho(korva::PastaAreaTrabalho().texto()) {}
+        : instalacao(instalacao), resultado(resultado), locais(instalacao.pasta) {}
 
     void Executa() {
         RegistroInstalacao restante = instalacao.registro;
@@ -147,16 +148,21 @@ public:
         // and ends the work; the folder holds nothing of this run then.
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
+        // The record is put aside under the uninstall's mark in one step, then removed: a run
+        // killed after that finds the mark and ends the work.
         const QString registro = CaminhoRegistro(instalacao.pasta);
-        if (!QFile::remove(korva::NoHost(korva::CaminhoWindows(registro)).texto()))
-            throw korva::Erro(
-                QString("Não foi possível remover o registro da instalação %1.").arg(registro));
+        const CaminhoInterno marca(kMarcaDesinstalacao);
+        int erro = locais.Sistema().Renomeia(CaminhoInterno("KORVA_INSTALACAO.json"), marca);
+        if (erro == 0)
+            erro = locais.Sistema().Apaga(marca);
+        if (erro != 0)
+            throw korva::Erro(QString("Não foi possível remover o registro da instalação %1: %2")
+                                  .arg(registro, korva::MotivoErroSistema(erro)));
         qCInfo(korvaInstalador).noquote() << "Registro da instalação removido:" << registro;
         instalacao.registroRemovido = true;
         resultado.alterado = true;
-        for (const QString &pasta : {instalacao.pasta, Arvore().at(0)})
-            if (QDir().rmdir(korva::NoHost(korva::CaminhoWindows(pasta)).texto()))
-                Removido(pasta);
+        for (const QString &pasta : RemovePastasDaArvore(Arvore()))
+            Removido(pasta);
     }
 
 private:
@@ -171,19 +177,18 @@ private:
         QSet<QString> vistos;
         for (const ArquivoRegistrado &a : instalacao.registro.arquivos) {
             vistos.insert(a.caminho.toLower());
-            alvos << Alvo{a.caminho, ConfereSha256(a.sha256), a, std::nullopt};
+            alvos << Alvo{a.caminho, ConfereSha256(a), a, std::nullopt};
         }
         for (const ModuloRegistrado &m : instalacao.registro.modulos) {
             for (const QString &arquivo : m.arquivos) {
                 const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
+                const ArquivoRegistrado semResumo{caminho, 0, QString(), QString()};
                 if (!vistos.contains(caminho.toLower()))
-                    alvos << Alvo{caminho, ConfereSha256(QString()),
-                                  ArquivoRegistrado{caminho, 0, QString(), QString()},
-                                  std::nullopt};
+                    alvos << Alvo{caminho, ConfereSha256(semResumo), semResumo, std::nullopt};
             }
             if (!m.atalho.isEmpty() && !vistos.contains(m.atalho.toLower()))
                 alvos << Alvo{m.atalho,
-                              ConfereAtalho(korva::NoHost(korva::CaminhoWindows(CaminhoDoModulo(
+                              ConfereAtalho(korva::NoHost(CaminhoWindows(CaminhoDoModulo(
                                                               instalacao.pasta, m.programa)))
                                                 .texto()),
                               std::nullopt, m};
@@ -192,37 +197,32 @@ private:
     }
 
     bool Remove(const Alvo &alvo) {
-        QString host;
+        std::optional<LocalRegistrado> local;
         try {
-            host = korva::NoHost(korva::CaminhoWindows(alvo.caminho)).texto();
-        } catch (const korva::ErroUnidade &erro) {
+            local = locais.De(alvo.caminho);
+        } catch (const korva::Erro &erro) {
             resultado.Mantido(alvo.caminho, erro.mensagem());
             return false;
         }
-        QString raiz;
-        for (const QString &pasta : {sistema, areaTrabalho})
-            if (host.startsWith(pasta + '/'))
-                raiz = pasta;
-        if (raiz.isEmpty()) { // not this installation's to remove (the program's own folder)
+        if (local->tipo == LocalRegistrado::Tipo::Programa) { // the program's, not the system's
             qCInfo(korvaInstalador).noquote()
-                << "Fora da pasta do sistema e da pasta dos atalhos, não é removido:"
-                << alvo.caminho;
+                << "Na pasta do programa, não é removido:" << alvo.caminho;
             return true;
         }
         if (alvo.arquivo && alvo.arquivo->sha256.isEmpty()) {
             resultado.Mantido(alvo.caminho, "o registro não guarda o SHA-256 do arquivo instalado");
             return false;
         }
-        const Desfecho desfecho = RemoveArquivo(raiz, host.mid(raiz.size() + 1), alvo.confere);
+        const Desfecho desfecho = RemoveArquivo(*local, alvo.confere);
         switch (desfecho.remocao) {
         case Remocao::Removido:
-            Removido(alvo.caminho);
-            for (QString pasta = QFileInfo(host).path(); raiz == sistema && pasta != sistema;
-                 pasta = QFileInfo(pasta).path())
-                pastas.insert(pasta);
+            Removido(local->caminho);
+            if (local->tipo == LocalRegistrado::Tipo::Sistema)
+                for (auto pasta = local->interno.pai(); pasta; pasta = pasta->pai())
+                    pastas.insert(pasta->texto());
             return true;
         case Remocao::Ausente:
-            qCInfo(korvaInstalador).noquote() << "Arquivo já ausente:" << alvo.caminho;
+            qCInfo(korvaInstalador).noquote() << "Arquivo já ausente:" << local->caminho;
             return true;
         case Remocao::Link:
             resultado.Mantido(alvo.caminho, "há um link nesse caminho, não o arquivo instalado");
@@ -255,19 +255,20 @@ private:
         }
     }
 
-    // The folders that held removed files and the system tree's own, deepest first, each
-    // removed when empty.
+    // The folders inside the system folder that held removed files and the system tree's own,
+    // deepest first, each removed when empty.
     void RemovePastas() {
         for (const QString &pasta : Arvore().mid(2))
-            pastas.insert(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
-        QStringList lista(pastas.cbegin(), pastas.cend());
-        std::sort(lista.begin(), lista.end(),
-                  [](const QString &a, const QString &b) { return a.count('/') > b.count('/'); });
-        for (const QString &pasta : lista)
-            if (pasta.startsWith(sistema + '/') &&
-                RemovePastaVazia(sistema, pasta.mid(sistema.size() + 1)))
-                Removido(instalacao.pasta + '\\' +
-                         pasta.mid(sistema.size() + 1).replace('/', '\\'));
+            pastas.insert(NomeAbaixo(instalacao.pasta, pasta).texto());
+        QList<CaminhoInterno> lista;
+        for (const QString &pasta : std::as_const(pastas))
+            lista << CaminhoInterno(pasta);
+        std::sort(lista.begin(), lista.end(), [](const CaminhoInterno &a, const CaminhoInterno &b) {
+            return a.nomes().size() > b.nomes().size();
+        });
+        for (const CaminhoInterno &pasta : lista)
+            if (locais.Sistema().ApagaPasta(pasta) == 0)
+                Removido(locais.Sistema().Exibe(pasta).texto());
     }
 
     void Removido(const QString &caminho) {
@@ -278,18 +279,53 @@ private:
 
     InstalacaoRegistrada &instalacao;
     ResultadoManutencao &resultado;
-    const QString sistema;      // host folder of the system folder
-    const QString areaTrabalho; // host folder of the launchers
-    QSet<QString> pastas;       // host folders that held removed files
+    const LocaisRegistrados locais;
+    QSet<QString> pastas; // folders inside the system folder that held removed files
 };
+
+// What an uninstall killed after it put the record aside leaves: the system folder holding its
+// mark, and else nothing but the journal of this run and empty folders of its tree. Finished
+// here (each folder reached without a link); false when the folder holds anything else.
+bool TerminaDesinstalacaoInterrompida(const QString &pastaSistema, Edicao edicao) {
+    Diario *diario = Diario::Atual();
+    if (!diario)
+        return false;
+    const QStringList arvore = PastasDoSistema(pastaSistema.at(0), edicao);
+    QStringList pastasDaArvore;
+    for (const QString &pasta : arvore.mid(2))
+        pastasDaArvore << NomeAbaixo(pastaSistema, pasta).texto();
+    const PastaAberta &sistema = diario->Pasta();
+    const QStringList entradas = sistema.Entradas();
+    if (!entradas.contains(kMarcaDesinstalacao))
+        return false;
+    for (const QString &nome : entradas)
+        if (nome != kMarcaDesinstalacao && nome != QStringLiteral("KORVA_INSTALACAO.diario") &&
+            !pastasDaArvore.contains(nome))
+            return false;
+    for (const QString &nome : std::as_const(pastasDaArvore)) {
+        const int erro = sistema.ApagaPasta(CaminhoInterno(nome));
+        if (erro != 0 && erro != ENOENT)
+            return false;
+    }
+    diario->RemoveArquivo();
+    if (sistema.Apaga(CaminhoInterno(kMarcaDesinstalacao)) != 0)
+        return false;
+    for (const QString &pasta : RemovePastasDaArvore(arvore))
+        qCInfo(korvaInstalador).noquote() << "Removido:" << pasta;
+    qCInfo(korvaInstalador).noquote()
+        << "Desinstalação interrompida concluída: o registro já havia sido removido de"
+        << pastaSistema;
+    return true;
+}
 
 } // namespace
 
 void Desinstala(const RespostasInstalacao &respostas, const LinhaComando &,
                 ResultadoManutencao &resultado) {
-    ExecutaNaInstalacao(respostas, "desinstala", resultado, [&](InstalacaoRegistrada &instalacao) {
-        Desinstalacao(instalacao, resultado).Executa();
-    });
+    ExecutaNaInstalacao(
+        respostas, "desinstala", resultado,
+        [&](InstalacaoRegistrada &instalacao) { Desinstalacao(instalacao, resultado).Executa(); },
+        TerminaDesinstalacaoInterrompida);
     resultado.Conclui(
         resultado.mantidos.isEmpty()
             ? QString("Desinstalação concluída: %1 arquivo(s) e pasta(s) removido(s); o banco de "
