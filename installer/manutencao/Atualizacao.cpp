@@ -26,7 +26,7 @@ void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManut
         if (const auto divergente = ConfereArquivo(locais, registrado);
             divergente && divergente->estado != ArquivoDivergente::Estado::Ausente) {
             resultado.Mantido(registrado.caminho,
-                              divergente->estado == ArquivoDivergente::Estado::Ilegivel
+                              divergente->estado != ArquivoDivergente::Estado::Alterado
                                   ? divergente->motivo
                                   : "foi alterado depois da instalação e não foi substituído "
                                     "pela versão deste programa");

@@ -85,7 +85,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         const QString &caminho = divergente.caminho;
         if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
             continue; // GravaConexaoDada wrote it when missing, or said why not
-        if (divergente.estado == ArquivoDivergente::Estado::Ilegivel) {
+        if (divergente.estado == ArquivoDivergente::Estado::Ilegivel ||
+            divergente.estado == ArquivoDivergente::Estado::NaoComum) {
             resultado.Mantido(caminho, divergente.motivo);
             continue;
         }

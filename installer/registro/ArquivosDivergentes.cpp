@@ -30,9 +30,9 @@ std::optional<Conferencia> Confere(const LocalRegistrado &local,
         if (errno == ENOENT)
             return Conferencia{Estado::Ausente, "ausente"};
         if (errno == ELOOP)
-            return Conferencia{Estado::Alterado, "alterado: um link no caminho do arquivo"};
+            return Conferencia{Estado::NaoComum, "alterado: um link no caminho do arquivo"};
         if (errno == EINVAL || errno == ENOTDIR)
-            return Conferencia{Estado::Alterado, "alterado: não é um arquivo comum"};
+            return Conferencia{Estado::NaoComum, "alterado: não é um arquivo comum"};
         return Conferencia{Estado::Ilegivel,
                            "não pode ser lido: " + korva::MotivoErroSistema(errno)};
     }

@@ -18,7 +18,8 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
 
 // A recorded file that differs from the disk.
 struct ArquivoDivergente {
-    enum class Estado { Ausente, Alterado, Ilegivel };
+    // NaoComum: a link, FIFO, device, socket or folder in its place, never replaced.
+    enum class Estado { Ausente, Alterado, NaoComum, Ilegivel };
     QString caminho;
     Estado estado = Estado::Alterado;
     QString motivo; // in Portuguese: "ausente", "alterado", or why it could not be read

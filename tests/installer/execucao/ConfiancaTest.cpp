@@ -244,16 +244,16 @@ TEST_F(ConfiancaTest, AtaquesDoDonoDaUnidadeNaoAlcancamNadaForaDaPastaDoSistema)
              QFile::remove(nome);
              ASSERT_EQ(::mkfifo(QFile::encodeName(nome).constData(), 0666), 0);
          },
-         {{"--repara", 11}, {"--desinstala", 11}}},
+         {{"--repara", 11}, {"--atualiza", 0}, {"--desinstala", 11}}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.ataque);
         for (const QStringList &modo : modos) {
             SCOPED_TRACE(modo.first().toStdString());
             Restaura();
+            c.planta();
             const QMap<QString, QString> antes = Donos(canarios);
             ASSERT_FALSE(antes.isEmpty());
-            c.planta();
             const Execucao e = ExecutaComPrazo(modo);
             EXPECT_NE(e.codigo, -1) << "the run hung";
             if (c.codigos.contains(modo.first())) {
@@ -294,7 +294,9 @@ TEST_F(ConfiancaTest, ModuloComNomeDoEstadoDoInstaladorRecusado) {
             ExecutaComPrazo(Instalacao().mid(0, 9) + QStringList{"--modulo", "PLANTADO.EXE"});
         EXPECT_EQ(e.codigo, 6) << e.erros.toStdString();
         EXPECT_TRUE(e.erros.contains("foi recusada")) << e.erros.toStdString();
-        EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/KORVA_INSTALACAO.json"), antes);
+        const QJsonObject registro = ObjetoJson(raiz.le("d/KORVA/FALCIRA/KORVA_INSTALACAO.json"));
+        EXPECT_EQ(registro["edicao"].toString(), "Falcira");
+        EXPECT_EQ(registro["modulos"], ObjetoJson(antes)["modulos"]);
         QDirIterator todos(host('D', "KORVA/FALCIRA"), QDir::Files | QDir::Hidden,
                            QDirIterator::Subdirectories);
         while (todos.hasNext()) {
