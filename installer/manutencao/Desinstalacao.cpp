@@ -24,8 +24,11 @@ using korva::PastaAberta;
 
 namespace {
 
-// The record's name while an uninstall removes it.
-const QString kMarcaDesinstalacao = QStringLiteral("KORVA_INSTALACAO.desinstalado");
+// The record, put aside beside the system folder (in <drive>:\KORVA) while an uninstall
+// removes the folder: "<folder's name>.desinstalado".
+CaminhoInterno MarcaDesinstalacao(const CaminhoInterno &sistema) {
+    return CaminhoInterno(sistema.nome() + ".desinstalado");
+}
 
 // How the removal of one recorded name went.
 enum class Remocao { Removido, Ausente, Link, Alterado, Falhou };
@@ -100,21 +103,31 @@ CaminhoInterno NomeAbaixo(const QString &pasta, const QString &dentro) {
     return *korva::Abaixo(CaminhoWindows(pasta), CaminhoWindows(dentro));
 }
 
-// Removes the system folder and <drive>:\KORVA when they are empty, each reached from the
-// drive's root without following a link; answers the folders removed.
-QStringList RemovePastasDaArvore(const QStringList &arvore) {
-    QStringList removidas;
+// The end of an uninstall once every recorded file is gone: the record put aside in
+// <drive>:\KORVA in one step (a run killed from then on finds that mark and ends the work), the
+// system folder removed when empty (the tree's own folders first), then the mark and
+// <drive>:\KORVA when empty; each folder reached from the drive's root without a link. Answers
+// the folders removed; raises korva::Erro when the record cannot be put aside.
+QStringList RemoveArvore(const QStringList &arvore, bool comRegistro) {
     const QString raiz = arvore.at(0).left(2) + '\\';
-    try {
-        if (PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)))
-                .ApagaPasta(NomeAbaixo(arvore.at(0), arvore.at(1))) == 0)
-            removidas << arvore.at(1);
-        if (PastaAberta::DaUnidade(CaminhoWindows(raiz))
-                .ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) == 0)
-            removidas << arvore.at(0);
-    } catch (const korva::Erro &erro) {
-        qCInfo(korvaInstalador).noquote() << erro.mensagem();
-    }
+    const PastaAberta korva = PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)));
+    const CaminhoInterno sistema = NomeAbaixo(arvore.at(0), arvore.at(1));
+    const CaminhoInterno marca = MarcaDesinstalacao(sistema);
+    if (comRegistro)
+        if (const int erro = korva.Renomeia(sistema / "KORVA_INSTALACAO.json", marca))
+            throw korva::Erro(
+                QString("Não foi possível remover o registro da instalação %1: %2")
+                    .arg(CaminhoRegistro(arvore.at(1)), korva::MotivoErroSistema(erro)));
+    QStringList removidas;
+    for (const QString &pasta : arvore.mid(2))
+        if (korva.ApagaPasta(NomeAbaixo(arvore.at(0), pasta)) == 0)
+            removidas << pasta;
+    if (korva.ApagaPasta(sistema) == 0)
+        removidas << arvore.at(1);
+    korva.Apaga(marca);
+    if (PastaAberta::DaUnidade(CaminhoWindows(raiz)).ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) ==
+        0)
+        removidas << arvore.at(0);
     return removidas;
 }
 
@@ -148,20 +161,12 @@ public:
         // and ends the work; the folder holds nothing of this run then.
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
-        // The record is put aside under the uninstall's mark in one step, then removed: a run
-        // killed after that finds the mark and ends the work.
-        const QString registro = CaminhoRegistro(instalacao.pasta);
-        const CaminhoInterno marca(kMarcaDesinstalacao);
-        int erro = locais.Sistema().Renomeia(CaminhoInterno("KORVA_INSTALACAO.json"), marca);
-        if (erro == 0)
-            erro = locais.Sistema().Apaga(marca);
-        if (erro != 0)
-            throw korva::Erro(QString("Não foi possível remover o registro da instalação %1: %2")
-                                  .arg(registro, korva::MotivoErroSistema(erro)));
-        qCInfo(korvaInstalador).noquote() << "Registro da instalação removido:" << registro;
+        const QStringList removidas = RemoveArvore(Arvore(), true);
+        qCInfo(korvaInstalador).noquote()
+            << "Registro da instalação removido:" << CaminhoRegistro(instalacao.pasta);
         instalacao.registroRemovido = true;
         resultado.alterado = true;
-        for (const QString &pasta : RemovePastasDaArvore(Arvore()))
+        for (const QString &pasta : removidas)
             Removido(pasta);
     }
 
@@ -283,35 +288,25 @@ private:
     QSet<QString> pastas; // folders inside the system folder that held removed files
 };
 
-// What an uninstall killed after it put the record aside leaves: the system folder holding its
-// mark, and else nothing but the journal of this run and empty folders of its tree. Finished
-// here (each folder reached without a link); false when the folder holds anything else.
+// What an uninstall killed after it put the record aside leaves: its mark beside the system
+// folder, every recorded file already gone (a kept one would have kept the record). Finished
+// here; false without the mark: there is no installation to remove.
 bool TerminaDesinstalacaoInterrompida(const QString &pastaSistema, Edicao edicao) {
-    Diario *diario = Diario::Atual();
-    if (!diario)
-        return false;
     const QStringList arvore = PastasDoSistema(pastaSistema.at(0), edicao);
-    QStringList pastasDaArvore;
-    for (const QString &pasta : arvore.mid(2))
-        pastasDaArvore << NomeAbaixo(pastaSistema, pasta).texto();
-    const PastaAberta &sistema = diario->Pasta();
-    const QStringList entradas = sistema.Entradas();
-    if (!entradas.contains(kMarcaDesinstalacao))
-        return false;
-    for (const QString &nome : entradas)
-        if (nome != kMarcaDesinstalacao && nome != QStringLiteral("KORVA_INSTALACAO.diario") &&
-            !pastasDaArvore.contains(nome))
+    struct stat dados {};
+    try {
+        if (PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)))
+                    .Estado(MarcaDesinstalacao(NomeAbaixo(arvore.at(0), arvore.at(1))), dados) !=
+                0 ||
+            !S_ISREG(dados.st_mode))
             return false;
-    for (const QString &nome : std::as_const(pastasDaArvore)) {
-        const int erro = sistema.ApagaPasta(CaminhoInterno(nome));
-        if (erro != 0 && erro != ENOENT)
-            return false;
+        if (Diario *diario = Diario::Atual())
+            diario->RemoveArquivo();
+        for (const QString &pasta : RemoveArvore(arvore, false))
+            qCInfo(korvaInstalador).noquote() << "Removido:" << pasta;
+    } catch (const korva::Erro &) {
+        return false; // no <drive>:\KORVA to hold a mark
     }
-    diario->RemoveArquivo();
-    if (sistema.Apaga(CaminhoInterno(kMarcaDesinstalacao)) != 0)
-        return false;
-    for (const QString &pasta : RemovePastasDaArvore(arvore))
-        qCInfo(korvaInstalador).noquote() << "Removido:" << pasta;
     qCInfo(korvaInstalador).noquote()
         << "Desinstalação interrompida concluída: o registro já havia sido removido de"
         << pastaSistema;

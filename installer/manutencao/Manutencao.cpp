@@ -14,6 +14,7 @@
 #include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/modulo/OperacoesModulo.h"
 #include "platform/Recursos.h"
+#include "installer/log/LogInstalacao.h"
 #include "installer/log/LogInstalador.h"
 #include "platform/dados/TClientDataSet.h"
 #include "platform/Unidades.h"
@@ -139,7 +140,8 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         struct stat dados {};
         if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
             0) {
-            NaoHaRegistro(pasta, opcao, resultado);
+            if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
+                NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
         // The run holds the system folder's lock from here on, as an installation does, before
@@ -158,6 +160,10 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
                 NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
+        // The run logs where an installation logs, once it holds the folder.
+        if (diario->Pasta().Estado(korva::CaminhoInterno("LOG"), dados) == 0 &&
+            S_ISDIR(dados.st_mode))
+            LogInstalacao::DefinePastaSistema(pasta);
         ApagaPastasProgramaDeixadas(pasta);
         std::optional<InstalacaoRegistrada> instalacao =
             LeInstalacao(pasta, selecao.edicao, opcao, resultado);

@@ -63,10 +63,10 @@ struct InstalacaoRegistrada {
 // answers name, then writes its record when the work changed it. Without a record in the system
 // folder the result holds csSemRegistro and a message naming the folder; a record that cannot
 // be read, or an error the work raises, gives csErroInesperado with the reason (what was done
-// until then is recorded). Raises ErroRespostas for answers an installation refuses. When the
-// system folder is there without a record, terminaSemRegistro (given the folder and the
-// edition, the lock held) may end what a killed run of the mode left: true when it did, and the
-// run ends with csInstalado.
+// until then is recorded). Raises ErroRespostas for answers an installation refuses. Without a
+// record, terminaSemRegistro (given the folder and the edition; the lock held when the folder
+// is there) may end what a killed run of the mode left: true when it did, and the run ends
+// with csInstalado.
 void ExecutaNaInstalacao(
     const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
     const std::function<void(InstalacaoRegistrada &)> &trabalho,

@@ -115,6 +115,7 @@ protected:
                 processo.readAllStandardOutput()};
     }
 
+    QByteArray RegistroDe() const { return QJsonDocument(registro).toJson(); }
     // The record with its entries changed, written by the drive's owner.
     void GravaRegistro(const QJsonObject &r) const {
         SemPrivilegios comoDono;
@@ -276,6 +277,15 @@ TEST_F(ConfiancaTest, ModuloComNomeDoEstadoDoInstaladorRecusado) {
                 "NOMEMODULO, NOMEEXECUTAVEL) VALUES (90, 'Plantado', 'PLANTADO.EXE') MATCHING "
                 "(UC_IDMODULO); COMMIT;\n")
             .arg(banco->caminho()));
+    // The other tests of the suite install every module of the database: this one goes.
+    const struct Remove {
+        ~Remove() {
+            BancoDemonstracao::Isql(
+                QString("CONNECT 'localhost:%1'; DELETE FROM UC_VERSAO WHERE UC_IDMODULO = 90; "
+                        "DELETE FROM UC_MODULOS WHERE UC_IDMODULO = 90; COMMIT;\n")
+                    .arg(banco->caminho()));
+        }
+    } remove;
     for (int i = 0; i < int(std::size(nomes)); ++i) {
         SCOPED_TRACE(nomes[i]);
         const QString zip = raiz.arquivo(QString("plantado-%1.zip").arg(i));
@@ -303,6 +313,92 @@ TEST_F(ConfiancaTest, ModuloComNomeDoEstadoDoInstaladorRecusado) {
             QFile f(todos.next());
             EXPECT_TRUE(!f.open(QIODevice::ReadOnly) || f.readAll() != plantado)
                 << f.fileName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An uninstall killed at moments spread over its run, then run again: the second run finishes
+// the first one's work (0), or finds it all done (9, as after any complete uninstall), and ends
+// with what an uninterrupted run leaves. Killed right after it put the record aside (its mark
+// beside the system folder), the next run ends the work and exits 0. Each run logs into the
+// system folder's LOG, as an installation does.
+TEST_F(ConfiancaTest, DesinstalacaoMortaTerminadaPelaSeguinte) {
+    const QStringList desinstala{"--desinstala", "--sistema", "Falcira", "--unidade", "D"};
+    const QString marca = host('D', "KORVA/FALCIRA.desinstalado");
+    Restaura();
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_EQ(ExecutaComPrazo(desinstala).codigo, 0);
+    const qint64 duracao = relogio.elapsed();
+    const QMap<QString, QByteArray> esperada = Arvore(host('D', "KORVA"));
+    EXPECT_TRUE(Log('D', "FALCIRA").contains("Desinstalação concluída"));
+
+    constexpr int kMomentos = 10;
+    for (int momento = 1; momento <= kMomentos; ++momento) {
+        SCOPED_TRACE(momento);
+        Restaura();
+        ExecutaEMata(desinstala, int(duracao * momento / (kMomentos + 1)));
+        const Execucao seguinte = ExecutaComPrazo(desinstala);
+        EXPECT_TRUE(seguinte.codigo == 0 || seguinte.codigo == 9) << seguinte.erros.toStdString();
+        EXPECT_TRUE(Arvore(host('D', "KORVA")) == esperada)
+            << Diferencas(Arvore(host('D', "KORVA")), esperada).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(marca));
+    }
+
+    const struct {
+        const char *estado;
+        bool comMarca;
+        int codigo;
+    } casos[] = {{"the record put aside", true, 0}, {"nothing left to do", false, 9}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.estado);
+        Restaura();
+        ASSERT_EQ(ExecutaComPrazo(desinstala).codigo, 0);
+        if (c.comMarca)
+            raiz.grava("d/KORVA/FALCIRA.desinstalado", RegistroDe());
+        const Execucao seguinte = ExecutaComPrazo(desinstala);
+        EXPECT_EQ(seguinte.codigo, c.codigo) << seguinte.erros.toStdString();
+        EXPECT_TRUE(Arvore(host('D', "KORVA")) == esperada);
+        EXPECT_FALSE(QFileInfo::exists(marca));
+    }
+}
+
+// Launchers recorded on another user's desktop: an uninstall as root removes them; one run by
+// a third user, who may not touch that desktop, keeps and lists them (11).
+TEST_F(ConfiancaTest, AtalhosDeOutroUsuarioNaDesinstalacao) {
+    korva::teste::PastaTemporaria pasta;
+    const korva::teste::UsuarioDeTeste usuario(pasta);
+    if (!usuario.valido())
+        GTEST_SKIP() << "needs useradd to make a throw-away user";
+    QFile::setPermissions(pasta.caminho(), QFileDevice::Permissions(0x7755));
+    const QStringList desinstala{"--desinstala", "--sistema", "Falcira", "--unidade", "D"};
+    const struct {
+        const char *quem;
+        bool semPrivilegios;
+        int codigo;
+        bool removidos;
+    } casos[] = {{"root", false, 0, true}, {"a third user", true, 11, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.quem);
+        QDir(host('D', "KORVA")).removeRecursively();
+        ASSERT_EQ(Executa(Instalacao() + QStringList{"--usuario-atalhos", usuario.nome}).codigo, 0);
+        const QStringList lancadores =
+            QDir(usuario.home + "/Desktop").entryList({"*.desktop"}, QDir::Files);
+        ASSERT_FALSE(lancadores.isEmpty());
+        ASSERT_EQ(QProcess::execute("chown", {"-R", QString::number(kDonoDaUnidade), host('D')}),
+                  0);
+        const Execucao e = Executa(desinstala, c.semPrivilegios);
+        EXPECT_EQ(e.codigo, c.codigo) << e.erros.toStdString();
+        for (const QString &nome : lancadores) {
+            const QString lancador = usuario.home + "/Desktop/" + nome;
+            EXPECT_EQ(QFileInfo::exists(lancador), !c.removidos) << lancador.toStdString();
+            if (!c.removidos) {
+                EXPECT_TRUE(e.erros.contains(lancador)) << e.erros.toStdString();
+            }
         }
     }
 }
