@@ -404,3 +404,32 @@ TEST_F(ConfiancaTest, AtalhosDeOutroUsuarioNaDesinstalacao) {
 }
 
 } // namespace
+
+namespace {
+
+// A recorded file the running user cannot read: a repair keeps it and lists it (11) instead of
+// failing, and an update that has nothing to write goes on (0).
+TEST_F(ConfiancaTest, ArquivoRegistradoIlegivelMantido) {
+    Restaura();
+    const QString ilegivel = host('D', "KORVA/FALCIRA/" + ArquivoDoPrograma());
+    ASSERT_EQ(::chown(QFile::encodeName(ilegivel).constData(), 0, 0), 0);
+    ASSERT_TRUE(QFile::setPermissions(ilegivel, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray antes = raiz.le("d/KORVA/FALCIRA/" + ArquivoDoPrograma());
+    const struct {
+        const char *opcao;
+        int codigo;
+    } casos[] = {{"--repara", 11}, {"--atualiza", 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.opcao);
+        const Execucao e = Executa({c.opcao, "--sistema", "Falcira", "--unidade", "D"}, true);
+        EXPECT_EQ(e.codigo, c.codigo) << e.erros.toStdString();
+        if (c.codigo == 11) {
+            EXPECT_TRUE(e.erros.contains("Arquivos mantidos: D:\\KORVA\\FALCIRA\\" +
+                                         ArquivoDoPrograma() + ": não pode ser lido"))
+                << e.erros.toStdString();
+        }
+        EXPECT_EQ(raiz.le("d/KORVA/FALCIRA/" + ArquivoDoPrograma()), antes);
+    }
+}
+
+} // namespace
