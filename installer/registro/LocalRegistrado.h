@@ -41,11 +41,10 @@ public:
     const korva::PastaAberta &Sistema() const { return *sistema; }
     // Where the recorded path lies; raises ErroLocalRegistrado.
     LocalRegistrado De(const QString &caminho) const;
+private:
     // The path inside the system folder, its letter case resolved; raises ErroLocalRegistrado
     // when two entries match it without case.
     korva::CaminhoInterno Resolvido(const korva::CaminhoInterno &interno) const;
-
-private:
     LocalRegistrado Atalho(const QString &caminho) const;
 
     std::shared_ptr<const korva::PastaAberta> sistema;

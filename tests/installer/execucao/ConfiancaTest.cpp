@@ -433,3 +433,22 @@ TEST_F(ConfiancaTest, ArquivoRegistradoIlegivelMantido) {
 }
 
 } // namespace
+
+namespace {
+
+// Something else than a regular file where the answer file is named (a FIFO another user
+// planted, a device, a folder): refused at once with code 2, nothing read from it.
+TEST_F(ConfiancaTest, ArquivoDeRespostasQueNaoEArquivoComumRecusado) {
+    const QString fifo = raiz.arquivo("respostas-fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    for (const QString &respostas : {fifo, QString("/dev/zero"), raiz.arquivo("home")}) {
+        SCOPED_TRACE(respostas.toStdString());
+        const Execucao e = ExecutaComPrazo({"--silencioso", "--respostas", respostas});
+        EXPECT_EQ(e.codigo, 2) << e.erros.toStdString();
+        EXPECT_TRUE(
+            e.erros.contains("Arquivo de respostas " + respostas + ": não é um arquivo comum."))
+            << e.erros.toStdString();
+    }
+}
+
+} // namespace
