@@ -41,6 +41,7 @@ public:
     const korva::PastaAberta &Sistema() const { return *sistema; }
     // Where the recorded path lies; raises ErroLocalRegistrado.
     LocalRegistrado De(const QString &caminho) const;
+
 private:
     // The path inside the system folder, its letter case resolved; raises ErroLocalRegistrado
     // when two entries match it without case.

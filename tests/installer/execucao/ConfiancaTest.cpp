@@ -133,6 +133,19 @@ protected:
         r["arquivos"] = arquivos;
         return r;
     }
+    // The record with the path of the entry of a file of the system folder changed.
+    QJsonObject ComCaminho(const QString &nome, const QString &caminho) const {
+        QJsonObject r = registro;
+        QJsonArray arquivos = r["arquivos"].toArray();
+        for (qsizetype i = 0; i < arquivos.size(); ++i)
+            if (arquivos[i].toObject()["caminho"].toString() == "D:\\KORVA\\FALCIRA\\" + nome) {
+                QJsonObject a = arquivos[i].toObject();
+                a["caminho"] = caminho;
+                arquivos[i] = a;
+            }
+        r["arquivos"] = arquivos;
+        return r;
+    }
     // A file of the system folder the record lists with its digest (the first runtime file).
     QString ArquivoDoPrograma() const {
         for (const QJsonValue &a : registro["arquivos"].toArray()) {
@@ -204,21 +217,19 @@ TEST_F(ConfiancaTest, AtaquesDoDonoDaUnidadeNaoAlcancamNadaForaDaPastaDoSistema)
          {{"--desinstala", 11}}},
         {"an entry in another letter case through a link to drive C",
          [&] {
-             QJsonObject r = registro;
-             QJsonArray arquivos = r["arquivos"].toArray();
-             for (qsizetype i = 0; i < arquivos.size(); ++i)
-                 if (arquivos[i].toObject()["caminho"].toString().endsWith('\\' + programaSo)) {
-                     QJsonObject a = arquivos[i].toObject();
-                     a["caminho"] = "D:\\korva\\FALCIRA\\" + programaSo;
-                     arquivos[i] = a;
-                 }
-             r["arquivos"] = arquivos;
-             GravaRegistro(r);
+             GravaRegistro(ComCaminho(programaSo, "D:\\korva\\FALCIRA\\" + programaSo));
              SemPrivilegios comoDono;
              QFile::remove(sistemaHost + '/' + programaSo);
              ASSERT_TRUE(QFile::link(host('C', "KORVA"), host('D', "korva")));
          },
          {}},
+        {"an entry in another letter case matching two files, neither exactly",
+         [&] {
+             GravaRegistro(ComCaminho(programaSo, "D:\\KORVA\\FALCIRA\\" + programaSo.toUpper()));
+             SemPrivilegios comoDono;
+             raiz.grava("d/KORVA/FALCIRA/" + programaSo.toLower(), "do dono da unidade");
+         },
+         {{"--repara", 11}, {"--desinstala", 11}}},
         {"a link at D:\\KORVA to drive C's installation",
          [&] {
              SemPrivilegios comoDono;
