@@ -280,6 +280,18 @@ void DefineUsuarioAtalhos(const QString &usuario) {
                                  PastaDaMesa(UserDirsDoUsuario(home, achado->pw_uid), home)};
 }
 
+std::optional<CaminhoLocal> PastaAreaTrabalhoDoUsuario(uid_t uid) {
+    std::vector<char> memoria(std::size_t(64) << 10);
+    passwd entrada{};
+    passwd *achado = nullptr;
+    if (::getpwuid_r(uid, &entrada, memoria.data(), memoria.size(), &achado) != 0 || !achado)
+        return std::nullopt;
+    const QString home = QDir::cleanPath(QFile::decodeName(achado->pw_dir));
+    if (!QDir::isAbsolutePath(home))
+        return std::nullopt;
+    return CaminhoLocal(PastaDaMesa(UserDirsDoUsuario(home, uid), home));
+}
+
 void CriaLancador(const CaminhoLocal &pastaDestino, const QString &nome, const CaminhoLocal &alvo,
                   const CaminhoLocal &pastaTrabalho) {
     if (nome.isEmpty())

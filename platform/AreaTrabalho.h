@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <optional>
+
+#include <sys/types.h>
+
 namespace korva {
 
 // The desktop folder that receives the launchers: that of the user DefineUsuarioAtalhos named,
@@ -18,6 +22,10 @@ CaminhoLocal PastaAreaTrabalho();
 // link below their home. An empty name goes back to the current user's desktop. Raises Erro for
 // an unknown user, or when the caller is neither root nor that user.
 void DefineUsuarioAtalhos(const QString &usuario);
+
+// The desktop folder of the system user with the id, found as DefineUsuarioAtalhos finds it;
+// nothing for an id that names no user with an absolute home.
+std::optional<CaminhoLocal> PastaAreaTrabalhoDoUsuario(uid_t uid);
 
 // Puts a freedesktop launcher <pastaDestino>/<nome>.desktop that starts the host file alvo in
 // the host folder pastaTrabalho: Type=Application, run bit set, marked trusted where the

@@ -40,7 +40,8 @@ TipoEntrada Tipo(zip_t *zip, zip_uint64_t indice, mode_t &permissoes) {
 // The entries that the mask chooses, in archive order, each checked before anything is
 // written: an archive with an unsafe entry is refused as a whole. When two entries land on the
 // same name only the later one is kept, as it would replace the earlier one anyway.
-std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &mascara) {
+std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &mascara,
+                            const Compactador::NomeRecusado &recusado) {
     std::vector<Tarefa> tarefas;
     QHash<QByteArray, std::size_t> porDestino;
     const zip_int64_t total = zip_get_num_entries(zip, 0);
@@ -61,6 +62,8 @@ std::vector<Tarefa> Planeja(zip_t *zip, const QByteArray &pasta, const QString &
             continue;
         if (nome == u"." || nome == u"..")
             Recusa(nomeGuardado, QStringLiteral("nome inválido"));
+        if (recusado && recusado(nome))
+            Recusa(nomeGuardado, QStringLiteral("tem o nome de um arquivo reservado"));
         mode_t permissoes = 0;
         switch (Tipo(zip, indice, permissoes)) {
         case TipoEntrada::Pasta:
@@ -192,7 +195,8 @@ void Compactador::Abre() {
 void Compactador::ExtraiArquivos(const QString &mascara) {
     if (!estado)
         Abre();
-    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), PastaHost(pastaBase), mascara);
+    const std::vector<Tarefa> tarefas =
+        Planeja(estado->zip.get(), PastaHost(pastaBase), mascara, recusados);
     ConfereEspaco(tarefas, pastaBase, medidor);
     ExtraiTarefas(arquivo, estado->zip.get(), tarefas, ModoExtracao::Grava);
 }
@@ -200,7 +204,8 @@ void Compactador::ExtraiArquivos(const QString &mascara) {
 void Compactador::ConfereArquivos(const QString &mascara) {
     if (!estado)
         Abre();
-    const std::vector<Tarefa> tarefas = Planeja(estado->zip.get(), PastaHost(pastaBase), mascara);
+    const std::vector<Tarefa> tarefas =
+        Planeja(estado->zip.get(), PastaHost(pastaBase), mascara, recusados);
     ExtraiTarefas(arquivo, estado->zip.get(), tarefas, ModoExtracao::SoConfere);
 }
 

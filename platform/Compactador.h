@@ -37,6 +37,9 @@ class Compactador {
 public:
     // Free bytes on the file system of a host folder; nothing when unknown.
     using MedidorEspaco = std::function<std::optional<std::uint64_t>(const CaminhoLocal &pasta)>;
+    // Whether a last name is the caller's own (a file of its state the archive must not put in
+    // place): such an entry is refused as unsafe, like "..".
+    using NomeRecusado = std::function<bool(const QString &nome)>;
 
     // `medidor` tells the free space of the base folder (the file system's own figure unless
     // given).
@@ -45,6 +48,8 @@ public:
     Compactador(const Compactador &) = delete;
     Compactador &operator=(const Compactador &) = delete;
 
+    // From now on, entries with a last name the predicate accepts are refused.
+    void RecusaNomes(NomeRecusado recusado) { recusados = std::move(recusado); }
     // Opens the archive for reading; raises ErroCompactacao when it cannot be opened.
     void Abre();
     // Extracts the entries that match the mask (opening the archive first if needed), large
@@ -65,6 +70,7 @@ private:
     CaminhoLocal arquivo;
     CaminhoLocal pastaBase;
     MedidorEspaco medidor;
+    NomeRecusado recusados;
     std::unique_ptr<Estado> estado;
 };
 

@@ -110,6 +110,7 @@ struct ExtracaoContinua::Estado {
 
     QByteArray pasta;
     QString mascara;
+    Compactador::NomeRecusado recusado;
     int diretorioFd = -1;
     std::optional<std::uint64_t> livre;
     Fase fase = Fase::Cabecalho;
@@ -402,7 +403,7 @@ struct ExtracaoContinua::Estado {
         const QString nome = UltimoNome(guardado);
         if (nome.isEmpty() || !CasaMascara(nome, mascara))
             return;
-        if (nome == u"." || nome == u"..")
+        if (nome == u"." || nome == u".." || (recusado && recusado(nome)))
             throw Desiste{};
         reserva(tamanhoDeclarado.value_or(0));
         vista.nome = QFile::encodeName(nome);
@@ -652,6 +653,10 @@ struct ExtracaoContinua::Estado {
         return certo;
     }
 };
+
+void ExtracaoContinua::RecusaNomes(Compactador::NomeRecusado recusado) {
+    estado->recusado = std::move(recusado);
+}
 
 ExtracaoContinua::ExtracaoContinua(const CaminhoLocal &pastaBase, QString mascara,
                                    Compactador::MedidorEspaco medidor)

@@ -38,6 +38,9 @@ public:
 
     ExtracaoContinua(const CaminhoLocal &pastaBase, QString mascara,
                      Compactador::MedidorEspaco medidor = {});
+    // From now on, entries with a last name the predicate accepts make the reader give up (the
+    // complete extraction refuses them).
+    void RecusaNomes(Compactador::NomeRecusado recusado);
     // Removes every temporary file not yet renamed.
     ~ExtracaoContinua();
     ExtracaoContinua(const ExtracaoContinua &) = delete;

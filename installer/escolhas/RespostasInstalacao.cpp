@@ -1,11 +1,15 @@
 #include "installer/escolhas/RespostasInstalacao.h"
 
 #include "platform/ArquivoIni.h"
+#include "platform/Descritor.h"
+#include "platform/ErroSistema.h"
 #include "platform/Cp1252.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
 
-#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace resposta;
 
@@ -164,15 +168,24 @@ RespostasInstalacao LeArquivoRespostas(const QString &caminho) {
     } catch (const korva::Erro &e) {
         throw erro(e.mensagem());
     }
-    if (!QFileInfo(host.texto()).isFile())
-        throw erro("o arquivo não existe.");
-    const korva::ArquivoIni ini(host);
+    // Opened once without blocking: a FIFO, a device or a folder in its place is refused at
+    // once, and every read below goes to the regular file found here (through its descriptor),
+    // whatever takes the name meanwhile.
+    const korva::Descritor fd(::open(host.nativo().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat dados {};
+    if (!fd.valido())
+        throw erro(errno == ENOENT ? QString("o arquivo não existe.")
+                                   : korva::MotivoErroSistema(errno) + '.');
+    if (::fstat(fd.fd(), &dados) != 0 || !S_ISREG(dados.st_mode))
+        throw erro("não é um arquivo comum.");
+    const QString aberto = QString("/proc/self/fd/%1").arg(fd.fd());
+    const korva::ArquivoIni ini{korva::CaminhoLocal(aberto)};
     QStringList secoes, chaves;
     try {
         secoes = ini.Secoes();
         chaves = ini.Chaves(kSecao);
     } catch (const korva::Erro &e) {
-        throw erro(e.mensagem());
+        throw erro(QString(e.mensagem()).replace(aberto, caminho));
     }
     if (!secoes.contains(kSecao, Qt::CaseInsensitive))
         throw erro(QString("falta a seção [%1].").arg(kSecao));

@@ -1,13 +1,12 @@
 #include "installer/manutencao/Atualizacao.h"
 
 #include "installer/modulo/InstalacaoBanco.h"
+#include "installer/registro/ArquivosDivergentes.h"
 #include "installer/log/LogInstalador.h"
-#include "platform/Unidades.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/arquivos/untDLL.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -17,17 +16,20 @@ const QString kAtualizaPrograma = "Atualizar os arquivos do programa";
 // carries for it, unless it was changed after it was written.
 void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
     const ArquivosDoPrograma programa(instalacao);
+    const LocaisRegistrados locais(instalacao.pasta);
     const QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
     for (const ArquivoRegistrado &registrado : arquivos) {
         const auto origem = programa.Origem(registrado.caminho);
         if (!origem || ArquivoConfiguracao(registrado.caminho) ||
             programa.Sha256(registrado.caminho) == registrado.sha256)
             continue;
-        if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(registrado.caminho)).texto()) &&
-            ResumoArquivo(registrado.caminho, QString()).sha256 != registrado.sha256) {
+        if (const auto divergente = ConfereArquivo(locais, registrado);
+            divergente && divergente->estado != ArquivoDivergente::Estado::Ausente) {
             resultado.Mantido(registrado.caminho,
-                              "foi alterado depois da instalação e não foi substituído pela "
-                              "versão deste programa");
+                              divergente->estado != ArquivoDivergente::Estado::Alterado
+                                  ? divergente->motivo
+                                  : "foi alterado depois da instalação e não foi substituído "
+                                    "pela versão deste programa");
             continue;
         }
         programa.Grava(registrado.caminho, kAtualizaPrograma, instalacao, resultado);

@@ -1,30 +1,34 @@
 #include "installer/manutencao/Desinstalacao.h"
 
-#include "platform/AreaTrabalho.h"
-#include "platform/Descritor.h"
 #include "installer/arquivos/ArquivosSistema.h"
-#include "installer/registro/Diario.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/Diario.h"
+#include "installer/registro/LocalRegistrado.h"
+#include "platform/CaminhoInterno.h"
+#include "platform/ErroSistema.h"
 #include "platform/Sha256.h"
 #include "platform/Unidades.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-using korva::Descritor;
+using korva::CaminhoInterno;
+using korva::CaminhoWindows;
+using korva::PastaAberta;
 
 namespace {
+
+// The record, put aside beside the system folder (in <drive>:\KORVA) while an uninstall
+// removes the folder: "<folder's name>.desinstalado".
+CaminhoInterno MarcaDesinstalacao(const CaminhoInterno &sistema) {
+    return CaminhoInterno(sistema.nome() + ".desinstalado");
+}
 
 // How the removal of one recorded name went.
 enum class Remocao { Removido, Ausente, Link, Alterado, Falhou };
@@ -34,75 +38,54 @@ struct Desfecho {
     QString detalhe; // the system's reason when it failed
 };
 
-// Whether the open regular file still holds what was installed.
-using Conferencia = std::function<bool(QFile &)>;
+// Whether the open regular file (its status given) still holds what was installed.
+using Conferencia = std::function<bool(QFile &, const struct stat &)>;
 
-// Opens, without following any link, each folder from the root (a host folder) to the parent of
-// the relative name; answers the parent's descriptor, or the reason it was not reached.
-std::optional<Desfecho> AbrePai(const QString &raiz, const QStringList &partes, Descritor &pai) {
-    pai = Descritor(::open(QFile::encodeName(raiz).constData(),
-                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    for (qsizetype i = 0; pai.fd() >= 0 && i + 1 < partes.size(); ++i)
-        pai = Descritor(::openat(pai.fd(), QFile::encodeName(partes[i]).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (pai.fd() >= 0)
-        return std::nullopt;
-    if (errno == ENOENT)
-        return Desfecho{Remocao::Ausente, {}};
-    if (errno == ELOOP || errno == ENOTDIR)
-        return Desfecho{Remocao::Link, {}};
-    return Desfecho{Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
-}
-
-// Removes the relative name under the root when it is a regular file reached without any link
-// and the check accepts its content.
-Desfecho RemoveArquivo(const QString &raiz, const QString &relativo, const Conferencia &confere) {
-    const QStringList partes = relativo.split('/', Qt::SkipEmptyParts);
-    Descritor pai;
-    if (const auto falha = AbrePai(raiz, partes, pai))
-        return *falha;
-    const QByteArray nome = QFile::encodeName(partes.last());
+// Removes the recorded name at its place when it is a regular file reached beneath its folder
+// without any link and the check accepts its content.
+Desfecho RemoveArquivo(const LocalRegistrado &local, const Conferencia &confere) {
     struct stat estado {};
-    if (::fstatat(pai.fd(), nome.constData(), &estado, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT
-                   ? Desfecho{Remocao::Ausente, {}}
-                   : Desfecho{Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
-    if (S_ISLNK(estado.st_mode))
-        return {Remocao::Link, {}};
-    if (!S_ISREG(estado.st_mode))
-        return {Remocao::Alterado, {}};
+    const korva::Descritor fd = local.pasta->AbreLeitura(local.interno, &estado);
     QFile arquivo;
-    const int fd = ::openat(pai.fd(), nome.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || !arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return {Remocao::Falhou, motivo};
+    if (!fd.valido()) {
+        switch (errno) {
+        case ENOENT:
+            return {Remocao::Ausente, {}};
+        case ELOOP:
+            return {Remocao::Link, {}};
+        case EINVAL:
+        case ENOTDIR:
+            return {Remocao::Alterado, {}};
+        default:
+            return {Remocao::Falhou, korva::MotivoErroSistema(errno)};
+        }
     }
-    if (!confere(arquivo))
+    if (!arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {Remocao::Falhou, arquivo.errorString()};
+    if (!confere(arquivo, estado))
         return {Remocao::Alterado, {}};
-    if (::unlinkat(pai.fd(), nome.constData(), 0) != 0)
-        return {Remocao::Falhou, QString::fromLocal8Bit(std::strerror(errno))};
+    if (const int erro = local.pasta->Apaga(local.interno))
+        return {Remocao::Falhou, korva::MotivoErroSistema(erro)};
     return {Remocao::Removido, {}};
 }
 
-// Removes the relative folder under the root when it is empty, without following any link.
-bool RemovePastaVazia(const QString &raiz, const QString &relativo) {
-    const QStringList partes = relativo.split('/', Qt::SkipEmptyParts);
-    Descritor pai;
-    return !AbrePai(raiz, partes, pai) &&
-           ::unlinkat(pai.fd(), QFile::encodeName(partes.last()).constData(), AT_REMOVEDIR) == 0;
+Conferencia ConfereSha256(const ArquivoRegistrado &registrado) {
+    return [registrado](QFile &arquivo, const struct stat &estado) {
+        return !registrado.sha256.isEmpty() && estado.st_size == registrado.tamanho &&
+               korva::Sha256(arquivo) == registrado.sha256;
+    };
 }
 
-Conferencia ConfereSha256(const QString &sha256) {
-    return
-        [sha256](QFile &arquivo) { return !sha256.isEmpty() && korva::Sha256(arquivo) == sha256; };
-}
-
-// A launcher is the module's while it still starts the module's program.
+// A launcher is the module's while it is a desktop entry that still starts the module's
+// program (a small file: nothing larger is read).
 Conferencia ConfereAtalho(const QString &programaHost) {
-    return [programaHost](QFile &arquivo) {
-        return arquivo.readAll().contains(QFile::encodeName(programaHost));
+    return [programaHost](QFile &arquivo, const struct stat &estado) {
+        constexpr qint64 kMaximo = qint64(64) << 10;
+        if (estado.st_size > kMaximo)
+            return false;
+        const QByteArray conteudo = arquivo.read(kMaximo);
+        return conteudo.startsWith("[Desktop Entry]\n") &&
+               conteudo.contains('"' + QFile::encodeName(programaHost) + '"');
     };
 }
 
@@ -115,12 +98,43 @@ struct Alvo {
     std::optional<ModuloRegistrado> modulo; // a launcher: its module
 };
 
+// The Windows path of a folder of the system tree inside the folder above it.
+CaminhoInterno NomeAbaixo(const QString &pasta, const QString &dentro) {
+    return *korva::Abaixo(CaminhoWindows(pasta), CaminhoWindows(dentro));
+}
+
+// The end of an uninstall once every recorded file is gone: the record put aside in
+// <drive>:\KORVA in one step (a run killed from then on finds that mark and ends the work), the
+// system folder removed when empty (the tree's own folders first), then the mark and
+// <drive>:\KORVA when empty; each folder reached from the drive's root without a link. Answers
+// the folders removed; raises korva::Erro when the record cannot be put aside.
+QStringList RemoveArvore(const QStringList &arvore, bool comRegistro) {
+    const QString raiz = arvore.at(0).left(2) + '\\';
+    const PastaAberta korva = PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)));
+    const CaminhoInterno sistema = NomeAbaixo(arvore.at(0), arvore.at(1));
+    const CaminhoInterno marca = MarcaDesinstalacao(sistema);
+    if (comRegistro)
+        if (const int erro = korva.Renomeia(sistema / "KORVA_INSTALACAO.json", marca))
+            throw korva::Erro(
+                QString("Não foi possível remover o registro da instalação %1: %2")
+                    .arg(CaminhoRegistro(arvore.at(1)), korva::MotivoErroSistema(erro)));
+    QStringList removidas;
+    for (const QString &pasta : arvore.mid(2))
+        if (korva.ApagaPasta(NomeAbaixo(arvore.at(0), pasta)) == 0)
+            removidas << pasta;
+    if (korva.ApagaPasta(sistema) == 0)
+        removidas << arvore.at(1);
+    korva.Apaga(marca);
+    if (PastaAberta::DaUnidade(CaminhoWindows(raiz)).ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) ==
+        0)
+        removidas << arvore.at(0);
+    return removidas;
+}
+
 class Desinstalacao {
 public:
     Desinstalacao(InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado)
-        : instalacao(instalacao), resultado(resultado),
-          sistema(korva::NoHost(korva::CaminhoWindows(instalacao.pasta)).texto()),
-          areaTrabalho(korva::PastaAreaTrabalho().texto()) {}
+        : instalacao(instalacao), resultado(resultado), locais(instalacao.pasta) {}
 
     void Executa() {
         RegistroInstalacao restante = instalacao.registro;
@@ -147,16 +161,13 @@ public:
         // and ends the work; the folder holds nothing of this run then.
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
-        const QString registro = CaminhoRegistro(instalacao.pasta);
-        if (!QFile::remove(korva::NoHost(korva::CaminhoWindows(registro)).texto()))
-            throw korva::Erro(
-                QString("Não foi possível remover o registro da instalação %1.").arg(registro));
-        qCInfo(korvaInstalador).noquote() << "Registro da instalação removido:" << registro;
+        const QStringList removidas = RemoveArvore(Arvore(), true);
+        qCInfo(korvaInstalador).noquote()
+            << "Registro da instalação removido:" << CaminhoRegistro(instalacao.pasta);
         instalacao.registroRemovido = true;
         resultado.alterado = true;
-        for (const QString &pasta : {instalacao.pasta, Arvore().at(0)})
-            if (QDir().rmdir(korva::NoHost(korva::CaminhoWindows(pasta)).texto()))
-                Removido(pasta);
+        for (const QString &pasta : removidas)
+            Removido(pasta);
     }
 
 private:
@@ -171,19 +182,18 @@ private:
         QSet<QString> vistos;
         for (const ArquivoRegistrado &a : instalacao.registro.arquivos) {
             vistos.insert(a.caminho.toLower());
-            alvos << Alvo{a.caminho, ConfereSha256(a.sha256), a, std::nullopt};
+            alvos << Alvo{a.caminho, ConfereSha256(a), a, std::nullopt};
         }
         for (const ModuloRegistrado &m : instalacao.registro.modulos) {
             for (const QString &arquivo : m.arquivos) {
                 const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
+                const ArquivoRegistrado semResumo{caminho, 0, QString(), QString()};
                 if (!vistos.contains(caminho.toLower()))
-                    alvos << Alvo{caminho, ConfereSha256(QString()),
-                                  ArquivoRegistrado{caminho, 0, QString(), QString()},
-                                  std::nullopt};
+                    alvos << Alvo{caminho, ConfereSha256(semResumo), semResumo, std::nullopt};
             }
             if (!m.atalho.isEmpty() && !vistos.contains(m.atalho.toLower()))
                 alvos << Alvo{m.atalho,
-                              ConfereAtalho(korva::NoHost(korva::CaminhoWindows(CaminhoDoModulo(
+                              ConfereAtalho(korva::NoHost(CaminhoWindows(CaminhoDoModulo(
                                                               instalacao.pasta, m.programa)))
                                                 .texto()),
                               std::nullopt, m};
@@ -192,37 +202,32 @@ private:
     }
 
     bool Remove(const Alvo &alvo) {
-        QString host;
+        std::optional<LocalRegistrado> local;
         try {
-            host = korva::NoHost(korva::CaminhoWindows(alvo.caminho)).texto();
-        } catch (const korva::ErroUnidade &erro) {
+            local = locais.De(alvo.caminho);
+        } catch (const korva::Erro &erro) {
             resultado.Mantido(alvo.caminho, erro.mensagem());
             return false;
         }
-        QString raiz;
-        for (const QString &pasta : {sistema, areaTrabalho})
-            if (host.startsWith(pasta + '/'))
-                raiz = pasta;
-        if (raiz.isEmpty()) { // not this installation's to remove (the program's own folder)
+        if (local->tipo == LocalRegistrado::Tipo::Programa) { // the program's, not the system's
             qCInfo(korvaInstalador).noquote()
-                << "Fora da pasta do sistema e da pasta dos atalhos, não é removido:"
-                << alvo.caminho;
+                << "Na pasta do programa, não é removido:" << alvo.caminho;
             return true;
         }
         if (alvo.arquivo && alvo.arquivo->sha256.isEmpty()) {
             resultado.Mantido(alvo.caminho, "o registro não guarda o SHA-256 do arquivo instalado");
             return false;
         }
-        const Desfecho desfecho = RemoveArquivo(raiz, host.mid(raiz.size() + 1), alvo.confere);
+        const Desfecho desfecho = RemoveArquivo(*local, alvo.confere);
         switch (desfecho.remocao) {
         case Remocao::Removido:
-            Removido(alvo.caminho);
-            for (QString pasta = QFileInfo(host).path(); raiz == sistema && pasta != sistema;
-                 pasta = QFileInfo(pasta).path())
-                pastas.insert(pasta);
+            Removido(local->caminho);
+            if (local->tipo == LocalRegistrado::Tipo::Sistema)
+                for (auto pasta = local->interno.pai(); pasta; pasta = pasta->pai())
+                    pastas.insert(pasta->texto());
             return true;
         case Remocao::Ausente:
-            qCInfo(korvaInstalador).noquote() << "Arquivo já ausente:" << alvo.caminho;
+            qCInfo(korvaInstalador).noquote() << "Arquivo já ausente:" << local->caminho;
             return true;
         case Remocao::Link:
             resultado.Mantido(alvo.caminho, "há um link nesse caminho, não o arquivo instalado");
@@ -255,19 +260,20 @@ private:
         }
     }
 
-    // The folders that held removed files and the system tree's own, deepest first, each
-    // removed when empty.
+    // The folders inside the system folder that held removed files and the system tree's own,
+    // deepest first, each removed when empty.
     void RemovePastas() {
         for (const QString &pasta : Arvore().mid(2))
-            pastas.insert(korva::NoHost(korva::CaminhoWindows(pasta)).texto());
-        QStringList lista(pastas.cbegin(), pastas.cend());
-        std::sort(lista.begin(), lista.end(),
-                  [](const QString &a, const QString &b) { return a.count('/') > b.count('/'); });
-        for (const QString &pasta : lista)
-            if (pasta.startsWith(sistema + '/') &&
-                RemovePastaVazia(sistema, pasta.mid(sistema.size() + 1)))
-                Removido(instalacao.pasta + '\\' +
-                         pasta.mid(sistema.size() + 1).replace('/', '\\'));
+            pastas.insert(NomeAbaixo(instalacao.pasta, pasta).texto());
+        QList<CaminhoInterno> lista;
+        for (const QString &pasta : std::as_const(pastas))
+            lista << CaminhoInterno(pasta);
+        std::sort(lista.begin(), lista.end(), [](const CaminhoInterno &a, const CaminhoInterno &b) {
+            return a.nomes().size() > b.nomes().size();
+        });
+        for (const CaminhoInterno &pasta : lista)
+            if (locais.Sistema().ApagaPasta(pasta) == 0)
+                Removido(locais.Sistema().Exibe(pasta).texto());
     }
 
     void Removido(const QString &caminho) {
@@ -278,18 +284,43 @@ private:
 
     InstalacaoRegistrada &instalacao;
     ResultadoManutencao &resultado;
-    const QString sistema;      // host folder of the system folder
-    const QString areaTrabalho; // host folder of the launchers
-    QSet<QString> pastas;       // host folders that held removed files
+    const LocaisRegistrados locais;
+    QSet<QString> pastas; // folders inside the system folder that held removed files
 };
+
+// What an uninstall killed after it put the record aside leaves: its mark beside the system
+// folder, every recorded file already gone (a kept one would have kept the record). Finished
+// here; false without the mark: there is no installation to remove.
+bool TerminaDesinstalacaoInterrompida(const QString &pastaSistema, Edicao edicao) {
+    const QStringList arvore = PastasDoSistema(pastaSistema.at(0), edicao);
+    struct stat dados {};
+    try {
+        if (PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)))
+                    .Estado(MarcaDesinstalacao(NomeAbaixo(arvore.at(0), arvore.at(1))), dados) !=
+                0 ||
+            !S_ISREG(dados.st_mode))
+            return false;
+        if (Diario *diario = Diario::Atual())
+            diario->RemoveArquivo();
+        for (const QString &pasta : RemoveArvore(arvore, false))
+            qCInfo(korvaInstalador).noquote() << "Removido:" << pasta;
+    } catch (const korva::Erro &) {
+        return false; // no <drive>:\KORVA to hold a mark
+    }
+    qCInfo(korvaInstalador).noquote()
+        << "Desinstalação interrompida concluída: o registro já havia sido removido de"
+        << pastaSistema;
+    return true;
+}
 
 } // namespace
 
 void Desinstala(const RespostasInstalacao &respostas, const LinhaComando &,
                 ResultadoManutencao &resultado) {
-    ExecutaNaInstalacao(respostas, "desinstala", resultado, [&](InstalacaoRegistrada &instalacao) {
-        Desinstalacao(instalacao, resultado).Executa();
-    });
+    ExecutaNaInstalacao(
+        respostas, "desinstala", resultado,
+        [&](InstalacaoRegistrada &instalacao) { Desinstalacao(instalacao, resultado).Executa(); },
+        TerminaDesinstalacaoInterrompida);
     resultado.Conclui(
         resultado.mantidos.isEmpty()
             ? QString("Desinstalação concluída: %1 arquivo(s) e pasta(s) removido(s); o banco de "

@@ -4,6 +4,7 @@
 #include "platform/Compactador.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
 #include "installer/registro/Diario.h"
+#include "installer/registro/LocalRegistrado.h"
 #include "installer/escolhas/EscolhasInstalacao.h"
 #include "platform/ErroSistema.h"
 #include "platform/GravaArquivo.h"
@@ -13,6 +14,7 @@
 #include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/modulo/OperacoesModulo.h"
 #include "platform/Recursos.h"
+#include "installer/log/LogInstalacao.h"
 #include "installer/log/LogInstalador.h"
 #include "platform/dados/TClientDataSet.h"
 #include "platform/Unidades.h"
@@ -130,14 +132,16 @@ void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
 
 void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
                          ResultadoManutencao &resultado,
-                         const std::function<void(InstalacaoRegistrada &)> &trabalho) {
+                         const std::function<void(InstalacaoRegistrada &)> &trabalho,
+                         const std::function<bool(const QString &, Edicao)> &terminaSemRegistro) {
     try {
         const SelecaoSistema selecao = ResolveSelecao(respostas);
         const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
         struct stat dados {};
         if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
             0) {
-            NaoHaRegistro(pasta, opcao, resultado);
+            if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
+                NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
         // The run holds the system folder's lock from here on, as an installation does, before
@@ -152,9 +156,14 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
             return;
         }
         if (diario->Pasta().Estado(korva::CaminhoInterno("KORVA_INSTALACAO.json"), dados) != 0) {
-            NaoHaRegistro(pasta, opcao, resultado);
+            if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
+                NaoHaRegistro(pasta, opcao, resultado);
             return;
         }
+        // The run logs where an installation logs, once it holds the folder.
+        if (diario->Pasta().Estado(korva::CaminhoInterno("LOG"), dados) == 0 &&
+            S_ISDIR(dados.st_mode))
+            LogInstalacao::DefinePastaSistema(pasta);
         ApagaPastasProgramaDeixadas(pasta);
         std::optional<InstalacaoRegistrada> instalacao =
             LeInstalacao(pasta, selecao.edicao, opcao, resultado);
@@ -381,19 +390,23 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
 void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
                                InstalacaoRegistrada &instalacao,
                                ResultadoManutencao &resultado) const {
+    // Written at the name the system folder holds (its letter case resolved beneath it), never
+    // through the recorded text.
+    QString destino;
     ArquivosDoProgramaPor([&] {
+        destino = LocaisRegistrados(pastaSistema).De(caminho).caminho;
         QFile origem(*Origem(caminho));
         if (!origem.open(QIODevice::ReadOnly))
             throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
-                                  .arg(caminho, origem.errorString()));
+                                  .arg(destino, origem.errorString()));
         const QByteArray conteudo = origem.readAll();
         // The file and the record that lists it, one list through the runner: a kill before
         // both are written undoes both, so the next run finds the file to write again.
         const RegistroInstalacao antes = instalacao.registro;
         instalacao.registro.RegistraArquivo(
-            {caminho, conteudo.size(), korva::Sha256(conteudo), operacao});
+            {destino, conteudo.size(), korva::Sha256(conteudo), operacao});
         ListaOperacoes operacoes;
-        operacoes.push_back(std::make_unique<OpGravaArquivo>(caminho, conteudo, true));
+        operacoes.push_back(std::make_unique<OpGravaArquivo>(destino, conteudo, true));
         operacoes.push_back(std::make_unique<OpGravaArquivo>(
             CaminhoRegistro(instalacao.pasta), JsonDoRegistro(instalacao.registro), true));
         ObservadorOperacoes semProgresso;
@@ -403,16 +416,16 @@ void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
             std::rethrow_exception(gravacao.erro);
         }
     });
-    resultado.Gravado(caminho);
+    resultado.Gravado(destino);
 }
 
 std::optional<QString> ArquivosDoPrograma::Origem(const QString &caminho) const {
-    const QString prefixo = pastaSistema + '\\';
-    if (!caminho.startsWith(prefixo, Qt::CaseInsensitive))
+    const auto interno =
+        korva::Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho));
+    if (!interno || interno->nomes().size() != 1)
         return std::nullopt;
-    const QString nome = caminho.mid(prefixo.size());
-    const auto achado = nomes.constFind(nome.toLower());
-    if (nome.contains('\\') || nome.contains('/') || achado == nomes.cend())
+    const auto achado = nomes.constFind(interno->nome().toLower());
+    if (achado == nomes.cend())
         return std::nullopt;
     return pasta.filePath(*achado);
 }

@@ -63,10 +63,14 @@ struct InstalacaoRegistrada {
 // answers name, then writes its record when the work changed it. Without a record in the system
 // folder the result holds csSemRegistro and a message naming the folder; a record that cannot
 // be read, or an error the work raises, gives csErroInesperado with the reason (what was done
-// until then is recorded). Raises ErroRespostas for answers an installation refuses.
-void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
-                         ResultadoManutencao &resultado,
-                         const std::function<void(InstalacaoRegistrada &)> &trabalho);
+// until then is recorded). Raises ErroRespostas for answers an installation refuses. Without a
+// record, terminaSemRegistro (given the folder and the edition; the lock held when the folder
+// is there) may end what a killed run of the mode left: true when it did, and the run ends
+// with csInstalado.
+void ExecutaNaInstalacao(
+    const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
+    const std::function<void(InstalacaoRegistrada &)> &trabalho,
+    const std::function<bool(const QString &, Edicao)> &terminaSemRegistro = {});
 
 // The connection the run uses: KORVA_CLIENTE.INI with the connection options given put over
 // its values (a missing file takes the edition's name as alias, as an installation does). When

@@ -85,7 +85,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         const QString &caminho = divergente.caminho;
         if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
             continue; // GravaConexaoDada wrote it when missing, or said why not
-        if (divergente.estado == ArquivoDivergente::Estado::Ilegivel) {
+        if (divergente.estado == ArquivoDivergente::Estado::Ilegivel ||
+            divergente.estado == ArquivoDivergente::Estado::NaoComum) {
             resultado.Mantido(caminho, divergente.motivo);
             continue;
         }
@@ -104,7 +105,9 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         if (programa->Origem(caminho))
             programa->Grava(caminho, kRepara, instalacao, resultado);
         else
-            resultado.Mantido(caminho, "não há de onde restaurá-lo");
+            resultado.Mantido(caminho, divergente.estado == ArquivoDivergente::Estado::Ausente
+                                           ? "está ausente e não há de onde restaurá-lo"
+                                           : "foi alterado e não há de onde restaurá-lo");
     }
     // A module extracted again rewrites the files it shares with modules after it in the
     // record (LEIAME.TXT): those are extracted again too.
@@ -136,9 +139,13 @@ void Repara(const RespostasInstalacao &respostas, const LinhaComando &,
     ExecutaNaInstalacao(respostas, "repara", resultado, [&](InstalacaoRegistrada &instalacao) {
         ReparaInstalacao(respostas, instalacao, resultado);
     });
-    resultado.Conclui(resultado.alterado
-                          ? QString("Reparo concluído: %1 arquivo(s) gravado(s): %2.")
-                                .arg(resultado.gravados.size())
-                                .arg(resultado.gravados.join(", "))
-                          : QString("Nada a reparar: os arquivos registrados estão íntegros."));
+    if (resultado.alterado)
+        resultado.Conclui(QString("Reparo concluído: %1 arquivo(s) gravado(s): %2.")
+                              .arg(resultado.gravados.size())
+                              .arg(resultado.gravados.join(", ")));
+    else if (!resultado.mantidos.isEmpty())
+        resultado.Conclui("Nenhum arquivo foi reparado: os arquivos abaixo diferem do registro e "
+                          "ficaram como estão.");
+    else
+        resultado.Conclui("Nada a reparar: os arquivos registrados estão íntegros.");
 }

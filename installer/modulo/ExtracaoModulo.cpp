@@ -1,5 +1,6 @@
 #include "installer/modulo/ExtracaoModulo.h"
 
+#include "installer/registro/NomesReservados.h"
 #include "platform/Compactador.h"
 #include "platform/dados/TClientDataSet.h"
 #include "installer/database/ufrmDMServer.h"
@@ -137,6 +138,7 @@ QString ExtracaoModulo::Programa() const {
 void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
     continua = std::make_unique<korva::ExtracaoContinua>(
         korva::NoHost(korva::CaminhoWindows(pasta)), kTodasAsEntradas);
+    continua->RecusaNomes(NomeReservado);
     cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
         korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
         [this](const char *dados, std::size_t tamanho) { continua->Recebe(dados, tamanho); });
@@ -146,6 +148,7 @@ void ExtracaoModulo::Abre() {
     compactador =
         std::make_unique<korva::Compactador>(korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
                                              korva::NoHost(korva::CaminhoWindows(pasta)));
+    compactador->RecusaNomes(NomeReservado);
     try {
         compactador->Abre();
     } catch (const korva::ErroCompactacao &erro) {

@@ -3,14 +3,11 @@
 #include "installer/log/LogInstalador.h"
 #include "platform/ErroSistema.h"
 #include "platform/Sha256.h"
-#include "platform/Unidades.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,37 +20,22 @@ struct Conferencia {
     QString motivo;
 };
 
-class Aberto {
-public:
-    explicit Aberto(const QByteArray &caminho)
-        : fd(::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)) {}
-    ~Aberto() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Aberto(const Aberto &) = delete;
-    Aberto &operator=(const Aberto &) = delete;
-    const int fd;
-};
-
-// The file at the host path against its recorded size and digest (an empty digest: only its
+// The file at its place against its recorded size and digest (an empty digest: only its
 // presence); nothing when it matches.
-std::optional<Conferencia> Confere(const QString &host, const ArquivoRegistrado &registrado) {
-    const Aberto arquivo(QFile::encodeName(host));
-    if (arquivo.fd < 0) {
+std::optional<Conferencia> Confere(const LocalRegistrado &local,
+                                   const ArquivoRegistrado &registrado) {
+    struct stat estado {};
+    const korva::Descritor arquivo = local.pasta->AbreLeitura(local.interno, &estado);
+    if (!arquivo.valido()) {
         if (errno == ENOENT)
             return Conferencia{Estado::Ausente, "ausente"};
         if (errno == ELOOP)
-            return Conferencia{Estado::Alterado, "alterado: um link no lugar do arquivo"};
+            return Conferencia{Estado::NaoComum, "alterado: um link no caminho do arquivo"};
+        if (errno == EINVAL || errno == ENOTDIR)
+            return Conferencia{Estado::NaoComum, "alterado: não é um arquivo comum"};
         return Conferencia{Estado::Ilegivel,
                            "não pode ser lido: " + korva::MotivoErroSistema(errno)};
     }
-    struct stat estado {};
-    if (::fstat(arquivo.fd, &estado) != 0)
-        return Conferencia{Estado::Ilegivel,
-                           "não pode ser lido: " + korva::MotivoErroSistema(errno)};
-    if (!S_ISREG(estado.st_mode))
-        return Conferencia{Estado::Alterado, "alterado: não é um arquivo comum"};
     if (registrado.sha256.isEmpty())
         return std::nullopt;
     if (estado.st_size != registrado.tamanho)
@@ -63,7 +45,7 @@ std::optional<Conferencia> Confere(const QString &host, const ArquivoRegistrado 
     qint64 lidos = 0;
     while (lidos <= registrado.tamanho) {
         const auto pedido = std::min<qint64>(bloco.size(), registrado.tamanho + 1 - lidos);
-        const ssize_t n = ::read(arquivo.fd, bloco.data(), std::size_t(pedido));
+        const ssize_t n = ::read(arquivo.fd(), bloco.data(), std::size_t(pedido));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -102,21 +84,33 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
     return arquivos;
 }
 
+std::optional<ArquivoDivergente> ConfereArquivo(const LocaisRegistrados &locais,
+                                                const ArquivoRegistrado &registrado) {
+    std::optional<Conferencia> conferencia;
+    try {
+        conferencia = Confere(locais.De(registrado.caminho), registrado);
+    } catch (const korva::Erro &erro) {
+        conferencia = Conferencia{Estado::Ilegivel, erro.mensagem()};
+    }
+    if (!conferencia)
+        return std::nullopt;
+    return ArquivoDivergente{registrado.caminho, conferencia->estado, conferencia->motivo};
+}
+
 QList<ArquivoDivergente> ArquivosDivergentes(const QString &pastaSistema,
                                              const RegistroInstalacao &registro) {
+    const LocaisRegistrados locais(pastaSistema);
     QList<ArquivoDivergente> divergentes;
     for (const ArquivoRegistrado &registrado : ArquivosRegistrados(pastaSistema, registro)) {
-        const QString host = korva::NoHost(korva::CaminhoWindows(registrado.caminho)).texto();
-        const auto conferencia = Confere(host, registrado);
-        if (!conferencia)
+        const auto divergente = ConfereArquivo(locais, registrado);
+        if (!divergente)
             continue;
-        if (conferencia->estado == Estado::Alterado && ArquivoConfiguracao(registrado.caminho)) {
+        if (divergente->estado == Estado::Alterado && ArquivoConfiguracao(registrado.caminho)) {
             qCInfo(korvaInstalador).noquote()
                 << "Arquivo de configuração alterado, mantido como está:" << registrado.caminho;
             continue;
         }
-        divergentes << ArquivoDivergente{registrado.caminho, conferencia->estado,
-                                         conferencia->motivo};
+        divergentes << *divergente;
     }
     return divergentes;
 }

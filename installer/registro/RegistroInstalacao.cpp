@@ -182,23 +182,53 @@ ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
     return {caminho, conhecido->tamanho, conhecido->sha256, operacao};
 }
 
+namespace {
+
+// The file opened for reading beneath its folder: a Windows path's folder reached from its
+// drive's root without a link, a host path's folder opened as a whole; the file itself a
+// regular one reached without a link, opened without blocking; erro holds the errno when it
+// cannot.
+korva::Descritor AbreParaResumo(const QString &caminho, int &erro) {
+    QString texto = caminho;
+    texto.replace('\\', '/');
+    const qsizetype barra = texto.lastIndexOf('/');
+    const auto nome = korva::CaminhoInterno::De(texto.mid(barra + 1));
+    if (barra < 0 || !nome) {
+        erro = EINVAL;
+        return korva::Descritor();
+    }
+    const QString pasta = texto.left(barra);
+    const korva::PastaAberta aberta =
+        caminho.startsWith('/')
+            ? korva::PastaAberta::DoHost(korva::CaminhoLocal(pasta.isEmpty() ? "/" : pasta))
+            : korva::PastaAberta::DaUnidade(korva::CaminhoWindows(pasta));
+    korva::Descritor fd = aberta.AbreLeitura(*nome);
+    erro = errno;
+    return fd;
+}
+
+} // namespace
+
 ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
     // Never a wait on a FIFO, never a device's endless bytes, never through a link.
-    const korva::Descritor fd(
-        ::open(korva::NoHost(korva::CaminhoWindows(caminho)).nativo().constData(),
-               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat dados {};
-    const bool comum = fd.valido() && ::fstat(fd.fd(), &dados) == 0 && S_ISREG(dados.st_mode);
+    korva::Descritor fd;
+    int erro = 0;
+    try {
+        fd = AbreParaResumo(caminho, erro);
+    } catch (const korva::Erro &falha) {
+        throw korva::Erro(
+            QString("Não foi possível ler o arquivo %1: %2").arg(caminho, falha.mensagem()));
+    }
     const QString motivo =
-        fd.valido() && !comum ? QString("não é um arquivo comum") : korva::MotivoErroSistema(errno);
+        erro == EINVAL ? QString("não é um arquivo comum") : korva::MotivoErroSistema(erro);
     QFile arquivo;
     const std::optional<QString> sha256 =
-        comum && arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+        fd.valido() && arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
             ? korva::Sha256(arquivo)
             : std::nullopt;
     if (!sha256)
         throw korva::Erro(QString("Não foi possível ler o arquivo %1: %2")
-                              .arg(caminho, comum ? arquivo.errorString() : motivo));
+                              .arg(caminho, fd.valido() ? arquivo.errorString() : motivo));
     return {caminho, arquivo.size(), *sha256, operacao};
 }
 
