@@ -1,7 +1,6 @@
 #include "installer/instalacao/PassosInstalacao.h"
 
 #include "platform/Aplicacao.h"
-#include "platform/CaminhoInterno.h"
 #include "installer/registro/Diario.h"
 #include "platform/GravaArquivo.h"
 #include "installer/arquivos/ArquivosSistema.h"
@@ -153,13 +152,11 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao) {
     const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
     try {
-        korva::PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pasta));
+        RecusaLinkAtePastaSistema(pasta);
         return true;
-    } catch (const korva::ErroLinkNoCaminho &erro) {
-        const QString mensagem = QString("O caminho da pasta do sistema %1 não é confiável: %2")
-                                     .arg(pasta, erro.mensagem());
-        qCCritical(korvaInstalador).noquote() << mensagem;
-        korva::Application().MessageBox(mensagem, korva::TituloPrograma,
+    } catch (const ErroDiario &erro) {
+        qCCritical(korvaInstalador).noquote() << erro.mensagem();
+        korva::Application().MessageBox(erro.mensagem(), korva::TituloPrograma,
                                         korva::MB_OK | korva::MB_ICONWARNING);
         return false;
     }

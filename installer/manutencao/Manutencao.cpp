@@ -138,17 +138,19 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         const SelecaoSistema selecao = ResolveSelecao(respostas);
         const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
         struct stat dados {};
-        if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
-            0) {
-            if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
-                NaoHaRegistro(pasta, opcao, resultado);
-            return;
-        }
-        // The run holds the system folder's lock from here on, as an installation does, before
-        // it looks for the record; the record is read once what a killed run left has been
-        // undone.
         std::unique_ptr<Diario> diario;
         try {
+            // No link on the way, whether the folder is there or not.
+            RecusaLinkAtePastaSistema(pasta);
+            if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
+                0) {
+                if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
+                    NaoHaRegistro(pasta, opcao, resultado);
+                return;
+            }
+            // The run holds the system folder's lock from here on, as an installation does,
+            // before it looks for the record; the record is read once what a killed run left
+            // has been undone.
             diario = Diario::Abre(pasta);
         } catch (const ErroDiario &erro) {
             resultado.Falha(erro.Codigo());

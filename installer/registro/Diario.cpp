@@ -248,14 +248,19 @@ QString MensagemSuspeito(const QString &pastaSistema, const DiarioSuspeito &susp
         .arg(diario, suspeito.motivo, pastaSistema, kNomePostoDeLado);
 }
 
+ErroDiario ErroLinkAtePastaSistema(const QString &pastaSistema,
+                                   const korva::ErroLinkNoCaminho &erro) {
+    return ErroDiario(QString("O caminho da pasta do sistema %1 não é confiável: %2")
+                          .arg(pastaSistema, erro.mensagem()),
+                      csCaminhoNaoConfiavel);
+}
+
 // The system folder reached from its drive's root without links.
 PastaAberta AbrePastaSistema(const QString &pastaSistema) {
     try {
         return PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema));
     } catch (const korva::ErroLinkNoCaminho &erro) {
-        throw ErroDiario(QString("O caminho da pasta do sistema %1 não é confiável: %2")
-                             .arg(pastaSistema, erro.mensagem()),
-                         csCaminhoNaoConfiavel);
+        throw ErroLinkAtePastaSistema(pastaSistema, erro);
     }
 }
 
@@ -275,6 +280,14 @@ bool Trava(const PastaAberta &pasta) {
 }
 
 } // namespace
+
+void RecusaLinkAtePastaSistema(const QString &pastaSistema) {
+    try {
+        PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pastaSistema));
+    } catch (const korva::ErroLinkNoCaminho &erro) {
+        throw ErroLinkAtePastaSistema(pastaSistema, erro);
+    }
+}
 
 QString MensagemEmExecucao(const QString &pastaSistema) {
     return QString("Outra execução do instalador está em andamento na pasta %1.\r\n"

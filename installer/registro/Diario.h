@@ -118,3 +118,8 @@ int DevolveCopia(const QString &copia, const QString &host);
 
 // The user-facing text of a refused second run.
 QString MensagemEmExecucao(const QString &pastaSistema);
+
+// Raises ErroDiario (csCaminhoNaoConfiavel) when a link lies on the way from the drive's root
+// to the system folder, made or not yet, naming the Windows path that holds it: no folder of
+// the tree is made, and no run acts, through it.
+void RecusaLinkAtePastaSistema(const QString &pastaSistema);

@@ -594,6 +594,23 @@ TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     EXPECT_EQ(arquivos(), antes);
 }
 
+// A link on the way to the system folder ends every maintenance mode with 13 and names it,
+// whether a system folder lies behind it or not: nothing is read or written through it.
+TEST_F(ManutencaoTest, LinkACaminhoDaPastaDoSistema) {
+    const QString outra = raiz.arquivo("outra-unidade/KORVA");
+    ASSERT_TRUE(QDir().mkpath(outra));
+    ASSERT_TRUE(QFile::link(outra, host('C', "KORVA")));
+    for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
+                                          LinhaComando::Modo::Desinstala}) {
+        const ResultadoManutencao resultado = Executa(modo);
+        EXPECT_EQ(resultado.codigo, csCaminhoNaoConfiavel) << resultado.mensagem.toStdString();
+        EXPECT_TRUE(resultado.mensagem.startsWith(
+            "O caminho da pasta do sistema C:\\KORVA\\FALCIRA não é confiável: C:\\KORVA "))
+            << resultado.mensagem.toStdString();
+    }
+    EXPECT_TRUE(QDir(outra).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
 // A link planted where the journal goes is no journal: it is put aside, never followed, and
 // the run goes on (it asked for nothing to be undone).
 TEST_F(ManutencaoTest, LinkNoLugarDoDiarioPostoDeLado) {
