@@ -1,7 +1,8 @@
 // The record reader: whatever the bytes, a record is read or refused with korva::Erro; every
-// file a record read names lies inside the system folder (or directly in the program's own
-// folder), every module's file and program too, and a record read is written and read back
-// the same.
+// file a record read names lies inside the system folder or is a clean absolute host path (a
+// driver beside a program, a launcher: where such a file may be acted on is decided beneath
+// its folder), every module's file and program lies inside the system folder, and a record
+// read is written and read back the same.
 
 #include "fuzz/ApoioFuzz.h"
 
@@ -9,7 +10,7 @@
 #include "platform/CaminhoInterno.h"
 #include "platform/Erro.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -36,13 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     } catch (const korva::Erro &) {
         return 0;
     }
-    const QString programa = QCoreApplication::applicationDirPath() + '/';
     for (const ArquivoRegistrado &a : registro.arquivos)
         Confere(DentroDoSistema(a.caminho) ||
-                    (a.caminho.startsWith(programa) &&
-                     !a.caminho.mid(programa.size()).contains('/') &&
-                     korva::CaminhoInterno::De(a.caminho.mid(programa.size()))),
-                "todo arquivo do registro fica dentro da sua pasta", a.caminho);
+                    (a.caminho.startsWith('/') && QDir::cleanPath(a.caminho) == a.caminho &&
+                     !a.caminho.contains(QChar(0))),
+                "todo arquivo do registro fica dentro da sua pasta ou é um caminho limpo",
+                a.caminho);
     for (const ModuloRegistrado &m : registro.modulos) {
         Confere(DentroDoSistema(m.programa), "o programa de um módulo fica na pasta do sistema",
                 m.programa);

@@ -209,7 +209,8 @@ private:
             resultado.Mantido(alvo.caminho, erro.mensagem());
             return false;
         }
-        if (local->tipo == LocalRegistrado::Tipo::Programa) { // the program's, not the system's
+        if (local->tipo == LocalRegistrado::Tipo::Programa ||
+            local->tipo == LocalRegistrado::Tipo::OutroPrograma) { // a program's, not the system's
             qCInfo(korvaInstalador).noquote()
                 << "Na pasta do programa, não é removido:" << alvo.caminho;
             return true;

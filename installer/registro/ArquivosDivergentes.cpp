@@ -24,6 +24,8 @@ struct Conferencia {
 // presence); nothing when it matches.
 std::optional<Conferencia> Confere(const LocalRegistrado &local,
                                    const ArquivoRegistrado &registrado) {
+    if (local.tipo == LocalRegistrado::Tipo::OutroPrograma)
+        return std::nullopt; // another copy of the program's, not this run's to check
     struct stat estado {};
     const korva::Descritor arquivo = local.pasta->AbreLeitura(local.interno, &estado);
     if (!arquivo.valido()) {

@@ -4,7 +4,6 @@
 #include "platform/CaminhoInterno.h"
 #include "platform/Erro.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -66,17 +65,15 @@ public:
         return texto;
     }
 
-    // A file the installation wrote: a file inside the system folder (its Windows path), one
-    // directly in the program's own folder (the database driver copied beside it), or a
-    // module's launcher.
+    // A file the installation wrote: a file inside the system folder (its Windows path), or a
+    // host file outside it, as a clean absolute path: the database driver copied beside the
+    // program (of this copy of the program or of another one, which no run acts on) or a
+    // module's launcher. Where a host file may be acted on is decided where it is (see
+    // LocaisRegistrados).
     QString CaminhoArquivo(const QString &caminho, const QString &campo) const {
         if (caminho.startsWith('/')) {
-            const QString programa = QCoreApplication::applicationDirPath() + '/';
-            if (caminho.startsWith(programa) &&
-                korva::CaminhoInterno::De(caminho.mid(programa.size())).has_value() &&
-                !caminho.mid(programa.size()).contains('/'))
-                return caminho;
-            if (Lancador(caminho))
+            if (QDir::cleanPath(caminho) == caminho && !caminho.contains(QChar(0)) &&
+                korva::CaminhoInterno::De(caminho.mid(caminho.lastIndexOf('/') + 1)))
                 return caminho;
         } else if (Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho))) {
             return caminho;

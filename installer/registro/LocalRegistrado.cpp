@@ -61,6 +61,9 @@ LocalRegistrado LocaisRegistrados::De(const QString &caminho) const {
                 std::make_shared<const korva::PastaAberta>(
                     korva::PastaAberta::DoHost(korva::CaminhoLocal(programa))),
                 *nome, caminho};
+    if (!caminho.endsWith(".desktop"))
+        if (const auto nome = NomeEm(QFileInfo(caminho).path(), caminho))
+            return {LocalRegistrado::Tipo::OutroPrograma, nullptr, *nome, caminho};
     return Atalho(caminho);
 }
 

@@ -21,12 +21,13 @@ public:
 
 struct LocalRegistrado {
     enum class Tipo {
-        Sistema,  // a file inside the system folder
-        Programa, // the one file recorded in the program's own folder (the database driver)
-        Atalho,   // a launcher inside the desktop of the user who owns that desktop
+        Sistema,       // a file inside the system folder
+        Programa,      // the one file recorded in the program's own folder (the database driver)
+        OutroPrograma, // that file beside another copy of the program: no run acts on it
+        Atalho,        // a launcher inside the desktop of the user who owns that desktop
     };
     Tipo tipo;
-    std::shared_ptr<const korva::PastaAberta> pasta;
+    std::shared_ptr<const korva::PastaAberta> pasta; // none for OutroPrograma
     korva::CaminhoInterno interno; // letter case resolved the Windows way inside the system folder
     QString caminho;               // as shown: the Windows path, or the launcher's host path
 };

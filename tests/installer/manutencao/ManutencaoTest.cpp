@@ -594,6 +594,28 @@ TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     EXPECT_EQ(arquivos(), antes);
 }
 
+// The driver recorded beside another copy of the program (the program moved, or an earlier
+// copy installed), or a device listed as one: the record stays readable, no mode reads,
+// rewrites or removes that file, and the uninstall ends complete.
+TEST_F(ManutencaoTest, DriverDeOutraCopiaDoProgramaNaoEDeNinguem) {
+    InstalaComRegistro();
+    const QString driver = raiz.grava("outra-copia/libdbxfb.so", "driver de outra cópia");
+    RegistroInstalacao registro = Registro();
+    registro.RegistraArquivo({driver, 1, QString(64, 'a'), "Copiar o driver do banco de dados"});
+    registro.RegistraArquivo(
+        {"/dev/zero", 1, QString(64, 'a'), "Copiar o driver do banco de dados"});
+    GravaRegistro(kPasta, registro);
+    for (const LinhaComando::Modo modo :
+         {LinhaComando::Modo::Repara, LinhaComando::Modo::Desinstala}) {
+        const ResultadoManutencao resultado = Executa(modo);
+        EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+        EXPECT_FALSE(resultado.gravados.contains(driver));
+        EXPECT_FALSE(resultado.removidos.contains(driver));
+    }
+    EXPECT_EQ(Le(driver), "driver de outra cópia");
+    EXPECT_FALSE(QFileInfo::exists(Sistema("KORVA_INSTALACAO.json")));
+}
+
 // A link on the way to the system folder ends every maintenance mode with 13 and names it,
 // whether a system folder lies behind it or not: nothing is read or written through it.
 TEST_F(ManutencaoTest, LinkACaminhoDaPastaDoSistema) {

@@ -150,8 +150,8 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
         {Registro(R"({"caminho": "D:\\KORVA\\JOQ\\A", "tamanho": 9007199254740994,
                       "sha256": "", "operacao": "x"})"),
          "o campo arquivos[0].tamanho não é um inteiro"},
-        // Fields of the wrong type are no empty record, and a path outside the folder (a
-        // device, a climb out of it) is no entry of it.
+        // Fields of the wrong type are no empty record, and a climb out of the folder is no
+        // entry of it.
         {R"({"versao_esquema": 1, "edicao": "JOQ", "cliente": "2.5", "unidade": "D",
              "versao_programa": "1.0", "arquivos": "x", "modulos": []})",
          "o campo arquivos não é uma lista"},
@@ -161,8 +161,6 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
         {R"({"versao_esquema": 1, "edicao": 7, "cliente": "2.5", "unidade": "D",
              "versao_programa": "1.0", "arquivos": [], "modulos": []})",
          "o campo edicao não é um texto"},
-        {Registro(R"({"caminho": "/dev/zero", "tamanho": 1, "sha256": "", "operacao": "x"})"),
-         "o campo arquivos[0].caminho \"/dev/zero\" não é um arquivo dentro da pasta do sistema"},
         {Registro(R"({"caminho": "D:\\KORVA\\JOQ\\..\\..\\x", "tamanho": 1,
                       "sha256": "", "operacao": "x"})"),
          "não é um arquivo dentro da pasta do sistema"},
