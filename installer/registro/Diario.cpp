@@ -102,7 +102,9 @@ public:
         static const QRegularExpression extracao(
             QRegularExpression::anchoredPattern("\\.korva-[0-9a-z]+"));
         for (auto i = pastas.cbegin(); i != pastas.cend(); ++i) {
-            const auto &[pasta, relativa] = i->first;
+            // Not structured bindings: lambdas capture those only from C++20 on.
+            const PastaAberta *const pasta = i->first.first;
+            const QString &relativa = i->first.second;
             const auto limpa = [&](const PastaAberta &aberta) {
                 for (const QString &nome : aberta.Entradas()) {
                     const auto achado = fresco.match(nome);
