@@ -157,14 +157,14 @@ void Avisa(const QString &acao, const PastaAberta &pasta, const CaminhoInterno &
 // Undoes what the journal of a killed run tells, newest first: the operation that was running
 // (a deletion of the installer's own archive is finished instead), and the performed ones of its
 // list that a failure undoes. Every entry is a path inside its folder, acted on through it.
-void DesfazExecucaoInterrompida(const PastaAberta &sistema, const QString &diario,
+// The folders stay open in pastas until temporarios has cleaned them.
+void DesfazExecucaoInterrompida(PastasDoDiario &pastas, const QString &diario,
                                 const DiarioLido &lido, Temporarios &temporarios) {
     qCWarning(korvaInstalador).noquote()
         << QString("Desfazendo a execução interrompida registrada em %1.").arg(diario);
     for (const QString &linha : lido.invalidas)
         qCWarning(korvaInstalador).noquote()
             << "Linha do diário que não nomeia um arquivo dentro de sua pasta, ignorada:" << linha;
-    PastasDoDiario pastas(sistema);
     for (auto i = lido.operacoes.size(); i-- > 0;) {
         const OperacaoAnotada &operacao = lido.operacoes[i];
         const bool mantem = operacao.encerrada || (operacao.concluida && !operacao.desfazNaFalha);
@@ -347,9 +347,11 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     if (const auto motivo = Desconfianca(dados))
         throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}), csCaminhoNaoConfiavel);
     const QByteArray conteudo = Conteudo(arquivo);
+    // The folders the journal names outlive the clean-up of their fresh files.
+    PastasDoDiario pastas(*pasta);
     Temporarios temporarios(*pasta);
     if (!conteudo.isEmpty()) {
-        DesfazExecucaoInterrompida(*pasta, caminho, LeDiario(conteudo), temporarios);
+        DesfazExecucaoInterrompida(pastas, caminho, LeDiario(conteudo), temporarios);
         temporarios.DaExtracao();
         if (::ftruncate(arquivo.fd(), 0) != 0 || ::fsync(arquivo.fd()) != 0)
             throw semGravacao(
