@@ -14,7 +14,7 @@ enum CodigoSaida {
     csFalhaConexao = 5,         // the connection files or the database connection failed
     csFalhaModulo = 6,          // a module could not be found or extracted
     csCancelado = 7,            // the window was closed before the end
-    csEmExecucao = 8,           // another run holds the system folder's journal
+    csEmExecucao = 8,           // another run holds the system folder (its lock)
     csSemRegistro = 9,          // a maintenance mode found no record of an installation
     csVersaoAnterior = 10,      // an update would take a module back to an older version
     csArquivosMantidos = 11,    // changed files were kept instead of removed or replaced
