@@ -3,6 +3,7 @@
 #include "platform/ArquivoIni.h"
 #include "platform/dados/CarregaDriver.h"
 #include "platform/dados/EDatabaseError.h"
+#include "platform/dados/EnderecoBanco.h"
 #include "platform/dados/LogDados.h"
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLDataSet.h"
@@ -27,23 +28,10 @@ constexpr int kTempoLimitePadrao = 15;
 constexpr int kTempoBloqueioPadrao = 5;
 constexpr int kTempoOciosoPadrao = 1;
 
-// The server's codes for a link that could not be made or gave no answer.
-constexpr qint64 kIscConexaoRecusada = 335544421;
-constexpr qint64 kIscErroDeRede = 335544721;
-constexpr qint64 kIscLeituraDeRede = 335544726;
-
 int SegundosConfigurados(const char *variavel, int padrao) {
     bool ok = false;
     const int segundos = qEnvironmentVariableIntValue(variavel, &ok);
     return ok && segundos >= 0 ? segundos : padrao;
-}
-
-// The server's name in an attach string ("host/porta:caminho"), or "local" for a path alone.
-QString NomeServidor(const QString &database) {
-    const qsizetype doisPontos = database.indexOf(':');
-    if (doisPontos <= 1) // none, or a drive letter
-        return QStringLiteral("local");
-    return database.left(doisPontos).section('/', 0, 0);
 }
 
 QString Configuracao(const char *variavel, const char *padrao) {
@@ -184,13 +172,13 @@ void TSQLConnection::Open() {
         // rejection; the user is told what happened, the log keeps the server's words.
         const bool semResposta =
             TempoLimiteConexao > 0 && relogio.elapsed() >= TempoLimiteConexao * 1000 - 250 &&
-            (std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscConexaoRecusada) ||
-             std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscErroDeRede) ||
-             std::count(erro.codigos, erro.codigos + erro.totalCodigos, kIscLeituraDeRede));
+            std::find_first_of(erro.codigos, erro.codigos + erro.totalCodigos,
+                               std::begin(kIscSemConexao),
+                               std::end(kIscSemConexao)) != erro.codigos + erro.totalCodigos;
         if (!semResposta)
             LevantaErroDbx(erro, charset);
         throw EDatabaseError(QString("O servidor %1 não respondeu em %2 %3.")
-                                 .arg(NomeServidor(Params.Values("Database")))
+                                 .arg(EnderecoDoBanco(Params.Values("Database")).servidor)
                                  .arg(TempoLimiteConexao)
                                  .arg(TempoLimiteConexao == 1 ? "segundo" : "segundos"),
                              erro, QString::fromUtf8(erro.texto).trimmed());
