@@ -9,7 +9,7 @@
 namespace korva {
 
 namespace {
-std::unique_ptr<Aplicacao> &instalada() {
+std::unique_ptr<Aplicacao> &Instalada() {
     static std::unique_ptr<Aplicacao> aplicacao;
     return aplicacao;
 }
@@ -35,7 +35,7 @@ QList<BotaoMensagem> BotoesDoEstilo(unsigned estilo) {
 Aplicacao::~Aplicacao() = default;
 
 Aplicacao &Application() {
-    auto &aplicacao = instalada();
+    auto &aplicacao = Instalada();
     if (!aplicacao)
         throw std::logic_error("Nenhum objeto de aplicação instalado: o programa deve chamar "
                                "korva::InstalaAplicacao antes da primeira mensagem, pausa ou "
@@ -44,11 +44,11 @@ Aplicacao &Application() {
 }
 
 void InstalaAplicacao(std::unique_ptr<Aplicacao> aplicacao) {
-    instalada() = std::move(aplicacao);
+    Instalada() = std::move(aplicacao);
 }
 
 bool AplicacaoInstalada() {
-    return instalada() != nullptr;
+    return Instalada() != nullptr;
 }
 
 void ExecutaEvento(const std::function<void()> &manipulador) {

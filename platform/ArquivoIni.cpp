@@ -11,7 +11,7 @@ namespace korva {
 namespace {
 
 // "[name]" of a section line, trimmed; null when the line is not a section line.
-QString nomeSecao(const QString &linha) {
+QString NomeSecao(const QString &linha) {
     const QString limpa = linha.trimmed();
     if (!limpa.startsWith('['))
         return QString();
@@ -20,17 +20,17 @@ QString nomeSecao(const QString &linha) {
 }
 
 // The key name of a "key=value" line, trimmed; null when the line has no "=".
-QString nomeChave(const QString &linha) {
+QString NomeChave(const QString &linha) {
     const qsizetype igual = linha.indexOf('=');
     return igual < 0 ? QString() : linha.left(igual).trimmed();
 }
 
 // Names are read trimmed: a name asked or written with blanks at its ends is the same name.
-bool mesmoNome(const QString &a, const QString &b) {
+bool MesmoNome(const QString &a, const QString &b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QString valorLido(const QString &linha) {
+QString ValorLido(const QString &linha) {
     QString valor = linha.mid(linha.indexOf('=') + 1).trimmed();
     if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') &&
         valor.back() == valor.front())
@@ -38,7 +38,7 @@ QString valorLido(const QString &linha) {
     return valor;
 }
 
-QList<QString> carregaTexto(const CaminhoLocal &caminho) {
+QList<QString> CarregaTexto(const CaminhoLocal &caminho) {
     QList<QString> linhas;
     if (!QFileInfo::exists(caminho.texto()))
         return linhas;
@@ -47,7 +47,7 @@ QList<QString> carregaTexto(const CaminhoLocal &caminho) {
     return linhas;
 }
 
-void salva(const CaminhoLocal &caminho, const QList<QString> &linhas) {
+void Salva(const CaminhoLocal &caminho, const QList<QString> &linhas) {
     QList<QByteArray> bytes;
     bytes.reserve(linhas.size());
     for (const QString &linha : linhas)
@@ -55,15 +55,15 @@ void salva(const CaminhoLocal &caminho, const QList<QString> &linhas) {
     SalvaLinhas(caminho, bytes);
 }
 
-bool temQuebraLinha(const QString &texto) {
+bool TemQuebraLinha(const QString &texto) {
     return texto.contains('\r') || texto.contains('\n');
 }
 
 // Why the line of a key, or of a new section, would not read back as written; null when it
 // would. A line break would start new lines or sections; a "]" ends a section name, a "=" ends
 // a key name, and a key line starting with "[" reads as a section.
-QString motivoRecusa(const QString &secao, const QString &chave, const QString &valor) {
-    if (temQuebraLinha(secao) || temQuebraLinha(chave) || temQuebraLinha(valor))
+QString MotivoRecusa(const QString &secao, const QString &chave, const QString &valor) {
+    if (TemQuebraLinha(secao) || TemQuebraLinha(chave) || TemQuebraLinha(valor))
         return QStringLiteral("a seção, a chave ou o valor contém uma quebra de linha");
     if (secao.contains(']'))
         return QStringLiteral("o nome da seção contém \"]\"");
@@ -82,25 +82,25 @@ QString ArquivoIni::LeTexto(const QString &secao, const QString &chave,
                             const QString &padrao) const {
     QList<QString> linhas;
     try {
-        linhas = carregaTexto(caminhoArquivo);
+        linhas = CarregaTexto(caminhoArquivo);
     } catch (const Erro &) {
         return padrao;
     }
     bool naSecao = false;
     for (const QString &linha : linhas) {
-        const QString secaoLinha = nomeSecao(linha);
+        const QString secaoLinha = NomeSecao(linha);
         if (!secaoLinha.isNull())
-            naSecao = mesmoNome(secaoLinha, secao);
-        else if (naSecao && !nomeChave(linha).isNull() && mesmoNome(nomeChave(linha), chave))
-            return valorLido(linha);
+            naSecao = MesmoNome(secaoLinha, secao);
+        else if (naSecao && !NomeChave(linha).isNull() && MesmoNome(NomeChave(linha), chave))
+            return ValorLido(linha);
     }
     return padrao;
 }
 
 QStringList ArquivoIni::Secoes() const {
     QStringList secoes;
-    for (const QString &linha : carregaTexto(caminhoArquivo)) {
-        const QString secao = nomeSecao(linha);
+    for (const QString &linha : CarregaTexto(caminhoArquivo)) {
+        const QString secao = NomeSecao(linha);
         if (!secao.isNull() && !secoes.contains(secao, Qt::CaseInsensitive))
             secoes << secao;
     }
@@ -110,38 +110,38 @@ QStringList ArquivoIni::Secoes() const {
 QStringList ArquivoIni::Chaves(const QString &secao) const {
     QStringList chaves;
     bool naSecao = false;
-    for (const QString &linha : carregaTexto(caminhoArquivo)) {
-        const QString secaoLinha = nomeSecao(linha);
+    for (const QString &linha : CarregaTexto(caminhoArquivo)) {
+        const QString secaoLinha = NomeSecao(linha);
         if (!secaoLinha.isNull())
-            naSecao = mesmoNome(secaoLinha, secao);
-        else if (naSecao && !nomeChave(linha).isNull() &&
-                 !chaves.contains(nomeChave(linha), Qt::CaseInsensitive))
-            chaves << nomeChave(linha);
+            naSecao = MesmoNome(secaoLinha, secao);
+        else if (naSecao && !NomeChave(linha).isNull() &&
+                 !chaves.contains(NomeChave(linha), Qt::CaseInsensitive))
+            chaves << NomeChave(linha);
     }
     return chaves;
 }
 
 void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QString &valor) {
-    if (const QString motivo = motivoRecusa(secao, chave, valor); !motivo.isNull())
+    if (const QString motivo = MotivoRecusa(secao, chave, valor); !motivo.isNull())
         throw Erro(QStringLiteral("Não foi possível gravar a chave \"%1\" no arquivo %2: %3.")
                        .arg(QString(chave).replace('\r', ' ').replace('\n', ' '),
                             caminhoArquivo.exibido(), motivo));
-    QList<QString> linhas = carregaTexto(caminhoArquivo);
+    QList<QString> linhas = CarregaTexto(caminhoArquivo);
     const QString novaLinha = chave.trimmed() + '=' + valor;
     qsizetype posicaoNova = -1; // a missing key goes after the last key of its section
     bool naSecao = false;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        const QString secaoLinha = nomeSecao(linhas[i]);
+        const QString secaoLinha = NomeSecao(linhas[i]);
         if (!secaoLinha.isNull()) {
             if (naSecao)
                 break;
-            naSecao = mesmoNome(secaoLinha, secao);
+            naSecao = MesmoNome(secaoLinha, secao);
             if (naSecao)
                 posicaoNova = i + 1;
-        } else if (naSecao && !nomeChave(linhas[i]).isNull()) {
-            if (mesmoNome(nomeChave(linhas[i]), chave)) {
+        } else if (naSecao && !NomeChave(linhas[i]).isNull()) {
+            if (MesmoNome(NomeChave(linhas[i]), chave)) {
                 linhas[i] = novaLinha;
-                salva(caminhoArquivo, linhas);
+                Salva(caminhoArquivo, linhas);
                 return;
             }
             posicaoNova = i + 1;
@@ -151,7 +151,7 @@ void ArquivoIni::GravaTexto(const QString &secao, const QString &chave, const QS
         linhas << '[' + secao.trimmed() + ']' << novaLinha;
     else
         linhas.insert(posicaoNova, novaLinha);
-    salva(caminhoArquivo, linhas);
+    Salva(caminhoArquivo, linhas);
 }
 
 } // namespace korva

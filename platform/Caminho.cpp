@@ -12,7 +12,7 @@ void RecusaNulo(const QString &caminho) {
                               .arg(caminho.left(caminho.indexOf(QChar(0)))));
 }
 
-bool ehSeparador(QChar c, bool windows) {
+bool EhSeparador(QChar c, bool windows) {
     return c == '/' || (windows && c == '\\');
 }
 
@@ -20,12 +20,12 @@ bool ehSeparador(QChar c, bool windows) {
 QString Junta(const QString &base, QString nome, QChar separador, bool windows) {
     RecusaNulo(nome);
     qsizetype inicio = 0;
-    while (inicio < nome.size() && ehSeparador(nome[inicio], windows))
+    while (inicio < nome.size() && EhSeparador(nome[inicio], windows))
         ++inicio;
     nome.remove(0, inicio);
     if (base.isEmpty())
         return nome;
-    if (nome.isEmpty() || ehSeparador(base.back(), windows))
+    if (nome.isEmpty() || EhSeparador(base.back(), windows))
         return base + nome;
     return base + separador + nome;
 }

@@ -13,7 +13,7 @@ constexpr char16_t kFaixa80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x202
                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-const QHash<char16_t, char> &bytesDaFaixa80() {
+const QHash<char16_t, char> &BytesDaFaixa80() {
     static const QHash<char16_t, char> tabela = [] {
         QHash<char16_t, char> t;
         for (int i = 0; i < 32; ++i)
@@ -43,7 +43,7 @@ QByteArray ParaCp1252(QStringView texto) {
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
             bytes.append(char(u));
         else
-            bytes.append(bytesDaFaixa80().value(u, '?'));
+            bytes.append(BytesDaFaixa80().value(u, '?'));
     }
     return bytes;
 }

@@ -8,20 +8,20 @@
 namespace korva {
 
 namespace {
-QHash<QString, QByteArrayView> &registro() {
+QHash<QString, QByteArrayView> &RecursosRegistrados() {
     static QHash<QString, QByteArrayView> recursos;
     return recursos;
 }
 } // namespace
 
 bool RegistraRecurso(const char *nome, const char *inicio, const char *fim) {
-    registro().insert(QString::fromLatin1(nome), QByteArrayView(inicio, fim - inicio));
+    RecursosRegistrados().insert(QString::fromLatin1(nome), QByteArrayView(inicio, fim - inicio));
     return true;
 }
 
 QByteArrayView Recurso(const QString &nome) {
-    const auto encontrado = registro().constFind(nome);
-    if (encontrado == registro().cend())
+    const auto encontrado = RecursosRegistrados().constFind(nome);
+    if (encontrado == RecursosRegistrados().cend())
         throw Erro(QString("Recurso não encontrado: %1.").arg(nome));
     return *encontrado;
 }

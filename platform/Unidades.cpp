@@ -22,7 +22,7 @@ const QString kFormaTabela = QStringLiteral("LETRA=/pasta/absoluta, itens separa
 const QString kFormaArquivo = QStringLiteral("LETRA=/pasta/absoluta, um item por linha "
                                              "(por exemplo C=/srv/korva/c)");
 
-QString pastaPadraoC() {
+QString PastaPadraoC() {
     QString dados = qEnvironmentVariable("XDG_DATA_HOME");
     if (dados.isEmpty())
         dados = QDir::homePath() + "/.local/share";
@@ -31,13 +31,13 @@ QString pastaPadraoC() {
     return pasta;
 }
 
-bool ehLetraUnidade(QChar c) {
+bool EhLetraUnidade(QChar c) {
     return c.isLetter() && c.unicode() < 0x80;
 }
 
 // "C:" at the start of a path text.
-bool temLetraUnidade(const QString &caminho) {
-    return caminho.size() >= 2 && ehLetraUnidade(caminho[0]) && caminho[1] == ':';
+bool TemLetraUnidade(const QString &caminho) {
+    return caminho.size() >= 2 && EhLetraUnidade(caminho[0]) && caminho[1] == ':';
 }
 
 // Where a table comes from, for its messages: its name and the form it expects.
@@ -46,46 +46,46 @@ struct Origem {
     QString forma;
 };
 
-[[noreturn]] void recusa(const Origem &origem, const QString &motivo) {
+[[noreturn]] void Recusa(const Origem &origem, const QString &motivo) {
     throw ErroUnidade(QStringLiteral("A tabela de unidades %1 não é válida: %2. A forma esperada "
                                      "é %3.")
                           .arg(origem.nome, motivo, origem.forma));
 }
 
-[[noreturn]] void recusaItem(const Origem &origem, const QString &item, const QString &motivo) {
-    recusa(origem, QStringLiteral("o item \"%1\" %2").arg(item, motivo));
+[[noreturn]] void RecusaItem(const Origem &origem, const QString &item, const QString &motivo) {
+    Recusa(origem, QStringLiteral("o item \"%1\" %2").arg(item, motivo));
 }
 
 // A folder holding ";" or "=" cannot be written back into a table without changing its meaning
 // ("D=/x;C=/etc" would map C to /etc): refused.
-Unidade leItem(const Origem &origem, const QString &item) {
+Unidade LeItem(const Origem &origem, const QString &item) {
     const qsizetype igual = item.indexOf('=');
     if (igual < 0)
-        recusaItem(origem, item, QStringLiteral("não tem \"=\""));
+        RecusaItem(origem, item, QStringLiteral("não tem \"=\""));
     const QString letra = item.left(igual).trimmed();
     const QString pasta = item.mid(igual + 1).trimmed();
-    if (letra.size() != 1 || !ehLetraUnidade(letra[0]))
-        recusaItem(origem, item, QStringLiteral("não começa por uma letra de unidade"));
+    if (letra.size() != 1 || !EhLetraUnidade(letra[0]))
+        RecusaItem(origem, item, QStringLiteral("não começa por uma letra de unidade"));
     if (pasta.isEmpty())
-        recusaItem(origem, item, QStringLiteral("não indica a pasta"));
+        RecusaItem(origem, item, QStringLiteral("não indica a pasta"));
     if (!QDir::isAbsolutePath(pasta))
-        recusaItem(origem, item, QStringLiteral("indica uma pasta relativa"));
+        RecusaItem(origem, item, QStringLiteral("indica uma pasta relativa"));
     if (pasta.contains(QChar(0)))
-        recusaItem(origem, item, QStringLiteral("tem um caractere nulo"));
+        RecusaItem(origem, item, QStringLiteral("tem um caractere nulo"));
     if (pasta.contains(';') || pasta.contains('='))
-        recusaItem(origem, item, QStringLiteral("tem \";\" ou \"=\" no nome da pasta"));
+        RecusaItem(origem, item, QStringLiteral("tem \";\" ou \"=\" no nome da pasta"));
     const QString limpa = QDir::cleanPath(pasta);
     return {letra[0].toUpper(), limpa, QFileInfo(limpa).isDir()};
 }
 
 // The items of a table, each read, in letter order; a letter given twice is refused.
-QList<Unidade> leItens(const Origem &origem, const QStringList &itens) {
+QList<Unidade> LeItens(const Origem &origem, const QStringList &itens) {
     QList<Unidade> tabela;
     for (const QString &item : itens) {
-        const Unidade unidade = leItem(origem, item);
+        const Unidade unidade = LeItem(origem, item);
         if (std::any_of(tabela.cbegin(), tabela.cend(),
                         [&](const Unidade &u) { return u.letra == unidade.letra; }))
-            recusaItem(origem, item, QStringLiteral("repete a unidade %1:").arg(unidade.letra));
+            RecusaItem(origem, item, QStringLiteral("repete a unidade %1:").arg(unidade.letra));
         tabela.append(unidade);
     }
     std::sort(tabela.begin(), tabela.end(),
@@ -96,29 +96,29 @@ QList<Unidade> leItens(const Origem &origem, const QStringList &itens) {
 // The lines of a table file: a regular file opened without following a link and without
 // blocking, owned by root or the running user and writable by nobody else (whoever could write
 // it could point a drive of a root run anywhere). Nothing when there is none.
-std::optional<QByteArray> leArquivoConfiavel(const Origem &origem, const QString &arquivo) {
+std::optional<QByteArray> LeArquivoConfiavel(const Origem &origem, const QString &arquivo) {
     const int fd = ::open(QFile::encodeName(arquivo).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        recusa(origem, MotivoErroSistema(errno));
+        Recusa(origem, MotivoErroSistema(errno));
     }
     QFile leitura;
     leitura.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     struct stat estado {};
     if (::fstat(fd, &estado) != 0)
-        recusa(origem, MotivoErroSistema(errno));
+        Recusa(origem, MotivoErroSistema(errno));
     if (!S_ISREG(estado.st_mode))
-        recusa(origem, QStringLiteral("não é um arquivo comum"));
+        Recusa(origem, QStringLiteral("não é um arquivo comum"));
     if ((estado.st_uid != 0 && estado.st_uid != ::geteuid()) || (estado.st_mode & 022) != 0)
-        recusa(origem, QStringLiteral("outros usuários podem alterá-la (dono %1, modo %2)")
+        Recusa(origem, QStringLiteral("outros usuários podem alterá-la (dono %1, modo %2)")
                            .arg(estado.st_uid)
                            .arg(estado.st_mode & 07777, 4, 8, QChar('0')));
     constexpr qint64 kTamanhoMaximo = 64 * 1024;
     const QByteArray conteudo = leitura.read(kTamanhoMaximo + 1);
     if (conteudo.size() > kTamanhoMaximo)
-        recusa(origem, QStringLiteral("passa de %1 bytes").arg(kTamanhoMaximo));
+        Recusa(origem, QStringLiteral("passa de %1 bytes").arg(kTamanhoMaximo));
     return conteudo;
 }
 
@@ -126,7 +126,7 @@ std::optional<QByteArray> leArquivoConfiavel(const Origem &origem, const QString
 
 QList<Unidade> TabelaUnidadesDoArquivo(const QString &arquivo) {
     const Origem origem{arquivo, kFormaArquivo};
-    const auto conteudo = leArquivoConfiavel(origem, arquivo);
+    const auto conteudo = LeArquivoConfiavel(origem, arquivo);
     if (!conteudo)
         return {};
     QStringList itens;
@@ -135,7 +135,7 @@ QList<Unidade> TabelaUnidadesDoArquivo(const QString &arquivo) {
         if (!item.isEmpty() && !item.startsWith('#'))
             itens << item;
     }
-    return leItens(origem, itens);
+    return LeItens(origem, itens);
 }
 
 QList<Unidade> TabelaUnidades() {
@@ -147,9 +147,9 @@ QList<Unidade> TabelaUnidades() {
             itens << item.trimmed();
     QList<Unidade> tabela = itens.isEmpty()
                                 ? TabelaUnidadesDoArquivo(kArquivoTabelaUnidades)
-                                : leItens({QStringLiteral("KORVA_UNIDADES"), kFormaTabela}, itens);
+                                : LeItens({QStringLiteral("KORVA_UNIDADES"), kFormaTabela}, itens);
     if (tabela.isEmpty())
-        tabela.append({QChar('C'), pastaPadraoC(), true});
+        tabela.append({QChar('C'), PastaPadraoC(), true});
     return tabela;
 }
 
@@ -170,7 +170,7 @@ CaminhoLocal NoHost(const CaminhoWindows &windows) {
     const QString &caminho = windows.texto();
     QString resto = caminho;
     resto.replace('\\', '/');
-    if (!temLetraUnidade(caminho))
+    if (!TemLetraUnidade(caminho))
         return CaminhoLocal(resto, caminho);
     const QChar letra = caminho[0].toUpper();
     const QList<Unidade> tabela = TabelaUnidades();
