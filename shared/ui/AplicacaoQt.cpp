@@ -19,7 +19,7 @@ namespace korva {
 
 namespace {
 
-QMessageBox::Icon iconeDoEstilo(unsigned estilo) {
+QMessageBox::Icon IconeDoEstilo(unsigned estilo) {
     switch (estilo & 0xF0) {
     case MB_ICONERROR:
         return QMessageBox::Critical;
@@ -34,7 +34,7 @@ QMessageBox::Icon iconeDoEstilo(unsigned estilo) {
     }
 }
 
-QMessageBox::ButtonRole papelDaResposta(int resposta) {
+QMessageBox::ButtonRole PapelDaResposta(int resposta) {
     switch (resposta) {
     case IDYES:
         return QMessageBox::YesRole;
@@ -48,7 +48,7 @@ QMessageBox::ButtonRole papelDaResposta(int resposta) {
     }
 }
 
-Qt::CursorShape formaDoCursor(Cursor cursor) {
+Qt::CursorShape FormaDoCursor(Cursor cursor) {
     switch (cursor) {
     case Cursor::Ampulheta:
         return Qt::WaitCursor;
@@ -67,12 +67,12 @@ Qt::CursorShape formaDoCursor(Cursor cursor) {
 // twice.
 int AplicacaoQt::MessageBox(const QString &texto, const QString &titulo, unsigned estilo) {
     const QPointer<QMessageBox> caixa =
-        new QMessageBox(iconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton, nullptr);
+        new QMessageBox(IconeDoEstilo(estilo), titulo, texto, QMessageBox::NoButton, nullptr);
     QHash<QAbstractButton *, int> respostas;
     const qsizetype padrao = (estilo & 0xF00) >> 8;
     for (const BotaoMensagem &b : BotoesDoEstilo(estilo)) {
         QPushButton *botao =
-            caixa->addButton(QString::fromUtf8(b.legenda), papelDaResposta(b.resposta));
+            caixa->addButton(QString::fromUtf8(b.legenda), PapelDaResposta(b.resposta));
         if (respostas.size() == padrao)
             caixa->setDefaultButton(botao);
         respostas.insert(botao, b.resposta);
@@ -129,7 +129,7 @@ void AplicacaoQt::setCursor(Cursor cursor) {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     if (cursor != Cursor::Padrao)
-        QApplication::setOverrideCursor(QCursor(formaDoCursor(cursor)));
+        QApplication::setOverrideCursor(QCursor(FormaDoCursor(cursor)));
     cursorAtual = cursor;
 }
 

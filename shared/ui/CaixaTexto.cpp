@@ -6,15 +6,15 @@ namespace korva {
 
 namespace {
 
-bool emCp1252(QChar c) {
+bool EmCp1252(QChar c) {
     return c.unicode() < 0x100 || ParaCp1252(QStringView(&c, 1)) != QByteArrayLiteral("?");
 }
 
-QChar mapeada(QChar original, QChar convertida) {
-    return emCp1252(original) && emCp1252(convertida) ? convertida : original;
+QChar Mapeada(QChar original, QChar convertida) {
+    return EmCp1252(original) && EmCp1252(convertida) ? convertida : original;
 }
 
-template <QChar (*Converte)(QChar)> QString cadaCaractere(const QString &texto) {
+template <QChar (*Converte)(QChar)> QString CadaCaractere(const QString &texto) {
     QString resultado = texto;
     for (QChar &c : resultado)
         c = Converte(c);
@@ -24,19 +24,19 @@ template <QChar (*Converte)(QChar)> QString cadaCaractere(const QString &texto) 
 } // namespace
 
 QChar Maiuscula(QChar c) {
-    return mapeada(c, c.toUpper());
+    return Mapeada(c, c.toUpper());
 }
 
 QChar Minuscula(QChar c) {
-    return mapeada(c, c.toLower());
+    return Mapeada(c, c.toLower());
 }
 
 QString Maiusculas(const QString &texto) {
-    return cadaCaractere<Maiuscula>(texto);
+    return CadaCaractere<Maiuscula>(texto);
 }
 
 QString Minusculas(const QString &texto) {
-    return cadaCaractere<Minuscula>(texto);
+    return CadaCaractere<Minuscula>(texto);
 }
 
 } // namespace korva

@@ -13,24 +13,24 @@ namespace {
 
 Q_LOGGING_CATEGORY(logAjuda, "korva.interface")
 
-bool enderecoWeb(const QString &endereco) {
+bool EnderecoWeb(const QString &endereco) {
     const QUrl url(endereco, QUrl::StrictMode);
     const QString esquema = url.scheme();
     return url.isValid() && (esquema == "http" || esquema == "https") && !url.host().isEmpty();
 }
 
-QString paginaMensagem(const QString &base, const QString &numero) {
+QString PaginaMensagem(const QString &base, const QString &numero) {
     return base + "/mensagem" + numero + ".htm";
 }
 
 } // namespace
 
 QString EnderecoAjudaMensagem(const QString &base, const QString &numero) {
-    const QString endereco = paginaMensagem(base, numero);
-    if (enderecoWeb(endereco))
+    const QString endereco = PaginaMensagem(base, numero);
+    if (EnderecoWeb(endereco))
         return endereco;
     qCWarning(logAjuda) << "Endereço de ajuda recusado (só http ou https):" << base;
-    return paginaMensagem(BaseAjudaMensagens(), numero);
+    return PaginaMensagem(BaseAjudaMensagens(), numero);
 }
 
 QString EnderecoAjudaVariavel(int contexto) {
