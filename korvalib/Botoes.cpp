@@ -14,18 +14,18 @@ namespace {
 
 using CopiaEstado = std::function<void(QAction &item)>;
 
-int tag(const QObject &objeto) {
+int TagDe(const QObject &objeto) {
     return objeto.property("Tag").toInt();
 }
 
-QList<QAction *> subitens(const QAction &item) {
+QList<QAction *> Subitens(const QAction &item) {
     const QMenu *submenu = item.menu();
     return submenu ? submenu->actions() : QList<QAction *>();
 }
 
 // The item's own enabled flag. Qt answers false for a hidden action whatever its flag, so a
 // hidden item is shown for the moment of the question, with its signals blocked.
-bool habilitado(QAction &item) {
+bool Habilitado(QAction &item) {
     if (item.isVisible())
         return item.isEnabled();
     const QSignalBlocker silencio(item);
@@ -36,9 +36,9 @@ bool habilitado(QAction &item) {
 }
 
 // Copies the first item of `itens` that carries the tag.
-void copiaPrimeiro(const QList<QAction *> &itens, int procurada, const CopiaEstado &copia) {
+void CopiaPrimeiro(const QList<QAction *> &itens, int procurada, const CopiaEstado &copia) {
     for (QAction *item : itens) {
-        if (tag(*item) == procurada) {
+        if (TagDe(*item) == procurada) {
             copia(*item);
             return;
         }
@@ -47,18 +47,18 @@ void copiaPrimeiro(const QList<QAction *> &itens, int procurada, const CopiaEsta
 
 // Search three levels deep: a top-level match decides at once; deeper matches are copied one
 // after another in search order, the last one winning.
-void procura(const QWidget &menu, int procurada, const CopiaEstado &copia) {
+void Procura(const QWidget &menu, int procurada, const CopiaEstado &copia) {
     for (QAction *topo : menu.actions()) {
-        if (tag(*topo) == procurada) {
+        if (TagDe(*topo) == procurada) {
             copia(*topo);
             return;
         }
-        for (QAction *item : subitens(*topo)) {
-            if (tag(*item) == procurada) {
+        for (QAction *item : Subitens(*topo)) {
+            if (TagDe(*item) == procurada) {
                 copia(*item);
                 break;
             }
-            copiaPrimeiro(subitens(*item), procurada, copia);
+            CopiaPrimeiro(Subitens(*item), procurada, copia);
         }
     }
 }
@@ -69,8 +69,8 @@ void SincronizaBarra(QWidget *menu, QWidget *barra) {
     if (!menu || !barra)
         return;
     for (QAction *botao : barra->actions())
-        procura(*menu, tag(*botao), [botao](QAction &item) {
-            botao->setEnabled(habilitado(item));
+        Procura(*menu, TagDe(*botao), [botao](QAction &item) {
+            botao->setEnabled(Habilitado(item));
             botao->setVisible(item.isVisible());
         });
 }
@@ -81,8 +81,8 @@ void SincronizaPainel(QWidget *menu, QWidget *painel) {
     for (QWidget *filho : painel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (std::strcmp(filho->metaObject()->className(), "TFlatButton") != 0)
             continue;
-        procura(*menu, tag(*filho),
-                [filho](QAction &item) { filho->setEnabled(habilitado(item)); });
+        Procura(*menu, TagDe(*filho),
+                [filho](QAction &item) { filho->setEnabled(Habilitado(item)); });
     }
 }
 

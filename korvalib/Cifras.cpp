@@ -24,14 +24,14 @@ private:
     std::uint32_t incremento;
 };
 
-unsigned char valorDigito(char digito) {
+unsigned char ValorDigito(char digito) {
     const auto codigo = static_cast<unsigned char>(digito);
     return static_cast<unsigned char>(digito >= '0' && digito <= '9' ? codigo - 48 : codigo - 55);
 }
 
 enum class Sentido { Avanca, Recua };
 
-std::string desloca(std::string_view texto, std::uint16_t chave, Sentido sentido) {
+std::string Desloca(std::string_view texto, std::uint16_t chave, Sentido sentido) {
     std::string resultado(texto);
     for (std::size_t i = 0; i < resultado.size(); ++i) {
         const auto passo = static_cast<unsigned char>((chave & 0xFFu) + i + 1);
@@ -62,7 +62,7 @@ std::string DecriptaHex(std::string_view texto, std::uint32_t chave, std::uint32
     resultado.reserve(texto.size() / 2);
     for (std::size_t p = 0; p + 1 < texto.size(); p += 2) {
         const auto byte =
-            static_cast<unsigned char>(16 * valorDigito(texto[p]) + valorDigito(texto[p + 1]));
+            static_cast<unsigned char>(16 * ValorDigito(texto[p]) + ValorDigito(texto[p + 1]));
         resultado += static_cast<char>(byte ^ k.mascara());
         k.avanca(texto[p]);
     }
@@ -70,11 +70,11 @@ std::string DecriptaHex(std::string_view texto, std::uint32_t chave, std::uint32
 }
 
 std::string DeslocaPosicional(std::string_view texto, std::uint16_t chave) {
-    return desloca(texto, chave, Sentido::Avanca);
+    return Desloca(texto, chave, Sentido::Avanca);
 }
 
 std::string DesfazDeslocamentoPosicional(std::string_view texto, std::uint16_t chave) {
-    return desloca(texto, chave, Sentido::Recua);
+    return Desloca(texto, chave, Sentido::Recua);
 }
 
 } // namespace korvalib

@@ -28,21 +28,21 @@ namespace {
 
 const QString kTitulo = QStringLiteral("KORVA");
 
-QWidget *widget(void *objeto) {
+QWidget *ComoWidget(void *objeto) {
     return static_cast<QWidget *>(objeto);
 }
 
-void mostra(const QString &texto, unsigned icone) {
+void Mostra(const QString &texto, unsigned icone) {
     korva::Application().MessageBox(texto, kTitulo, korva::MB_OK | icone);
 }
 
 // Runs a service that signs; when the signing key cannot be read the user is told so before
 // the error goes on.
-template <typename Servico> auto avisandoDaChave(Servico servico) {
+template <typename Servico> auto AvisandoDaChave(Servico servico) {
     try {
         return servico();
     } catch (const ErroChave &erro) {
-        mostra(erro.mensagem(), korva::MB_ICONERROR);
+        Mostra(erro.mensagem(), korva::MB_ICONERROR);
         throw;
     }
 }
@@ -58,19 +58,19 @@ void GeraMD5Arquivo(const char *NomeArquivo, char **resultado) {
 
 void Assina_RSA_MD5(const char *Texto, char **resultado) {
     ExportaTexto("Assina_RSA_MD5", resultado,
-                 [&] { return avisandoDaChave([Texto] { return AssinaRsaMd5(Bytes(Texto)); }); });
+                 [&] { return AvisandoDaChave([Texto] { return AssinaRsaMd5(Bytes(Texto)); }); });
 }
 
 void GeraEAD(const char *Origem, const char *Destino, uint8_t MostrarMensagem) {
     Exporta("GeraEAD", [&] {
         try {
             const korva::CaminhoLocal destino = NomeDeArquivo(Destino);
-            avisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
+            AvisandoDaChave([&] { GeraArquivoEAD(NomeDeArquivo(Origem), destino); });
             if (MostrarMensagem)
-                mostra("Arquivo assinado com sucesso!\r" + destino.exibido(),
+                Mostra("Arquivo assinado com sucesso!\r" + destino.exibido(),
                        korva::MB_ICONINFORMATION);
         } catch (...) {
-            mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
+            Mostra(QStringLiteral("Erro na geração do arquivo!"), korva::MB_ICONERROR);
             throw;
         }
     });
@@ -108,11 +108,12 @@ uint8_t ExisteAtualizacao(const char *VersaoNova, const char *VersaoAtual) {
 }
 
 void DefineToolButtons(void *Menu, void *ToolBar) {
-    Exporta("DefineToolButtons", [&] { SincronizaBarra(widget(Menu), widget(ToolBar)); });
+    Exporta("DefineToolButtons", [&] { SincronizaBarra(ComoWidget(Menu), ComoWidget(ToolBar)); });
 }
 
 void DefinePanelFlatButtons(void *Menu, void *Painel) {
-    Exporta("DefinePanelFlatButtons", [&] { SincronizaPainel(widget(Menu), widget(Painel)); });
+    Exporta("DefinePanelFlatButtons",
+            [&] { SincronizaPainel(ComoWidget(Menu), ComoWidget(Painel)); });
 }
 
 void GetBuildInfo(const char *NomeArquivo, const char *Modo, char **resultado) {

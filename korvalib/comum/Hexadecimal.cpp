@@ -4,7 +4,7 @@ namespace korvalib {
 
 namespace {
 
-int valorDigito(char c) {
+int ValorDigito(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -33,8 +33,8 @@ std::optional<std::string> DeHex(std::string_view texto) {
         return std::nullopt;
     std::string bytes(texto.size() / 2, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int alto = valorDigito(texto[2 * i]);
-        const int baixo = valorDigito(texto[2 * i + 1]);
+        const int alto = ValorDigito(texto[2 * i]);
+        const int baixo = ValorDigito(texto[2 * i + 1]);
         if (alto < 0 || baixo < 0)
             return std::nullopt;
         bytes[i] = char(alto << 4 | baixo);

@@ -20,14 +20,14 @@ const QString kGravar = QStringLiteral("gravar");
 
 // The file that the new content must replace: the target itself, or the file its link points
 // to.
-QByteArray caminhoReal(const QString &caminhoHost) {
+QByteArray CaminhoReal(const QString &caminhoHost) {
     if (caminhoHost.isEmpty())
         throw ErroArquivo(kGravar, caminhoHost, ENOENT);
     const QString real = QFileInfo(caminhoHost).canonicalFilePath();
     return QFile::encodeName(real.isEmpty() ? caminhoHost : real);
 }
 
-bool arquivoRegular(const QByteArray &caminho) {
+bool ArquivoRegular(const QByteArray &caminho) {
     struct stat estado {};
     return ::stat(caminho.constData(), &estado) == 0 && S_ISREG(estado.st_mode);
 }
@@ -35,13 +35,13 @@ bool arquivoRegular(const QByteArray &caminho) {
 // Reserves the blocks of the first `tamanho` bytes without changing the file's size, so that
 // writing them cannot fail for lack of space. A file system that cannot reserve is written
 // without it.
-bool reserva(int fd, off_t tamanho) {
+bool ReservaBlocos(int fd, off_t tamanho) {
     return tamanho == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, tamanho) == 0 ||
            errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // Copies the first `tamanho` bytes of `origem` to the start of `alvo`.
-bool copiaInicio(int origem, int alvo, off_t tamanho) {
+bool CopiaInicio(int origem, int alvo, off_t tamanho) {
     off_t copiados = 0;
     while (copiados < tamanho) {
         const ssize_t enviados =
@@ -69,7 +69,7 @@ template <typename Passo> void Grava(const QString &nome, Passo passo) {
 } // namespace
 
 ArquivoSubstituto::ArquivoSubstituto(const korva::CaminhoLocal &caminhoHost)
-    : nome(caminhoHost.exibido()), destino(caminhoReal(caminhoHost.texto())) {
+    : nome(caminhoHost.exibido()), destino(CaminhoReal(caminhoHost.texto())) {
     int erro = 0;
     try {
         copia.emplace(korva::CaminhoLocal(QFile::decodeName(destino)), korva::ModoMenosUmask{0666});
@@ -80,7 +80,7 @@ ArquivoSubstituto::ArquivoSubstituto(const korva::CaminhoLocal &caminhoHost)
     }
     // A folder that takes no new file may still hold a file we may write: the copy then goes
     // to the temporary folder, readable by us alone.
-    if ((erro == EACCES || erro == EPERM) && arquivoRegular(destino)) {
+    if ((erro == EACCES || erro == EPERM) && ArquivoRegular(destino)) {
         try {
             copia.emplace(korva::CaminhoLocal(QDir::tempPath()) /
                               QFileInfo(QFile::decodeName(destino)).fileName(),
@@ -123,8 +123,8 @@ bool ArquivoSubstituto::tomaIdentidade(const struct stat &alvo) {
 
 void ArquivoSubstituto::reescreveAlvo() {
     korva::Descritor arquivo(::open(destino.constData(), O_WRONLY | O_CLOEXEC));
-    if (!arquivo.valido() || !reserva(arquivo.fd(), tamanho) ||
-        !copiaInicio(copia->fd(), arquivo.fd(), tamanho) ||
+    if (!arquivo.valido() || !ReservaBlocos(arquivo.fd(), tamanho) ||
+        !CopiaInicio(copia->fd(), arquivo.fd(), tamanho) ||
         ::ftruncate(arquivo.fd(), tamanho) != 0 || arquivo.fecha() != 0)
         throw ErroArquivo(kGravar, nome, errno);
 }

@@ -11,7 +11,7 @@ namespace korvalib {
 
 namespace {
 
-[[noreturn]] void falhaRsa() {
+[[noreturn]] void FalhaRsa() {
     ERR_clear_error();
     throw ErroIntervalo();
 }
@@ -23,15 +23,15 @@ std::string AssinaRsaMd5(std::string_view bloco) {
     const ContextoChave contexto(EVP_PKEY_CTX_new_from_pkey(nullptr, chave.get(), nullptr));
     if (!contexto || EVP_PKEY_sign_init(contexto.get()) <= 0 ||
         EVP_PKEY_CTX_set_rsa_padding(contexto.get(), RSA_NO_PADDING) <= 0)
-        falhaRsa();
+        FalhaRsa();
     const auto *entrada = reinterpret_cast<const unsigned char *>(bloco.data());
     std::size_t tamanho = 0;
     if (EVP_PKEY_sign(contexto.get(), nullptr, &tamanho, entrada, bloco.size()) <= 0)
-        falhaRsa();
+        FalhaRsa();
     std::string resultado(tamanho, '\0');
     if (EVP_PKEY_sign(contexto.get(), reinterpret_cast<unsigned char *>(resultado.data()), &tamanho,
                       entrada, bloco.size()) <= 0)
-        falhaRsa();
+        FalhaRsa();
     resultado.resize(tamanho);
     return ParaHex(resultado);
 }

@@ -34,7 +34,7 @@ private:
 };
 
 // The PEM text of the key: the file of the setting, else the library's own key.
-std::string textoDaChave() {
+std::string TextoDaChave() {
     const QString arquivo = qEnvironmentVariable("KORVA_EAD_CHAVE");
     if (arquivo.isEmpty())
         return std::string(ChaveEmbutida());
@@ -48,7 +48,7 @@ std::string textoDaChave() {
 } // namespace
 
 ChaveOpenSsl CarregaChaveEAD() {
-    const std::string pem = textoDaChave();
+    const std::string pem = TextoDaChave();
     Senha senha(qEnvironmentVariableIsEmpty("KORVA_EAD_SENHA")
                     ? QByteArray(SenhaEmbutida().data(), qsizetype(SenhaEmbutida().size()))
                     : qgetenv("KORVA_EAD_SENHA"));

@@ -25,7 +25,7 @@ struct ArquivoAberto {
 };
 
 // Opens without blocking (a FIFO would wait for a writer), then accepts regular files only.
-ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
+ArquivoAberto AbreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
     korva::Descritor arquivo(
         ::open(caminhoHost.nativo().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!arquivo.valido())
@@ -50,7 +50,7 @@ ArquivoAberto abre(const korva::CaminhoLocal &caminhoHost, Acesso acesso) {
 }
 
 // What another program appends meanwhile is not read: the file ends where it ended.
-void percorre(const ArquivoAberto &arquivo, const korva::CaminhoLocal &caminhoHost,
+void Percorre(const ArquivoAberto &arquivo, const korva::CaminhoLocal &caminhoHost,
               const ConsomeBloco &consome) {
     off_t restantes = arquivo.tamanho;
     std::string bloco;
@@ -75,16 +75,16 @@ void percorre(const ArquivoAberto &arquivo, const korva::CaminhoLocal &caminhoHo
 
 void PercorreArquivo(const korva::CaminhoLocal &caminhoHost, Acesso acesso,
                      const ConsomeBloco &consome) {
-    percorre(abre(caminhoHost, acesso), caminhoHost, consome);
+    Percorre(AbreArquivo(caminhoHost, acesso), caminhoHost, consome);
 }
 
 std::optional<std::string> LeArquivoLimitado(const korva::CaminhoLocal &caminhoHost,
                                              std::size_t limite) {
-    const ArquivoAberto arquivo = abre(caminhoHost, Acesso::Compartilhado);
+    const ArquivoAberto arquivo = AbreArquivo(caminhoHost, Acesso::Compartilhado);
     if (std::make_unsigned_t<off_t>(arquivo.tamanho) > limite)
         return std::nullopt;
     std::string conteudo;
-    percorre(arquivo, caminhoHost, [&](std::string bloco) {
+    Percorre(arquivo, caminhoHost, [&](std::string bloco) {
         conteudo += bloco;
         return bloco;
     });

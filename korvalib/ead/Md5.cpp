@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kTamanhoBlocoDigest = 128;
 constexpr unsigned char kMarcaBlocoDigest = 16;
 
-[[noreturn]] void falhaMd5() {
+[[noreturn]] void FalhaMd5() {
     throw ErroExecucao(QStringLiteral("Falha no cálculo do MD5."));
 }
 
@@ -19,18 +19,18 @@ constexpr unsigned char kMarcaBlocoDigest = 16;
 
 Md5::Md5() : contexto(EVP_MD_CTX_new()) {
     if (!contexto || EVP_DigestInit_ex(contexto.get(), EVP_md5(), nullptr) != 1)
-        falhaMd5();
+        FalhaMd5();
 }
 
 void Md5::adiciona(std::string_view dados) {
     if (EVP_DigestUpdate(contexto.get(), dados.data(), dados.size()) != 1)
-        falhaMd5();
+        FalhaMd5();
 }
 
 DigestMd5 Md5::finaliza() {
     DigestMd5 digest{};
     if (EVP_DigestFinal_ex(contexto.get(), digest.data(), nullptr) != 1)
-        falhaMd5();
+        FalhaMd5();
     return digest;
 }
 

@@ -24,22 +24,22 @@ namespace korvalib {
 
 namespace {
 
-QString nomeDaChave(const korva::CaminhoLocal &caminhoHost) {
+QString NomeDaChave(const korva::CaminhoLocal &caminhoHost) {
     return caminhoHost.vazio() ? QStringLiteral("embutida na biblioteca")
                                : QStringLiteral("\"%1\"").arg(caminhoHost.exibido());
 }
 
-std::string textoDaChave(const korva::CaminhoLocal &caminhoHost) {
+std::string TextoDaChave(const korva::CaminhoLocal &caminhoHost) {
     if (caminhoHost.vazio())
         return std::string(ChavePublicaEmbutida());
     return LeArquivoChave(caminhoHost, QStringLiteral("pública"));
 }
 
 // The RSA public key; null, with the reason in `motivo`, when it cannot be read.
-ChaveOpenSsl carregaChave(const korva::CaminhoLocal &caminhoHost, QString &motivo) {
+ChaveOpenSsl CarregaChave(const korva::CaminhoLocal &caminhoHost, QString &motivo) {
     std::string pem;
     try {
-        pem = textoDaChave(caminhoHost);
+        pem = TextoDaChave(caminhoHost);
     } catch (const ErroExecucao &erro) {
         motivo = erro.mensagem();
         return nullptr;
@@ -54,7 +54,7 @@ ChaveOpenSsl carregaChave(const korva::CaminhoLocal &caminhoHost, QString &motiv
     if (chave && EVP_PKEY_is_a(chave.get(), "RSA") && EVP_PKEY_get_size(chave.get()) > 0)
         return chave;
     motivo = QStringLiteral("A chave %1 não é uma chave pública RSA em PEM.")
-                 .arg(nomeDaChave(caminhoHost));
+                 .arg(NomeDaChave(caminhoHost));
     return nullptr;
 }
 
@@ -130,7 +130,7 @@ private:
 
 // The signature of a well-formed EAD line at the end of the file: "EAD", the hexadecimal
 // digits, CR LF, at the start of a line. Nothing when the end of the file is not one.
-std::optional<std::string> assinaturaDaLinha(const std::string &fim, std::size_t tamanhoLinha) {
+std::optional<std::string> AssinaturaDaLinha(const std::string &fim, std::size_t tamanhoLinha) {
     if (fim.size() < tamanhoLinha)
         return std::nullopt;
     const std::string_view linha = std::string_view(fim).substr(fim.size() - tamanhoLinha);
@@ -143,7 +143,7 @@ std::optional<std::string> assinaturaDaLinha(const std::string &fim, std::size_t
 
 // The digest block that the key's public operation gives back from the signature; nothing when
 // the signature is not a number below the modulus.
-std::optional<std::string> recuperaBloco(EVP_PKEY *chave, const std::string &assinatura) {
+std::optional<std::string> RecuperaBloco(EVP_PKEY *chave, const std::string &assinatura) {
     const ContextoChave contexto(EVP_PKEY_CTX_new_from_pkey(nullptr, chave, nullptr));
     std::string bloco(std::size_t(EVP_PKEY_get_size(chave)), '\0');
     std::size_t tamanho = bloco.size();
@@ -162,14 +162,14 @@ std::optional<std::string> recuperaBloco(EVP_PKEY *chave, const std::string &ass
 
 // Whether a block has the form of the `esperado` digest block (the byte 16, the 16 digest
 // bytes, zero bytes) whatever its digest.
-bool temFormaDeBloco(const std::string &bloco, const std::string &esperado) {
+bool TemFormaDeBloco(const std::string &bloco, const std::string &esperado) {
     constexpr std::size_t kFimDigest = 1 + DigestMd5().size();
     return bloco.size() == esperado.size() && bloco.substr(0, 1) == esperado.substr(0, 1) &&
            bloco.substr(kFimDigest) == esperado.substr(kFimDigest);
 }
 
 // A name of the boundary as a host path; nothing, with the reason, when it holds a NUL byte.
-std::optional<korva::CaminhoLocal> nomeDaFronteira(const char *nome, QString &motivo) {
+std::optional<korva::CaminhoLocal> NomeDaFronteira(const char *nome, QString &motivo) {
     try {
         return NomeDeArquivo(nome);
     } catch (const ErroExecucao &erro) {
@@ -183,7 +183,7 @@ std::optional<korva::CaminhoLocal> nomeDaFronteira(const char *nome, QString &mo
 VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
                                   const korva::CaminhoLocal &chavePublicaHost) {
     QString motivo;
-    const ChaveOpenSsl chave = carregaChave(chavePublicaHost, motivo);
+    const ChaveOpenSsl chave = CarregaChave(chavePublicaHost, motivo);
     if (!chave)
         return {ResultadoEAD::ChaveIlegivel, motivo};
     const std::size_t digitos = 2 * std::size_t(EVP_PKEY_get_size(chave.get()));
@@ -203,7 +203,7 @@ VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
         return {ResultadoEAD::SemLinhaEAD,
                 QStringLiteral("A última linha do arquivo \"%1\" não é uma linha EAD.")
                     .arg(caminhoHost.exibido())};
-    const std::optional<std::string> assinatura = assinaturaDaLinha(leitura.fim(), tamanhoLinha);
+    const std::optional<std::string> assinatura = AssinaturaDaLinha(leitura.fim(), tamanhoLinha);
     if (!assinatura)
         return {ResultadoEAD::AssinaturaInvalida,
                 QStringLiteral("A linha EAD do arquivo \"%1\" não tem a forma esperada: \"EAD\", "
@@ -213,26 +213,26 @@ VerificacaoEAD VerificaArquivoEAD(const korva::CaminhoLocal &caminhoHost,
 
     const std::size_t antesDaLinha = leitura.fim().size() - tamanhoLinha;
     const std::string esperado = BlocoDigest(leitura.digest(antesDaLinha));
-    const std::optional<std::string> bloco = recuperaBloco(chave.get(), *assinatura);
+    const std::optional<std::string> bloco = RecuperaBloco(chave.get(), *assinatura);
     if (bloco && bloco->size() == esperado.size() &&
         CRYPTO_memcmp(bloco->data(), esperado.data(), esperado.size()) == 0)
         return {ResultadoEAD::Valido, {}};
-    if (bloco && temFormaDeBloco(*bloco, esperado))
+    if (bloco && TemFormaDeBloco(*bloco, esperado))
         return {ResultadoEAD::AssinaturaInvalida,
                 QStringLiteral("O conteúdo do arquivo \"%1\" foi alterado depois de assinado.")
                     .arg(caminhoHost.exibido())};
     return {ResultadoEAD::AssinaturaInvalida,
             QStringLiteral("A assinatura do arquivo \"%1\" não foi feita com a chave privada da "
                            "chave pública %2.")
-                .arg(caminhoHost.exibido(), nomeDaChave(chavePublicaHost))};
+                .arg(caminhoHost.exibido(), NomeDaChave(chavePublicaHost))};
 }
 
 VerificacaoEAD VerificaArquivoEAD(const char *nomeArquivo, const char *chavePublica) {
     QString motivo;
-    const std::optional<korva::CaminhoLocal> chave = nomeDaFronteira(chavePublica, motivo);
+    const std::optional<korva::CaminhoLocal> chave = NomeDaFronteira(chavePublica, motivo);
     if (!chave)
         return {ResultadoEAD::ChaveIlegivel, motivo};
-    const std::optional<korva::CaminhoLocal> arquivo = nomeDaFronteira(nomeArquivo, motivo);
+    const std::optional<korva::CaminhoLocal> arquivo = NomeDaFronteira(nomeArquivo, motivo);
     if (!arquivo)
         return {ResultadoEAD::Ilegivel, motivo};
     return VerificaArquivoEAD(*arquivo, *chave);

@@ -37,7 +37,7 @@ const char kUso[] =
     "          chave da biblioteca ou com a chave privada de --chave (senha na variável\n"
     "          KORVA_EAD_SENHA). Saída: 0 assinado, 1 falha.\n";
 
-void escreve(FILE *saida, const QString &texto) {
+void Escreve(FILE *saida, const QString &texto) {
     std::fputs(texto.toLocal8Bit().append('\n').constData(), saida);
 }
 
@@ -62,10 +62,10 @@ private:
 
 // A host path from the command line as the library takes it (Windows-1252 bytes); nothing for
 // a name that Windows-1252 cannot hold.
-std::optional<QByteArray> nomeParaBiblioteca(const QString &nome) {
+std::optional<QByteArray> NomeParaBiblioteca(const QString &nome) {
     QByteArray bytes = korva::ParaCp1252(nome);
     if (korva::DeCp1252(bytes) != nome) {
-        escreve(stderr, QStringLiteral("korva-ead: o nome \"%1\" tem caracteres fora do "
+        Escreve(stderr, QStringLiteral("korva-ead: o nome \"%1\" tem caracteres fora do "
                                        "Windows-1252, que a biblioteca não recebe.")
                             .arg(nome));
         return std::nullopt;
@@ -79,7 +79,7 @@ struct Comando {
     QStringList arquivos;
 };
 
-std::optional<Comando> leComando(const QStringList &argumentos) {
+std::optional<Comando> LeComando(const QStringList &argumentos) {
     Comando comando;
     for (qsizetype i = 1; i < argumentos.size(); ++i) {
         if (argumentos[i] == QLatin1String("--chave") && i + 1 < argumentos.size())
@@ -99,15 +99,15 @@ std::optional<Comando> leComando(const QStringList &argumentos) {
     return comando;
 }
 
-int verifica(const QByteArray &arquivo, const QByteArray &chave) {
+int VerificaArquivo(const QByteArray &arquivo, const QByteArray &chave) {
     const Texto nome(arquivo);
     const Texto chavePublica(chave);
     Texto motivo;
     const uint8_t resultado = VerificaEAD(nome.get(), chavePublica.get(), motivo.endereco());
     if (resultado == KORVA_EAD_VALIDO)
-        escreve(stdout, QStringLiteral("EAD válido: %1").arg(korva::DeCp1252(arquivo)));
+        Escreve(stdout, QStringLiteral("EAD válido: %1").arg(korva::DeCp1252(arquivo)));
     else
-        escreve(stderr, QStringLiteral("korva-ead: %1").arg(motivo.decodificado()));
+        Escreve(stderr, QStringLiteral("korva-ead: %1").arg(motivo.decodificado()));
     return resultado;
 }
 
@@ -130,7 +130,7 @@ private:
             return;
         const bool deErro = caixa->icon() == QMessageBox::Critical;
         erro = erro || deErro;
-        escreve(deErro ? stderr : stdout,
+        Escreve(deErro ? stderr : stdout,
                 QString(caixa->text()).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         caixa->buttons().constFirst()->click();
     }
@@ -139,7 +139,7 @@ private:
     bool erro = false;
 };
 
-int assina(const QByteArray &origem, const QByteArray &destino) {
+int AssinaArquivo(const QByteArray &origem, const QByteArray &destino) {
     LeitorDeCaixas caixas;
     const Texto textoOrigem(origem);
     const Texto textoDestino(destino);
@@ -149,9 +149,9 @@ int assina(const QByteArray &origem, const QByteArray &destino) {
 
 // Of the log, only the library's own lines (the detail of a failure) reach the terminal, not
 // the notes of the offscreen display.
-void registraDaBiblioteca(QtMsgType, const QMessageLogContext &contexto, const QString &texto) {
+void RegistraDaBiblioteca(QtMsgType, const QMessageLogContext &contexto, const QString &texto) {
     if (QByteArrayView(contexto.category).startsWith("korva."))
-        escreve(stderr, QStringLiteral("%1: %2").arg(QLatin1String(contexto.category), texto));
+        Escreve(stderr, QStringLiteral("%1: %2").arg(QLatin1String(contexto.category), texto));
 }
 
 } // namespace
@@ -159,7 +159,7 @@ void registraDaBiblioteca(QtMsgType, const QMessageLogContext &contexto, const Q
 int main(int argc, char *argv[]) {
     // Never a window: the library's message boxes are read and answered offscreen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(registraDaBiblioteca);
+    qInstallMessageHandler(RegistraDaBiblioteca);
     QApplication aplicacao(argc, argv);
     const QStringList argumentos = QApplication::arguments();
     if (argumentos.size() == 2 &&
@@ -167,14 +167,14 @@ int main(int argc, char *argv[]) {
         std::fputs(kUso, stdout);
         return 0;
     }
-    const std::optional<Comando> comando = leComando(argumentos);
+    const std::optional<Comando> comando = LeComando(argumentos);
     if (!comando) {
         std::fputs(kUso, stderr);
         return kUsoErrado;
     }
     QList<QByteArray> nomes;
     for (const QString &nome : QStringList{comando->chave} + comando->arquivos) {
-        const std::optional<QByteArray> bytes = nomeParaBiblioteca(nome);
+        const std::optional<QByteArray> bytes = NomeParaBiblioteca(nome);
         if (!bytes)
             return kUsoErrado;
         nomes.append(*bytes);
@@ -182,9 +182,10 @@ int main(int argc, char *argv[]) {
     const QByteArray chave = nomes.takeFirst();
 
     if (comando->acao == QLatin1String("verifica"))
-        return verifica(nomes[0], chave);
+        return VerificaArquivo(nomes[0], chave);
     if (!comando->chave.isEmpty())
         qputenv("KORVA_EAD_CHAVE", QFile::encodeName(comando->chave));
     // One file: signed in place (GeraEAD with no source); two: the first copied into the second.
-    return nomes.size() == 1 ? assina(QByteArray(), nomes[0]) : assina(nomes[0], nomes[1]);
+    return nomes.size() == 1 ? AssinaArquivo(QByteArray(), nomes[0])
+                             : AssinaArquivo(nomes[0], nomes[1]);
 }

@@ -9,7 +9,7 @@ namespace {
 // A text block: the 32-bit length, the characters, a NUL.
 constexpr std::uint32_t kCabecalhoTexto = sizeof(std::uint32_t);
 
-char *inicioDoBloco(const char *texto) {
+char *InicioDoBloco(const char *texto) {
     return const_cast<char *>(texto) - kCabecalhoTexto;
 }
 
@@ -50,13 +50,13 @@ uint32_t KorvaMM_TamanhoTexto(const char *texto) {
     if (!texto)
         return 0;
     std::uint32_t tamanho;
-    std::memcpy(&tamanho, inicioDoBloco(texto), kCabecalhoTexto);
+    std::memcpy(&tamanho, InicioDoBloco(texto), kCabecalhoTexto);
     return tamanho;
 }
 
 void KorvaMM_LiberaTexto(char *texto) {
     if (texto)
-        KorvaMM_LiberaBloco(inicioDoBloco(texto));
+        KorvaMM_LiberaBloco(InicioDoBloco(texto));
 }
 
 } // extern "C"
