@@ -30,7 +30,7 @@ struct Estado {
     int descritor = -1;
 };
 
-Estado &estado() {
+Estado &EstadoAtual() {
     static Estado e;
     return e;
 }
@@ -85,7 +85,7 @@ void AvisaNaSaidaDeErros(const QString &texto) {
 }
 
 void Manipulador(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensagem) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     const QString categoria = QString::fromUtf8(contexto.category ? contexto.category : "");
     if (!categoria.startsWith("korva.")) {
         if (e.anterior)
@@ -136,7 +136,7 @@ bool AbreArquivo(Estado &e, const QString &arquivo) {
 namespace LogInstalacao {
 
 void Inicia(bool ecoNaSaidaDeErros) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     {
         // A new run: nothing of an earlier one in the same process is kept.
         QMutexLocker trava(&e.mutex);
@@ -155,7 +155,7 @@ void Inicia(bool ecoNaSaidaDeErros) {
 }
 
 void DefinePastaSistema(const QString &pastaSistema) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (!e.arquivoDado.isEmpty() ||
         (pastaSistema.compare(e.pastaSistema, Qt::CaseInsensitive) == 0 && e.descritor >= 0))
@@ -165,7 +165,7 @@ void DefinePastaSistema(const QString &pastaSistema) {
 }
 
 void DefineArquivo(const QString &arquivo) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (AbreArquivo(e, arquivo)) {
         e.arquivoDado = arquivo;
@@ -174,14 +174,14 @@ void DefineArquivo(const QString &arquivo) {
 }
 
 void RegistraSegredo(const QString &segredo) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (!segredo.isEmpty() && !e.segredos.contains(segredo))
         e.segredos << segredo;
 }
 
 QString Local() {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (e.descritor >= 0 && !e.arquivoDado.isEmpty())
         return e.arquivoDado;
@@ -191,7 +191,7 @@ QString Local() {
 }
 
 void Encerra() {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (e.descritor < 0 && !e.linhas.isEmpty() && QDir().mkpath(PastaReserva())) {
         e.descritor = AbreParaAcrescentar(korva::CaminhoLocal(PastaReserva()) / kNomeArquivo);

@@ -55,7 +55,7 @@ struct Estado {
     bool registroProprio = false; // a maintenance run wrote the record itself
 };
 
-Estado &estado() {
+Estado &EstadoAtual() {
     static Estado e;
     return e;
 }
@@ -107,7 +107,7 @@ bool DaPasta(const OperacaoFeita &o, const std::optional<QString> &pasta) {
 // file written twice (unpacked, then its connections adjusted) as the later operation left it.
 QList<ArquivoRegistrado> ArquivosGravados(const std::optional<QString> &pasta = std::nullopt) {
     QList<ArquivoRegistrado> existentes;
-    for (const OperacaoFeita &o : std::as_const(estado().operacoes))
+    for (const OperacaoFeita &o : std::as_const(EstadoAtual().operacoes))
         for (const ArquivoRegistrado &a :
              DaPasta(o, pasta) ? o.arquivos : QList<ArquivoRegistrado>())
             if (QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(a.caminho)).texto()))
@@ -121,7 +121,7 @@ QList<ModuloRegistrado> ModulosExtraidos(const std::optional<QString> &pasta = s
     // A module's launcher step gives the module again, with its launcher: a later entry of a
     // program replaces the earlier one.
     QList<ModuloRegistrado> extraidos;
-    for (const OperacaoFeita &o : std::as_const(estado().operacoes))
+    for (const OperacaoFeita &o : std::as_const(EstadoAtual().operacoes))
         if (o.modulo && DaPasta(o, pasta))
             extraidos << *o.modulo;
     RegistroInstalacao modulos;
@@ -132,10 +132,10 @@ QList<ModuloRegistrado> ModulosExtraidos(const std::optional<QString> &pasta = s
 // The record the system folder held before the run wrote it; nothing when there was none.
 // Raises korva::Erro when it cannot be read.
 std::optional<RegistroInstalacao> RegistroAnterior() {
-    const auto pasta = PastaSistema(estado().escolhas);
+    const auto pasta = PastaSistema(EstadoAtual().escolhas);
     if (!pasta)
         return std::nullopt;
-    auto &anteriores = estado().anteriores;
+    auto &anteriores = EstadoAtual().anteriores;
     const QString chave = pasta->toUpper();
     if (!anteriores.contains(chave))
         anteriores.insert(chave, LeRegistro(*pasta));
@@ -163,7 +163,7 @@ std::optional<RegistroInstalacao> RegistroAnteriorOuNada() {
 // folder made), or a file or module it left differs from what the record held before the run
 // (a rerun that writes the same bytes changes nothing). A maintenance run tells itself.
 bool AlteradoNaExecucao() {
-    const Estado &e = estado();
+    const Estado &e = EstadoAtual();
     if (e.alterado || e.registroProprio)
         return e.alterado;
     const auto anterior = RegistroAnteriorOuNada();
@@ -194,7 +194,7 @@ bool AlteradoNaExecucao() {
 
 // The record of the system folder with this run's files and modules merged into it.
 void GravaRegistroDaExecucao() {
-    const Estado &e = estado();
+    const Estado &e = EstadoAtual();
     const auto pasta = PastaSistema(e.escolhas);
     if (!pasta || e.registroProprio || !AlteradoNaExecucao())
         return;
@@ -259,45 +259,46 @@ void GravaResultado(const QByteArray &json, const QString &destino) {
 namespace ResumoExecucao {
 
 void Inicia(const QString &modo) {
-    estado() = Estado{};
-    estado().modo = modo;
+    EstadoAtual() = Estado{};
+    EstadoAtual().modo = modo;
 }
 
 void DefineEscolhas(const RespostasInstalacao &escolhas) {
-    estado().escolhas = escolhas;
+    EstadoAtual().escolhas = escolhas;
 }
 
 int RegistraOperacao(const QString &descricao, const QString &resultado, qint64 duracaoMs,
                      const QString &motivo) {
-    estado().operacoes << OperacaoFeita{PastaSistema(estado().escolhas).value_or(QString()),
-                                        descricao,
-                                        resultado,
-                                        motivo,
-                                        duracaoMs,
-                                        {},
-                                        {}};
-    return int(estado().operacoes.size()) - 1;
+    EstadoAtual().operacoes << OperacaoFeita{
+        PastaSistema(EstadoAtual().escolhas).value_or(QString()),
+        descricao,
+        resultado,
+        motivo,
+        duracaoMs,
+        {},
+        {}};
+    return int(EstadoAtual().operacoes.size()) - 1;
 }
 
 void RegistraEfeito(int operacao, const QList<ArquivoRegistrado> &arquivos,
                     const std::optional<ModuloRegistrado> &modulo, bool alterou) {
-    OperacaoFeita &o = estado().operacoes[operacao];
+    OperacaoFeita &o = EstadoAtual().operacoes[operacao];
     o.arquivos = arquivos;
     o.modulo = modulo;
     // A file's or module's change is judged against the record at the end.
-    estado().alterado = estado().alterado || alterou;
+    EstadoAtual().alterado = EstadoAtual().alterado || alterou;
 }
 
 void RegistraModuloPrevisto(const QString &programa, const QString &versao) {
-    estado().previstos << Previsto{programa, versao, std::nullopt};
+    EstadoAtual().previstos << Previsto{programa, versao, std::nullopt};
 }
 
 void RegistraArquivoDivergente(const QString &caminho, const QString &motivo) {
-    estado().divergentes << Divergente{caminho, motivo};
+    EstadoAtual().divergentes << Divergente{caminho, motivo};
 }
 
 void Desfeita(int operacao) {
-    OperacaoFeita &o = estado().operacoes[operacao];
+    OperacaoFeita &o = EstadoAtual().operacoes[operacao];
     o.resultado = kDesfeita;
     o.arquivos.clear();
     o.modulo.reset();
@@ -305,7 +306,7 @@ void Desfeita(int operacao) {
 
 void RegistraManutencao(bool alterado, const QStringList &gravados,
                         const QList<ModuloAlterado> &modulos) {
-    Estado &e = estado();
+    Estado &e = EstadoAtual();
     e.registroProprio = true;
     e.alterado = e.alterado || alterado;
     OperacaoFeita feita{
@@ -331,7 +332,7 @@ void AtualizaRegistro() {
 }
 
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log) {
-    const Estado &e = estado();
+    const Estado &e = EstadoAtual();
     QJsonArray operacoes, arquivos, modulos, divergentes;
     for (const OperacaoFeita &o : e.operacoes) {
         QJsonObject item{
