@@ -35,7 +35,7 @@ constexpr qint64 kLinhaEad = 3 + 256 + 2; // "EAD", the signature in hexadecimal
 
 // Text lines with CR LF, like a fiscal text file: varying fields, each line padded to 100 bytes
 // so that the file ends with a whole line.
-void geraTexto(const QString &caminho) {
+void GeraTexto(const QString &caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -54,7 +54,7 @@ void geraTexto(const QString &caminho) {
     arquivo.write(bloco);
 }
 
-char *texto(const QString &caminho) {
+char *TextoKorvaMM(const QString &caminho) {
     const QByteArray bytes = korva::ParaCp1252(caminho);
     return KorvaMM_CriaTexto(bytes.constData(), uint32_t(bytes.size()));
 }
@@ -107,13 +107,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     const QString origem = korva::bench::GaranteEntrada(korva::bench::PastaCache(argc, argv),
-                                                        "korva-bench-ead.txt", kTamanho, geraTexto);
+                                                        "korva-bench-ead.txt", kTamanho, GeraTexto);
     const int rodadas = std::max(kRodadasMinimas, argc > 2 ? std::atoi(argv[2]) : 0);
     QTemporaryDir pasta(korva::bench::PastaCache(argc, argv) + "/korva-bench-ead-XXXXXX");
     const QString copiaCp = pasta.filePath("cp.txt");
     const QString destino = pasta.filePath("ead.txt");
-    char *textoOrigem = texto(origem);
-    char *textoDestino = texto(destino);
+    char *textoOrigem = TextoKorvaMM(origem);
+    char *textoDestino = TextoKorvaMM(destino);
     const QByteArray md5Origem = Md5(origem, kTamanho);
     QByteArray blocoEsperado(1, char(16));
     blocoEsperado += md5Origem;

@@ -24,7 +24,7 @@ namespace {
 constexpr qint64 kTamanho = qint64(1) << 30;
 constexpr int kRodadasMinimas = 5;
 
-void geraBinario(const QString &caminho) {
+void GeraBinario(const QString &caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -40,7 +40,7 @@ void geraBinario(const QString &caminho) {
 
 int main(int argc, char **argv) {
     const QString caminho = korva::bench::GaranteEntrada(
-        korva::bench::PastaCache(argc, argv), "korva-bench-md5.bin", kTamanho, geraBinario);
+        korva::bench::PastaCache(argc, argv), "korva-bench-md5.bin", kTamanho, GeraBinario);
     const int rodadas = std::max(kRodadasMinimas, argc > 2 ? std::atoi(argv[2]) : 0);
     const QByteArray nomeCp1252 = korva::ParaCp1252(caminho);
     char *nome = KorvaMM_CriaTexto(nomeCp1252.constData(), uint32_t(nomeCp1252.size()));

@@ -17,7 +17,7 @@ struct Procura {
     int foraDaPasta = 0;
 };
 
-int confereObjeto(dl_phdr_info *objeto, std::size_t, void *dados) {
+int ConfereObjeto(dl_phdr_info *objeto, std::size_t, void *dados) {
     auto &procura = *static_cast<Procura *>(dados);
     const char *nome = objeto->dlpi_name;
     if (!nome || !std::strstr(nome, "/lib") ||
@@ -49,6 +49,6 @@ int main(int argc, char *argv[]) {
         }
     }
     Procura procura{std::string(argv[2]) + '/'};
-    ::dl_iterate_phdr(confereObjeto, &procura);
+    ::dl_iterate_phdr(ConfereObjeto, &procura);
     return falhas + procura.foraDaPasta == 0 ? 0 : 1;
 }

@@ -35,7 +35,7 @@ public:
 };
 
 // A resource directory with one entry by number.
-void diretorio(Escrita &e, quint32 id, quint32 deslocamento) {
+void Diretorio(Escrita &e, quint32 id, quint32 deslocamento) {
     e.zeros(12); // characteristics, date, version
     e.u16(0);    // named entries
     e.u16(1);    // entries by number
@@ -43,7 +43,7 @@ void diretorio(Escrita &e, quint32 id, quint32 deslocamento) {
     e.u32(deslocamento);
 }
 
-QByteArray infoVersao(const NumerosVersao &v) {
+QByteArray InfoVersao(const NumerosVersao &v) {
     Escrita e;
     e.u16(0);  // wLength, filled in below
     e.u16(52); // wValueLength: VS_FIXEDFILEINFO
@@ -69,14 +69,14 @@ QByteArray infoVersao(const NumerosVersao &v) {
     return e.bytes;
 }
 
-QByteArray secaoRecursos(const std::optional<NumerosVersao> &versao) {
+QByteArray SecaoRecursos(const std::optional<NumerosVersao> &versao) {
     Escrita e;
     if (!versao)
         return QByteArray(16, '\0'); // an empty directory that nothing points at
-    diretorio(e, kRecursoVersao, kSubdiretorio | 0x18);
-    diretorio(e, 1, kSubdiretorio | 0x30);
-    diretorio(e, kIdiomaPortuguesBrasil, 0x48);
-    const QByteArray info = infoVersao(*versao);
+    Diretorio(e, kRecursoVersao, kSubdiretorio | 0x18);
+    Diretorio(e, 1, kSubdiretorio | 0x30);
+    Diretorio(e, kIdiomaPortuguesBrasil, 0x48);
+    const QByteArray info = InfoVersao(*versao);
     e.u32(kRvaRecursos + 0x58); // data entry: address, size, code page, reserved
     e.u32(quint32(info.size()));
     e.zeros(8);
@@ -88,7 +88,7 @@ QByteArray secaoRecursos(const std::optional<NumerosVersao> &versao) {
 } // namespace
 
 QByteArray MontaPE(std::optional<NumerosVersao> versao) {
-    const QByteArray recursos = secaoRecursos(versao);
+    const QByteArray recursos = SecaoRecursos(versao);
     const quint32 tamanhoBruto = (quint32(recursos.size()) + kAlinhamentoArquivo - 1) /
                                  kAlinhamentoArquivo * kAlinhamentoArquivo;
     Escrita e;

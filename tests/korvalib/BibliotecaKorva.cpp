@@ -8,43 +8,43 @@ namespace korva::teste {
 
 namespace {
 
-[[noreturn]] void falha(const char *motivo) {
+[[noreturn]] void Falha(const char *motivo) {
     std::fprintf(stderr, "KorvaLib: %s\n", motivo);
     std::abort();
 }
 
-template <typename Funcao> void resolve(void *biblioteca, const char *nome, Funcao &funcao) {
+template <typename Funcao> void Resolve(void *biblioteca, const char *nome, Funcao &funcao) {
     void *simbolo = dlsym(biblioteca, nome);
     if (!simbolo)
-        falha(dlerror());
+        Falha(dlerror());
     funcao = reinterpret_cast<Funcao>(simbolo);
 }
 
-BibliotecaKorva abre() {
+BibliotecaKorva AbreBiblioteca() {
     void *biblioteca = dlopen(CaminhoKorvaLib(), RTLD_NOW | RTLD_LOCAL);
     if (!biblioteca)
-        falha(dlerror());
+        Falha(dlerror());
     BibliotecaKorva k{};
-    resolve(biblioteca, "GeraMD5Arquivo", k.GeraMD5Arquivo);
-    resolve(biblioteca, "Assina_RSA_MD5", k.Assina_RSA_MD5);
-    resolve(biblioteca, "GeraEAD", k.GeraEAD);
-    resolve(biblioteca, "VerificaEAD", k.VerificaEAD);
-    resolve(biblioteca, "EncryptSTR", k.EncryptSTR);
-    resolve(biblioteca, "DecryptSTR", k.DecryptSTR);
-    resolve(biblioteca, "CriptoGrafa", k.CriptoGrafa);
-    resolve(biblioteca, "DescriptoGrafa", k.DescriptoGrafa);
-    resolve(biblioteca, "ExisteAtualizacao", k.ExisteAtualizacao);
-    resolve(biblioteca, "DefineToolButtons", k.DefineToolButtons);
-    resolve(biblioteca, "DefinePanelFlatButtons", k.DefinePanelFlatButtons);
-    resolve(biblioteca, "GetBuildInfo", k.GetBuildInfo);
-    resolve(biblioteca, "KorvaUltimoErro", k.KorvaUltimoErro);
+    Resolve(biblioteca, "GeraMD5Arquivo", k.GeraMD5Arquivo);
+    Resolve(biblioteca, "Assina_RSA_MD5", k.Assina_RSA_MD5);
+    Resolve(biblioteca, "GeraEAD", k.GeraEAD);
+    Resolve(biblioteca, "VerificaEAD", k.VerificaEAD);
+    Resolve(biblioteca, "EncryptSTR", k.EncryptSTR);
+    Resolve(biblioteca, "DecryptSTR", k.DecryptSTR);
+    Resolve(biblioteca, "CriptoGrafa", k.CriptoGrafa);
+    Resolve(biblioteca, "DescriptoGrafa", k.DescriptoGrafa);
+    Resolve(biblioteca, "ExisteAtualizacao", k.ExisteAtualizacao);
+    Resolve(biblioteca, "DefineToolButtons", k.DefineToolButtons);
+    Resolve(biblioteca, "DefinePanelFlatButtons", k.DefinePanelFlatButtons);
+    Resolve(biblioteca, "GetBuildInfo", k.GetBuildInfo);
+    Resolve(biblioteca, "KorvaUltimoErro", k.KorvaUltimoErro);
     return k;
 }
 
 } // namespace
 
 const BibliotecaKorva &Korva() {
-    static const BibliotecaKorva biblioteca = abre();
+    static const BibliotecaKorva biblioteca = AbreBiblioteca();
     return biblioteca;
 }
 

@@ -24,7 +24,7 @@ struct Estado {
     bool operator==(const Estado &) const = default;
 };
 
-QAction *comTag(QAction *acao, int tag, Estado estado = {true, true}) {
+QAction *ComTag(QAction *acao, int tag, Estado estado = {true, true}) {
     acao->setProperty("Tag", tag);
     acao->setEnabled(estado.habilitado);
     acao->setVisible(estado.visivel);
@@ -32,9 +32,9 @@ QAction *comTag(QAction *acao, int tag, Estado estado = {true, true}) {
 }
 
 // A top-level menu of the bar and its item.
-QMenu *menuDeTopo(QMenuBar &barra, const QString &titulo, int tag, Estado estado = {true, true}) {
+QMenu *MenuDeTopo(QMenuBar &barra, const QString &titulo, int tag, Estado estado = {true, true}) {
     QMenu *menu = barra.addMenu(titulo);
-    comTag(menu->menuAction(), tag, estado);
+    ComTag(menu->menuAction(), tag, estado);
     return menu;
 }
 
@@ -47,7 +47,7 @@ protected:
 
     // A tool button with the tag, enabled and visible, whose state after the call is answered.
     Estado estadoDoBotao(int tag) {
-        QAction *botao = comTag(barraDeFerramentas.addAction(QString::number(tag)), tag);
+        QAction *botao = ComTag(barraDeFerramentas.addAction(QString::number(tag)), tag);
         k.DefineToolButtons(&menu, &barraDeFerramentas);
         return {botao->isEnabled(), botao->isVisible()};
     }
@@ -61,72 +61,72 @@ constexpr Estado kInvisivel{true, false};
 constexpr Estado kNormal{true, true};
 
 TEST_F(Botoes, TagZeroSegueOPrimeiroItemDeTopoSemTag) {
-    menuDeTopo(menu, "Arquivo", 0, kDesabilitado);
-    menuDeTopo(menu, "Editar", 0, kNormal);
+    MenuDeTopo(menu, "Arquivo", 0, kDesabilitado);
+    MenuDeTopo(menu, "Editar", 0, kNormal);
     k.DefineToolButtons(&menu, &barraDeFerramentas);
     EXPECT_FALSE(barraDeFerramentas.actions()[0]->isEnabled());
 }
 
 TEST_F(Botoes, ItemDeTopoPosteriorVenceSubitemAnterior) {
-    menuDeTopo(menu, "Arquivo", 1)->addAction(comTag(new QAction("Sub", &menu), 7, kInvisivel));
-    menuDeTopo(menu, "Editar", 7, kDesabilitado);
+    MenuDeTopo(menu, "Arquivo", 1)->addAction(ComTag(new QAction("Sub", &menu), 7, kInvisivel));
+    MenuDeTopo(menu, "Editar", 7, kDesabilitado);
     EXPECT_EQ(estadoDoBotao(7), kDesabilitado);
 }
 
 TEST_F(Botoes, ItemDeTopoAnteriorDecideSemExaminarSubitens) {
-    menuDeTopo(menu, "Arquivo", 7, kDesabilitado);
-    menuDeTopo(menu, "Editar", 1)->addAction(comTag(new QAction("Sub", &menu), 7, kInvisivel));
+    MenuDeTopo(menu, "Arquivo", 7, kDesabilitado);
+    MenuDeTopo(menu, "Editar", 1)->addAction(ComTag(new QAction("Sub", &menu), 7, kInvisivel));
     EXPECT_EQ(estadoDoBotao(7), kDesabilitado);
 }
 
 TEST_F(Botoes, ItensMaisFundosSeAplicamEmOrdemEOUltimoVence) {
-    QMenu *arquivo = menuDeTopo(menu, "Arquivo", 1);
-    arquivo->addAction(comTag(new QAction("A", &menu), 7, kInvisivel));
-    arquivo->addAction(comTag(new QAction("B", &menu), 7, kNormal)); // after a match: skipped
-    QMenu *editar = menuDeTopo(menu, "Editar", 2);
+    QMenu *arquivo = MenuDeTopo(menu, "Arquivo", 1);
+    arquivo->addAction(ComTag(new QAction("A", &menu), 7, kInvisivel));
+    arquivo->addAction(ComTag(new QAction("B", &menu), 7, kNormal)); // after a match: skipped
+    QMenu *editar = MenuDeTopo(menu, "Editar", 2);
     QMenu *colar = editar->addMenu("Colar");
-    comTag(colar->menuAction(), 3);
-    colar->addAction(comTag(new QAction("Especial", &menu), 7, kDesabilitado));
+    ComTag(colar->menuAction(), 3);
+    colar->addAction(ComTag(new QAction("Especial", &menu), 7, kDesabilitado));
     EXPECT_EQ(estadoDoBotao(7), kDesabilitado);
 }
 
 TEST_F(Botoes, TerceiroNivelPrimeiroQueCasaEncerraOSubmenu) {
-    QMenu *arquivo = menuDeTopo(menu, "Arquivo", 1);
+    QMenu *arquivo = MenuDeTopo(menu, "Arquivo", 1);
     QMenu *recentes = arquivo->addMenu("Recentes");
-    comTag(recentes->menuAction(), 2);
-    recentes->addAction(comTag(new QAction("Um", &menu), 9, kInvisivel));
-    recentes->addAction(comTag(new QAction("Dois", &menu), 9, kDesabilitado));
+    ComTag(recentes->menuAction(), 2);
+    recentes->addAction(ComTag(new QAction("Um", &menu), 9, kInvisivel));
+    recentes->addAction(ComTag(new QAction("Dois", &menu), 9, kDesabilitado));
     // "Um" hides the button; "Dois" would have shown it. (Qt reports a hidden action as
     // disabled too.)
     EXPECT_FALSE(estadoDoBotao(9).visivel);
 }
 
 TEST_F(Botoes, QuartoNivelNaoEExaminado) {
-    QMenu *a = menuDeTopo(menu, "A", 1);
+    QMenu *a = MenuDeTopo(menu, "A", 1);
     QMenu *b = a->addMenu("B");
-    comTag(b->menuAction(), 2);
+    ComTag(b->menuAction(), 2);
     QMenu *c = b->addMenu("C");
-    comTag(c->menuAction(), 3);
-    c->addAction(comTag(new QAction("D", &menu), 4, kDesabilitado));
+    ComTag(c->menuAction(), 3);
+    c->addAction(ComTag(new QAction("D", &menu), 4, kDesabilitado));
     EXPECT_EQ(estadoDoBotao(4), kNormal);
 }
 
 TEST_F(Botoes, SemItemCorrespondenteOBotaoNaoMuda) {
-    menuDeTopo(menu, "Arquivo", 1, kDesabilitado);
+    MenuDeTopo(menu, "Arquivo", 1, kDesabilitado);
     EXPECT_EQ(estadoDoBotao(5), kNormal);
 }
 
 TEST_F(Botoes, MenuSimplesTambemServe) {
     QMenu simples;
-    simples.addAction(comTag(new QAction("Item", &simples), 4, kInvisivel));
-    QAction *botao = comTag(barraDeFerramentas.addAction("4"), 4);
+    simples.addAction(ComTag(new QAction("Item", &simples), 4, kInvisivel));
+    QAction *botao = ComTag(barraDeFerramentas.addAction("4"), 4);
     k.DefineToolButtons(&simples, &barraDeFerramentas);
     EXPECT_FALSE(botao->isVisible());
 }
 
 TEST_F(Botoes, BarraOuMenuVaziosNaoMudamNada) {
     QToolBar vazia;
-    menuDeTopo(menu, "Arquivo", 0, kDesabilitado);
+    MenuDeTopo(menu, "Arquivo", 0, kDesabilitado);
     k.DefineToolButtons(&menu, &vazia);
     k.DefineToolButtons(&menu, nullptr);
     QMenuBar semItens;
@@ -136,7 +136,7 @@ TEST_F(Botoes, BarraOuMenuVaziosNaoMudamNada) {
 }
 
 TEST_F(Botoes, PainelSoOsTFlatButtonFilhosDiretosTomamOEstadoHabilitado) {
-    menuDeTopo(menu, "Arquivo", 3, {false, false});
+    MenuDeTopo(menu, "Arquivo", 3, {false, false});
     QWidget painel;
     auto *plano = new TFlatButton("plano", &painel);
     auto *comum = new QPushButton("comum", &painel);
@@ -162,13 +162,13 @@ TEST_F(Botoes, PainelSoOsTFlatButtonFilhosDiretosTomamOEstadoHabilitado) {
 TEST_F(Botoes, ItemOcultoPassaOProprioEstadoHabilitado) {
     for (const bool habilitadoNoMenu : {true, false}) {
         QMenuBar barra;
-        QAction *item = menuDeTopo(barra, "Arquivo", 3, {habilitadoNoMenu, false})->menuAction();
+        QAction *item = MenuDeTopo(barra, "Arquivo", 3, {habilitadoNoMenu, false})->menuAction();
         QWidget painel;
         auto *plano = new TFlatButton("plano", &painel);
         plano->setProperty("Tag", 3);
         plano->setEnabled(!habilitadoNoMenu);
         QToolBar ferramentas;
-        QAction *botao = comTag(ferramentas.addAction("3"), 3, {!habilitadoNoMenu, true});
+        QAction *botao = ComTag(ferramentas.addAction("3"), 3, {!habilitadoNoMenu, true});
 
         k.DefinePanelFlatButtons(&barra, &painel);
         k.DefineToolButtons(&barra, &ferramentas);

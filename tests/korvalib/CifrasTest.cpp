@@ -7,7 +7,7 @@ namespace {
 using Cifras = TesteKorvaLib;
 
 // Bytes 0 to 255 and back down, repeated up to `tamanho`: every byte value, NUL included.
-QByteArray textoDeTeste(qsizetype tamanho) {
+QByteArray TextoDeTeste(qsizetype tamanho) {
     QByteArray texto;
     for (qsizetype i = 0; i < tamanho; ++i)
         texto += char((i / 256) % 2 ? 255 - i % 256 : i % 256);
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Cifras, HexIdaEVoltaEmQualquerTamanho) {
     for (const qsizetype tamanho : {1, 2, 127, 128, 255, 256, 300, 1000}) {
-        const TextoMM texto(textoDeTeste(tamanho));
+        const TextoMM texto(TextoDeTeste(tamanho));
         const TextoMM cifrado(Resultado(k.EncryptSTR, texto.get(), 0x5A5A, 0x343FD, 0x269EC3));
         EXPECT_EQ(cifrado.bytes().size(), 2 * tamanho);
         EXPECT_EQ(Resultado(k.DecryptSTR, cifrado.get(), 0x5A5A, 0x343FD, 0x269EC3), texto.bytes())
@@ -124,7 +124,7 @@ TEST_F(Cifras, PosicionalDa256aPosicaoEmDianteVoltaAoInicio) {
 }
 
 TEST_F(Cifras, PosicionalIdaEVoltaComTodosOsBytes) {
-    const TextoMM texto(textoDeTeste(600));
+    const TextoMM texto(TextoDeTeste(600));
     const TextoMM cifrado(Resultado(k.CriptoGrafa, texto.get(), 0xBEEF));
     EXPECT_EQ(Resultado(k.DescriptoGrafa, cifrado.get(), 0xBEEF), texto.bytes());
 }

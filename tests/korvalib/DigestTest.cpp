@@ -16,7 +16,7 @@ namespace {
 
 using Digest = TesteKorvaLib;
 
-QByteArray conteudoLongo() {
+QByteArray ConteudoLongo() {
     QByteArray bytes;
     for (int i = 0; bytes.size() < 700 * 1024; ++i)
         bytes += char(i * 7) + QByteArray::number(i) + '\0';
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "9e107d9d372bb6826bd81d3542a419d6"},
         CasoDigest{"bytes_nulos", QByteArray("\0\0\0", 3), "693e9af84d3dfcc71e640e005bdc5e2e"},
         // Several reads long; the expected digest comes from Qt's own MD5.
-        CasoDigest{"longo", conteudoLongo(),
-                   QCryptographicHash::hash(conteudoLongo(), QCryptographicHash::Md5).toHex()}),
+        CasoDigest{"longo", ConteudoLongo(),
+                   QCryptographicHash::hash(ConteudoLongo(), QCryptographicHash::Md5).toHex()}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Digest, NomeEmWindows1252) {
@@ -92,7 +92,7 @@ TEST_F(Digest, ArquivoTravadoPorOutroFalha) {
 // Another program appends while the digest is read: only the bytes the file had when the call
 // began count (a reader that went on to the growing end would stop only with the writer).
 TEST_F(Digest, ArquivoQueCresceDuranteALeituraTemODigestDoInicio) {
-    const QByteArray inicio = conteudoLongo().repeated(40); // about 28 MB
+    const QByteArray inicio = ConteudoLongo().repeated(40); // about 28 MB
     const QString caminho = pasta.grava("crescendo.bin", inicio);
     const TextoMM nome(ParaCp1252(caminho));
     ArquivoCrescente outro(caminho, QByteArray(1024 * 1024, 'b'), 32 * 1024 * 1024);

@@ -24,7 +24,7 @@ const QString kErro = QStringLiteral("Erro na geração do arquivo!");
 
 // Checks a signed file: `conteudo` byte for byte, then "EAD", 256 upper-case hexadecimal
 // digits and CR LF; the public key gives back the digest block of `conteudo`.
-void confereAssinado(const QByteArray &arquivo, const QByteArray &conteudo) {
+void ConfereAssinado(const QByteArray &arquivo, const QByteArray &conteudo) {
     ASSERT_EQ(arquivo.size(), conteudo.size() + 261) << arquivo.left(300).toHex().constData();
     EXPECT_EQ(arquivo.left(conteudo.size()).toHex(), conteudo.toHex());
     const QByteArray linha = arquivo.mid(conteudo.size());
@@ -53,14 +53,14 @@ TEST_P(EadCopia, CopiaAsLinhasComCrLfEAssinaOQueFicaAntesDaLinhaEad) {
 
     k.GeraEAD(origem.get(), destino.get(), 0);
 
-    confereAssinado(pasta.le("destino.txt"), GetParam().assinado);
+    ConfereAssinado(pasta.le("destino.txt"), GetParam().assinado);
     EXPECT_EQ(pasta.le("origem.txt"), GetParam().entrada);
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
 // Lines whose CR LF falls across every power of two from 64 KiB to 4 MiB (the CR the last
 // byte before it): wherever the library splits its reads, some line end straddles a split.
-QByteArray crLfNasPotenciasDeDois() {
+QByteArray CrLfNasPotenciasDeDois() {
     QByteArray texto;
     for (qsizetype limite = 64 * 1024; limite <= 4 * 1024 * 1024; limite *= 2)
         texto += QByteArray(limite - 1 - texto.size(), 'x') + "\r\n";
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLinhas{"vazio", "", ""}, CasoLinhas{"so_cr", "\r", "\r\n"},
         CasoLinhas{"linhas_vazias", "\n\r\n", "\r\n\r\n"},
         CasoLinhas{"byte_nulo_fica", QByteArray("A\0B\n", 4), QByteArray("A\0B\r\n", 5)},
-        CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(), crLfNasPotenciasDeDois()},
+        CasoLinhas{"cr_lf_entre_leituras", CrLfNasPotenciasDeDois(), CrLfNasPotenciasDeDois()},
         CasoLinhas{"muitas_linhas", MuitasLinhas("\n"), MuitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
@@ -92,7 +92,7 @@ TEST_P(EadNoLugar, ReescreveAsLinhasComCrLfEAssinaOArquivoComoFica) {
 
     k.GeraEAD(nullptr, destino.get(), 0);
 
-    confereAssinado(pasta.le("destino.txt"), GetParam().assinado);
+    ConfereAssinado(pasta.le("destino.txt"), GetParam().assinado);
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "A\x1A"
                                  "B\r\n"},
                       CasoLinhas{"vazio", "", ""},
-                      CasoLinhas{"cr_lf_entre_leituras", crLfNasPotenciasDeDois(),
-                                 crLfNasPotenciasDeDois()},
+                      CasoLinhas{"cr_lf_entre_leituras", CrLfNasPotenciasDeDois(),
+                                 CrLfNasPotenciasDeDois()},
                       CasoLinhas{"muitas_linhas", MuitasLinhas("\r"), MuitasLinhas("\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
 
@@ -122,7 +122,7 @@ TEST_F(Ead, NoLugarDuasVezesAssinaAPrimeiraLinhaEadComoConteudo) {
     const QByteArray umaVez = pasta.le("destino.txt");
     k.GeraEAD(nullptr, destino.get(), 0);
 
-    confereAssinado(pasta.le("destino.txt"), umaVez);
+    ConfereAssinado(pasta.le("destino.txt"), umaVez);
 }
 
 TEST_F(Ead, MensagemDeSucessoComCrENomeDoDestino) {
@@ -136,7 +136,7 @@ TEST_F(Ead, MensagemDeSucessoComCrENomeDoDestino) {
     EXPECT_EQ(caixas.lidas()[0].titulo, "KORVA");
     EXPECT_EQ(caixas.lidas()[0].texto, kSucesso + nomeDestino);
     EXPECT_EQ(caixas.lidas()[0].icone, QMessageBox::Information);
-    confereAssinado(pasta.le(QStringLiteral("destino ção.txt")), "A\r\n");
+    ConfereAssinado(pasta.le(QStringLiteral("destino ção.txt")), "A\r\n");
 }
 
 TEST_F(Ead, FalhaMostraErroSemLevantarEDeixaODestinoComoEstava) {
@@ -189,7 +189,7 @@ TEST_F(Ead, OrigemQueCresceDuranteACopiaTerminaOndeTerminavaNoInicio) {
     k.GeraEAD(origem.get(), destino.get(), 0);
     outro.para();
 
-    confereAssinado(pasta.le("destino.txt"), inicio);
+    ConfereAssinado(pasta.le("destino.txt"), inicio);
     EXPECT_TRUE(caixas.lidas().isEmpty());
 }
 
@@ -262,7 +262,7 @@ TEST_F(EadIdentidade, OutroNomeDoArquivoVeAAssinatura) {
 
     k.GeraEAD(nullptr, destino.get(), 0);
 
-    confereAssinado(pasta.le("b.txt"), "A\r\nB\r\n");
+    ConfereAssinado(pasta.le("b.txt"), "A\r\nB\r\n");
     EXPECT_EQ(pasta.le("a.txt"), pasta.le("b.txt"));
     EXPECT_EQ(Estado(a).st_ino, inode);
     EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files | QDir::Hidden),
@@ -279,7 +279,7 @@ TEST_F(EadIdentidade, ArquivoDeOutroUsuarioMantemDonoGrupoEModo) {
 
     k.GeraEAD(nullptr, destino.get(), 0);
 
-    confereAssinado(pasta.le("a.txt"), "A\r\n");
+    ConfereAssinado(pasta.le("a.txt"), "A\r\n");
     const struct stat depois = Estado(a);
     EXPECT_EQ(depois.st_uid, UsuarioComum::uid());
     EXPECT_EQ(depois.st_gid, UsuarioComum::gid());
@@ -301,7 +301,7 @@ TEST_F(EadIdentidade, ArquivoGravavelEmPastaSomenteLeitura) {
     ::chmod(fixa.constData(), 0755);
 
     EXPECT_TRUE(caixas.lidas().isEmpty());
-    confereAssinado(pasta.le("fixa/a.txt"), "A\r\nB\r\n");
+    ConfereAssinado(pasta.le("fixa/a.txt"), "A\r\nB\r\n");
     EXPECT_EQ(QDir(pasta.arquivo("fixa")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"a.txt"});
 }

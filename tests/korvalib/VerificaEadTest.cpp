@@ -137,7 +137,7 @@ TEST_P(VerificaAlterado, RecusaOArquivoMudadoDepoisDeAssinado) {
 }
 
 // The digit at a position of the signature, changed to another upper-case digit.
-std::function<void(QByteArray &)> trocaDigito(qsizetype posicao) {
+std::function<void(QByteArray &)> TrocaDigito(qsizetype posicao) {
     return [posicao](QByteArray &b) {
         char &c = b[b.size() - kLinhaEad + 3 + posicao];
         c = c == '0' ? '1' : '0';
@@ -145,23 +145,23 @@ std::function<void(QByteArray &)> trocaDigito(qsizetype posicao) {
 }
 
 // A byte before the EAD line, at a distance from the file's start, with one bit flipped.
-std::function<void(QByteArray &)> trocaBit(qsizetype posicao) {
+std::function<void(QByteArray &)> TrocaBit(qsizetype posicao) {
     return [posicao](QByteArray &b) { b[posicao] = char(b[posicao] ^ 0x01); };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Korva, VerificaAlterado,
     ::testing::Values(
-        CasoAlterado{"primeiro_byte", trocaBit(0), KORVA_EAD_ASSINATURA_INVALIDA, kAlterado},
-        CasoAlterado{"byte_apos_a_primeira_leitura", trocaBit(1024 * 1024 + 1),
+        CasoAlterado{"primeiro_byte", TrocaBit(0), KORVA_EAD_ASSINATURA_INVALIDA, kAlterado},
+        CasoAlterado{"byte_apos_a_primeira_leitura", TrocaBit(1024 * 1024 + 1),
                      KORVA_EAD_ASSINATURA_INVALIDA, kAlterado},
         CasoAlterado{"cr_antes_da_linha_ead",
                      [](QByteArray &b) { b.remove(b.size() - kLinhaEad - 2, 1); },
                      KORVA_EAD_ASSINATURA_INVALIDA, kAlterado},
         CasoAlterado{"linha_acrescentada_antes", [](QByteArray &b) { b.prepend("nova\r\n"); },
                      KORVA_EAD_ASSINATURA_INVALIDA, kAlterado},
-        CasoAlterado{"primeiro_digito", trocaDigito(0), KORVA_EAD_ASSINATURA_INVALIDA, kOutraChave},
-        CasoAlterado{"ultimo_digito", trocaDigito(255), KORVA_EAD_ASSINATURA_INVALIDA, kOutraChave},
+        CasoAlterado{"primeiro_digito", TrocaDigito(0), KORVA_EAD_ASSINATURA_INVALIDA, kOutraChave},
+        CasoAlterado{"ultimo_digito", TrocaDigito(255), KORVA_EAD_ASSINATURA_INVALIDA, kOutraChave},
         CasoAlterado{"assinatura_minuscula",
                      [](QByteArray &b) {
                          b = b.left(b.size() - kLinhaEad + 3) + b.right(kLinhaEad - 3).toLower();

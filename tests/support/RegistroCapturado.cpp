@@ -6,19 +6,19 @@ namespace korva::teste {
 
 namespace {
 
-QStringList &capturadas() {
+QStringList &Capturadas() {
     static QStringList linhas;
     return linhas;
 }
 
 void Captura(QtMsgType, const QMessageLogContext &contexto, const QString &texto) {
-    capturadas().append(QString::fromUtf8(contexto.category) + ": " + texto);
+    Capturadas().append(QString::fromUtf8(contexto.category) + ": " + texto);
 }
 
 } // namespace
 
 RegistroCapturado::RegistroCapturado() {
-    capturadas().clear();
+    Capturadas().clear();
     QLoggingCategory::setFilterRules(QStringLiteral("korva.*=true"));
     anterior = qInstallMessageHandler(Captura);
 }
@@ -29,7 +29,7 @@ RegistroCapturado::~RegistroCapturado() {
 }
 
 const QStringList &RegistroCapturado::linhas() const {
-    return capturadas();
+    return Capturadas();
 }
 
 } // namespace korva::teste
