@@ -45,18 +45,18 @@ void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFir
     const korva::CaminhoLocal conexoes = korva::NoHost(pasta / "CONEXOES.INI");
     const bool temDbx = QFileInfo(dbxconnections.texto()).isFile();
     switch (edicao) {
-    case edTondera:
-        if (firebird == fb15 && temDbx)
+    case Edicao::Tondera:
+        if (firebird == GeracaoFirebird::Fb15 && temDbx)
             AjustaTondera15(dbxconnections);
         break;
-    case edFalcira:
+    case Edicao::Falcira:
         if (temDbx)
             AjustaFalcira(dbxconnections, servidor, caminhoBanco);
         if (QFileInfo(conexoes.texto()).isFile())
             korva::ArquivoIni(conexoes).GravaTexto("LOCAL - C", QString::fromUtf8("Aplicação"),
                                                    kPastaFalcira);
         break;
-    case edJoq:
+    case Edicao::Joq:
         break;
     }
 }

@@ -28,10 +28,10 @@ void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) 
 // The end of the window's run: its exit code said on standard error when not a success, the
 // run's result and record written, the log closed.
 int Encerra(CodigoSaida codigo) {
-    if (codigo != csInstalado)
+    if (codigo != CodigoSaida::Instalado)
         std::fprintf(stderr, "KORVA_INSTALL: código de saída %d. Registro da instalação: %s\n",
-                     int(codigo), LogInstalacao::Local().toLocal8Bit().constData());
-    return EncerraExecucao(codigo);
+                     Numero(codigo), LogInstalacao::Local().toLocal8Bit().constData());
+    return Numero(EncerraExecucao(codigo));
 }
 
 } // namespace
@@ -39,7 +39,7 @@ int Encerra(CodigoSaida codigo) {
 int ExecutaAssistente(const QStringList &argumentos) {
     IniciaLog(false);
     if (!VerificaTabelaUnidades())
-        return EncerraExecucao(csOpcoesInvalidas);
+        return Numero(EncerraExecucao(CodigoSaida::OpcoesInvalidas));
     LinhaComando linha;
     RespostasInstalacao respostas;
     try {
@@ -53,7 +53,7 @@ int ExecutaAssistente(const QStringList &argumentos) {
                                             "\r\nUse KORVA_INSTALL --help para ver as opções.",
                                         korva::TituloPrograma, korva::MB_OK | korva::MB_ICONERROR);
         std::fputs((erro.mensagem() + '\n').toLocal8Bit().constData(), stderr);
-        return EncerraExecucao(csOpcoesInvalidas);
+        return Numero(EncerraExecucao(CodigoSaida::OpcoesInvalidas));
     }
     RegistraInicio("assistente", respostas);
     if (respostas.modulos || respostas.todosModulos)

@@ -207,20 +207,20 @@ QWidget *TForm1::NovaPagina(const QString &nome) {
 void TForm1::CriaPaginaSelecaoSistema() {
     TbShtSelecaoSistema = NovaPagina("TbShtSelecaoSistema");
     QStringList edicoes;
-    for (Edicao e : {edTondera, edFalcira, edJoq})
+    for (Edicao e : {Edicao::Tondera, Edicao::Falcira, Edicao::Joq})
         edicoes << DadosDaEdicao(e).legenda;
 
     RdGrpSelecaoSistema = new GrupoRadio(" Selecione o sistema ", edicoes, TbShtSelecaoSistema);
     RdGrpSelecaoSistema->setObjectName("RdGrpSelecaoSistema");
     RdGrpSelecaoSistema->setGeometry(20, 19, 165, 118);
     RdGrpSelecaoSistema->setFont(Fonte("Verdana", 13));
-    RdGrpSelecaoSistema->setItemIndex(edTondera);
+    RdGrpSelecaoSistema->setItemIndex(IndiceNoGrupo(Edicao::Tondera));
 
     RdGrpFirebird = new GrupoRadio("Versão do Firebird", {"1.5", "2.5"}, TbShtSelecaoSistema);
     RdGrpFirebird->setObjectName("RdGrpFirebird");
     RdGrpFirebird->setGeometry(212, 19, 148, 96);
     RdGrpFirebird->setFont(Fonte("Verdana", 13));
-    RdGrpFirebird->setItemIndex(fb25);
+    RdGrpFirebird->setItemIndex(IndiceNoGrupo(GeracaoFirebird::Fb25));
 
     ChkBxExtrairArquivosAntigos =
         new QCheckBox("Extrair DLLs do sistema antigo", TbShtSelecaoSistema);
@@ -325,8 +325,8 @@ void TForm1::CriaPaginaConexao() {
 
 void TForm1::FormCreate() {
     PgCntrlPrincipal->setCurrentWidget(TbShtSelecaoSistema);
-    RdGrpSelecaoSistema->setItemIndex(edTondera);
-    RdGrpFirebird->setItemIndex(fb25);
+    RdGrpSelecaoSistema->setItemIndex(IndiceNoGrupo(Edicao::Tondera));
+    RdGrpFirebird->setItemIndex(IndiceNoGrupo(GeracaoFirebird::Fb25));
     gv_Database.clear();
     DMServer = new TDMServer(this);
     DefineTexto(LblVersao,
@@ -343,17 +343,17 @@ QChar TForm1::UnidadeSelecionada() const {
 
 void TForm1::RdGrpSelecaoSistemaClick() {
     switch (EdicaoSelecionada()) {
-    case edFalcira:
-        RdGrpFirebird->setItemIndex(fb25);
+    case Edicao::Falcira:
+        RdGrpFirebird->setItemIndex(IndiceNoGrupo(GeracaoFirebird::Fb25));
         RdGrpFirebird->setEnabled(false);
         break;
-    case edJoq:
-        RdGrpFirebird->setItemIndex(fb25);
+    case Edicao::Joq:
+        RdGrpFirebird->setItemIndex(IndiceNoGrupo(GeracaoFirebird::Fb25));
         RdGrpFirebird->setEnabled(false);
         ChkBxExtrairArquivosAntigos->setChecked(false);
         ChkBxExtrairArquivosAntigos->setEnabled(false);
         break;
-    case edTondera:
+    case Edicao::Tondera:
         RdGrpFirebird->setEnabled(true);
         AjustaOpcaoDLLsAntigas();
         break;
@@ -361,18 +361,19 @@ void TForm1::RdGrpSelecaoSistemaClick() {
 }
 
 void TForm1::AjustaOpcaoDLLsAntigas() {
-    const bool firebird15 = RdGrpFirebird->ItemIndex() == fb15;
+    const bool firebird15 = RdGrpFirebird->ItemIndex() == IndiceNoGrupo(GeracaoFirebird::Fb15);
     ChkBxExtrairArquivosAntigos->setChecked(firebird15);
     ChkBxExtrairArquivosAntigos->setEnabled(!firebird15);
 }
 
 void TForm1::PreencheRespostas(const RespostasInstalacao &respostas) {
     const SelecaoSistema selecao = ResolveSelecao(respostas);
-    RdGrpSelecaoSistema->setItemIndex(selecao.edicao);
-    RdGrpFirebird->setItemIndex(selecao.firebird);
-    RdGrpFirebird->setEnabled(selecao.edicao == edTondera);
+    RdGrpSelecaoSistema->setItemIndex(IndiceNoGrupo(selecao.edicao));
+    RdGrpFirebird->setItemIndex(IndiceNoGrupo(selecao.firebird));
+    RdGrpFirebird->setEnabled(selecao.edicao == Edicao::Tondera);
     ChkBxExtrairArquivosAntigos->setChecked(selecao.dllsAntigas);
-    ChkBxExtrairArquivosAntigos->setEnabled(selecao.edicao != edJoq && selecao.firebird == fb25);
+    ChkBxExtrairArquivosAntigos->setEnabled(selecao.edicao != Edicao::Joq &&
+                                            selecao.firebird == GeracaoFirebird::Fb25);
     JvDrive->setCurrentIndex(JvDrive->findData(selecao.unidade));
     respostasConexao.apelido = respostas.apelido;
     respostasConexao.servidor = respostas.servidor;
@@ -411,7 +412,7 @@ void TForm1::BtnAvancarSistemaClick() {
             "A instalação não foi concluída: houve falha na descompactação dos arquivos.\r\n"
             "Verifique as mensagens anteriores e execute o instalador novamente.",
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONWARNING);
-        if (selecao.firebird == fb25) {
+        if (selecao.firebird == GeracaoFirebird::Fb25) {
             VoltaParaSelecao();
             return;
         }

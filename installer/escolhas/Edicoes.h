@@ -3,10 +3,18 @@
 #include <QString>
 
 // The product editions the wizard installs, by the item index of the selection group.
-enum Edicao { edTondera = 0, edFalcira = 1, edJoq = 2 };
+enum class Edicao { Tondera = 0, Falcira = 1, Joq = 2 };
 
 // Item index of the Firebird client generation group.
-enum GeracaoFirebird { fb15 = 0, fb25 = 1 };
+enum class GeracaoFirebird { Fb15 = 0, Fb25 = 1 };
+
+// The value as the item index of its selection group.
+constexpr int IndiceNoGrupo(Edicao edicao) {
+    return static_cast<int>(edicao);
+}
+constexpr int IndiceNoGrupo(GeracaoFirebird geracao) {
+    return static_cast<int>(geracao);
+}
 
 struct DadosEdicao {
     QString legenda;            // caption in the selection group

@@ -65,14 +65,14 @@ void VerificaCamposConexao(const ConfiguracaoCliente &campos) {
 void VerificaRegrasSelecao(const RespostasInstalacao &r) {
     if (r.unidade)
         VerificaUnidade(*r.unidade);
-    const Edicao edicao = r.sistema.value_or(edTondera);
+    const Edicao edicao = r.sistema.value_or(Edicao::Tondera);
     const QString nome = DadosDaEdicao(edicao).legenda;
-    const bool cliente15 = r.firebird == fb15;
-    if (edicao != edTondera && cliente15)
+    const bool cliente15 = r.firebird == GeracaoFirebird::Fb15;
+    if (edicao != Edicao::Tondera && cliente15)
         Recusa(QString("O sistema %1 usa sempre o cliente Firebird 2.5: --firebird 1.5 não é "
                        "permitido.")
                    .arg(nome));
-    if (edicao == edJoq && r.dllsAntigas == true)
+    if (edicao == Edicao::Joq && r.dllsAntigas == true)
         Recusa("O sistema JOQ nunca extrai as DLLs do sistema antigo: --dlls-antigas sim não é "
                "permitido.");
     if (cliente15 && r.dllsAntigas == false)
@@ -89,17 +89,17 @@ void VerificaRegrasSelecao(const RespostasInstalacao &r) {
 SelecaoSistema ResolveSelecao(const RespostasInstalacao &r) {
     VerificaRegrasSelecao(r);
     SelecaoSistema s;
-    s.edicao = r.sistema.value_or(edTondera);
-    s.firebird = r.firebird.value_or(fb25);
+    s.edicao = r.sistema.value_or(Edicao::Tondera);
+    s.firebird = r.firebird.value_or(GeracaoFirebird::Fb25);
     s.unidade = r.unidade.value_or(korva::UnidadeInicial());
-    s.dllsAntigas = r.dllsAntigas.value_or(s.edicao != edJoq);
+    s.dllsAntigas = r.dllsAntigas.value_or(s.edicao != Edicao::Joq);
     return s;
 }
 
 EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
     EscolhasInstalacao e;
     e.selecao = ResolveSelecao(r);
-    if (e.selecao.firebird == fb15)
+    if (e.selecao.firebird == GeracaoFirebird::Fb15)
         return e;
     e.apelido = r.apelido;
     e.servidor = Dada(r.servidor, Servidor);

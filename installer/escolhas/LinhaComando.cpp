@@ -281,7 +281,7 @@ QString TextoAjuda() {
     }
     texto += "\nCódigos de saída (os mesmos com e sem janela):\n";
     for (const DescricaoSaida &d : CodigosDeSaida())
-        texto += QString("  %1  %2\n").arg(int(d.codigo)).arg(d.texto);
+        texto += QString("  %1  %2\n").arg(Numero(d.codigo)).arg(d.texto);
     texto += "\nRegistro da instalação: <pasta do sistema>\\LOG\\KORVA_INSTALL.log (por exemplo\n"
              "C:\\KORVA\\FALCIRA\\LOG\\KORVA_INSTALL.log); sem janela, também na saída de erros.\n";
     return texto;

@@ -35,7 +35,7 @@ QString Normalizado(const QString &texto) {
 }
 
 Edicao LeSistema(const QString &valor) {
-    for (Edicao e : {edTondera, edFalcira, edJoq}) {
+    for (Edicao e : {Edicao::Tondera, Edicao::Falcira, Edicao::Joq}) {
         const DadosEdicao &dados = DadosDaEdicao(e);
         if (Normalizado(valor) == Normalizado(dados.legenda) ||
             Normalizado(valor) == Normalizado(dados.palavraPasta))
@@ -46,9 +46,9 @@ Edicao LeSistema(const QString &valor) {
 
 GeracaoFirebird LeFirebird(const QString &valor) {
     if (valor == "1.5")
-        return fb15;
+        return GeracaoFirebird::Fb15;
     if (valor == "2.5")
-        return fb25;
+        return GeracaoFirebird::Fb25;
     ValorInvalido(Firebird, valor, "1.5 ou 2.5");
 }
 
@@ -224,7 +224,7 @@ void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &r)
     if (r.sistema)
         grava(Sistema, DadosDaEdicao(*r.sistema).legenda);
     if (r.firebird)
-        grava(Firebird, *r.firebird == fb15 ? "1.5" : "2.5");
+        grava(Firebird, *r.firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5");
     if (r.unidade)
         grava(Unidade, QString(*r.unidade));
     if (r.dllsAntigas)

@@ -7,8 +7,8 @@
 // The choices of the selection page: edition, Firebird client, drive and the check box
 // "Extrair DLLs do sistema antigo".
 struct SelecaoSistema {
-    Edicao edicao = edTondera;
-    GeracaoFirebird firebird = fb25;
+    Edicao edicao = Edicao::Tondera;
+    GeracaoFirebird firebird = GeracaoFirebird::Fb25;
     QChar unidade;
     bool dllsAntigas = true;
 };

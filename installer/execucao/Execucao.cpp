@@ -41,7 +41,7 @@ QString TextoResposta(const RespostasInstalacao &r) {
     if (r.sistema)
         partes << Sistema + ' ' + DadosDaEdicao(*r.sistema).legenda;
     if (r.firebird)
-        partes << Firebird + ' ' + (*r.firebird == fb15 ? "1.5" : "2.5");
+        partes << Firebird + ' ' + (*r.firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5");
     if (r.unidade)
         partes << Unidade + ' ' + *r.unidade;
     if (r.dllsAntigas)
@@ -105,7 +105,7 @@ CodigoSaida ExecutaPelosArgumentos(const QStringList &argumentos) {
     } catch (const ErroRespostas &erro) {
         qCCritical(korvaInstalador).noquote()
             << erro.mensagem() << "Use --help para ver as opções.";
-        return csOpcoesInvalidas;
+        return CodigoSaida::OpcoesInvalidas;
     }
 }
 
@@ -155,11 +155,12 @@ void RegistraInicio(const QString &modo, const RespostasInstalacao &respostas) {
 CodigoSaida EncerraExecucao(CodigoSaida codigo) {
     const ModoExecucao &modo = DescricaoDoModo(gv_Modo);
     const QString mensagem =
-        codigo == csInstalado ? QString(modo.sucesso)
-                              : QString(modo.falha).arg(int(codigo)).arg(DescricaoDoCodigo(codigo));
+        codigo == CodigoSaida::Instalado
+            ? QString(modo.sucesso)
+            : QString(modo.falha).arg(Numero(codigo)).arg(DescricaoDoCodigo(codigo));
     ResumoExecucao::Encerra(codigo, mensagem, LogInstalacao::Local(), gv_DestinoResultado);
     const QString linha = mensagem + " Registro da instalação: " + LogInstalacao::Local();
-    if (codigo == csInstalado)
+    if (codigo == CodigoSaida::Instalado)
         qCInfo(korvaInstalador).noquote() << linha;
     else
         qCCritical(korvaInstalador).noquote() << linha;
@@ -173,12 +174,12 @@ int ExecutaSemJanela(const QStringList &argumentos) {
         linha = InterpretaLinhaComando(argumentos);
         if (linha->ajuda) {
             Escreve(stdout, TextoAjuda());
-            return csInstalado;
+            return Numero(CodigoSaida::Instalado);
         }
         if (linha->versao) {
             Escreve(stdout,
                     ObtemVersaoArquivo(QCoreApplication::applicationFilePath(), "BUILD") + '\n');
-            return csInstalado;
+            return Numero(CodigoSaida::Instalado);
         }
     } catch (const ErroRespostas &) {
         // reported below, through the log
@@ -188,12 +189,12 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     IniciaLog(true);
     if (linha)
         DefineSaidas(*linha);
-    CodigoSaida codigo = csErroInesperado;
+    CodigoSaida codigo = CodigoSaida::ErroInesperado;
     try {
         codigo = ExecutaPelosArgumentos(argumentos);
     } catch (const std::exception &erro) {
         qCCritical(korvaInstalador).noquote()
             << "Erro inesperado:" << QString::fromUtf8(erro.what());
     }
-    return EncerraExecucao(codigo);
+    return Numero(EncerraExecucao(codigo));
 }

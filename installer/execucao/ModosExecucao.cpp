@@ -36,7 +36,7 @@ ResultadoManutencao ExecutaManutencao(const RespostasInstalacao &respostas,
                                       const LinhaComando &linha) {
     ResultadoManutencao resultado;
     DescricaoDoModo(linha.modo).manutencao(respostas, linha, resultado);
-    if (resultado.codigo == csInstalado)
+    if (resultado.codigo == CodigoSaida::Instalado)
         qCInfo(korvaInstalador).noquote() << resultado.mensagem;
     else
         qCCritical(korvaInstalador).noquote() << resultado.mensagem;

@@ -28,7 +28,7 @@ void FasesInstalacao::Anota(const QString &etapa, CodigoSaida resultado) {
 bool FasesInstalacao::TravaPasta(const QString &pastaSistema) {
     if (diario)
         return true;
-    CodigoSaida falha = csInstalado;
+    CodigoSaida falha = CodigoSaida::Instalado;
     diario = TravaPastaDoSistema(pastaSistema, falha);
     if (!diario)
         etapas.Registra(kEtapaPastas, falha);
@@ -46,25 +46,26 @@ FasesInstalacao::Seguinte FasesInstalacao::PreparaSistema(const SelecaoSistema &
         diario.reset();
     bool completo = false;
     if (!CaminhoDoSistemaConfiavel(selecao)) {
-        etapas.Registra(kEtapaPastas, csCaminhoNaoConfiavel);
+        etapas.Registra(kEtapaPastas, CodigoSaida::CaminhoNaoConfiavel);
         return Seguinte::Encerrada;
     }
     try {
         const bool pastas = CriaPastasDoSistema(selecao, acompanhamento, gv_PastaSistema);
-        etapas.Registra(kEtapaPastas, pastas ? csInstalado : csPastaNaoCriada);
+        etapas.Registra(kEtapaPastas,
+                        pastas ? CodigoSaida::Instalado : CodigoSaida::PastaNaoCriada);
         if (!pastas || !TravaPasta(gv_PastaSistema))
             return Seguinte::Encerrada;
         ResumoExecucao::AtualizaRegistro();
         completo = DescompactaArquivosDoSistema(gv_PastaSistema, selecao, servidor, caminhoBanco,
                                                 acompanhamento);
     } catch (...) {
-        Anota(kEtapaArquivos, csFalhaDescompactacao);
+        Anota(kEtapaArquivos, CodigoSaida::FalhaDescompactacao);
         throw;
     }
-    Anota(kEtapaArquivos, completo ? csInstalado : csFalhaDescompactacao);
+    Anota(kEtapaArquivos, completo ? CodigoSaida::Instalado : CodigoSaida::FalhaDescompactacao);
     if (!completo)
         return Seguinte::ArquivosIncompletos;
-    if (selecao.firebird == fb25)
+    if (selecao.firebird == GeracaoFirebird::Fb25)
         return Seguinte::Conexao;
     korva::Application().MessageBox("Instalação concluída com sucesso.", korva::TituloPrograma,
                                     korva::MB_OK);
@@ -78,10 +79,10 @@ bool FasesInstalacao::Conecta(TDMServer &servidor, const ConfiguracaoCliente &co
     try {
         conectado = ConectaSistema(servidor, PastaSistema(), configuracao, observador);
     } catch (...) {
-        Anota(kEtapaConexao, csFalhaConexao);
+        Anota(kEtapaConexao, CodigoSaida::FalhaConexao);
         throw;
     }
-    Anota(kEtapaConexao, conectado ? csInstalado : csFalhaConexao);
+    Anota(kEtapaConexao, conectado ? CodigoSaida::Instalado : CodigoSaida::FalhaConexao);
     return conectado;
 }
 
@@ -90,11 +91,11 @@ void FasesInstalacao::IniciaModulos() {
 }
 
 void FasesInstalacao::ListaLida(bool lida) {
-    etapas.Registra(kEtapaListaModulos, lida ? csInstalado : csFalhaModulo);
+    etapas.Registra(kEtapaListaModulos, lida ? CodigoSaida::Instalado : CodigoSaida::FalhaModulo);
 }
 
 void FasesInstalacao::ModuloExtraido(const QString &programa, bool completo) {
-    Anota(EtapaModulo(programa), completo ? csInstalado : csFalhaModulo);
+    Anota(EtapaModulo(programa), completo ? CodigoSaida::Instalado : CodigoSaida::FalhaModulo);
 }
 
 void FasesInstalacao::Encerra() {

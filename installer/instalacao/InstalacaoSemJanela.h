@@ -7,5 +7,5 @@
 // choices (folders, runtime archives, and with the 2.5 client the connection files, the
 // connection and the modules), with the same files; every step, message and file written is a
 // log line. Every module asked for is tried, also after one failed. Answers the exit code of
-// the first step that fails, csInstalado when none does.
+// the first step that fails, CodigoSaida::Instalado when none does.
 CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas);

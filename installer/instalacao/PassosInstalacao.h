@@ -60,7 +60,7 @@ bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao);
 // Takes the journal of the system folder for the rest of the run (see Diario), undoing what a
 // killed run left first. When another run holds it, or the folder cannot be written or trusted,
 // shows (and logs) why and answers nothing: the run ends with the code set in falha
-// (csEmExecucao, csPastaSemGravacao, csCaminhoNaoConfiavel).
+// (CodigoSaida::EmExecucao, CodigoSaida::PastaSemGravacao, CodigoSaida::CaminhoNaoConfiavel).
 std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha);
 
 // The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then

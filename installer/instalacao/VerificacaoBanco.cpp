@@ -106,7 +106,8 @@ public:
     // Adds the check; answers whether it passed.
     bool Registra(const QString &descricao, const std::optional<QString> &falha,
                   CodigoSaida codigo) {
-        resultado.verificacoes << Verificacao{descricao, falha, falha ? codigo : csInstalado};
+        resultado.verificacoes << Verificacao{descricao, falha,
+                                              falha ? codigo : CodigoSaida::Instalado};
         return !falha;
     }
 
@@ -121,7 +122,7 @@ public:
         return Registra("Carregar a biblioteca cliente do Firebird " +
                             (resultado.bibliotecaCliente.isEmpty() ? NomeBibliotecaCliente(kCliente)
                                                                    : resultado.bibliotecaCliente),
-                        falha, csFalhaConexao);
+                        falha, CodigoSaida::FalhaConexao);
     }
 
     bool AlcancaServidor() {
@@ -130,7 +131,7 @@ public:
         const int porta = servidor.section('/', 1).toInt(&numero);
         const int usada = numero ? porta : kPortaPadrao;
         return Registra(QString("Alcançar o servidor %1 na porta %2").arg(host).arg(usada),
-                        FalhaAoAlcancar(host, usada), csFalhaConexao);
+                        FalhaAoAlcancar(host, usada), CodigoSaida::FalhaConexao);
     }
 
     bool Conecta() {
@@ -146,7 +147,7 @@ public:
                             "servidor " +
                             servidor;
         }
-        return Registra(descricao, falha, csFalhaConexao);
+        return Registra(descricao, falha, CodigoSaida::FalhaConexao);
     }
 
     bool TabelasDeModulos() {
@@ -163,7 +164,7 @@ public:
             falha = erro.mensagem();
         }
         return Registra("Encontrar as tabelas de módulos no banco de dados " + banco, falha,
-                        csFalhaModulo);
+                        CodigoSaida::FalhaModulo);
     }
 
     void Modulos(const QStringList &pedidos, bool todos) {
@@ -180,7 +181,7 @@ public:
                                 ds.FieldByName("VERSAO").AsString().trimmed()};
         } catch (const EDatabaseError &erro) {
             Registra("Ler a lista de módulos do banco de dados " + banco, erro.mensagem(),
-                     csFalhaModulo);
+                     CodigoSaida::FalhaModulo);
             return;
         }
         QStringList nomes = pedidos;
@@ -206,7 +207,7 @@ private:
             Registra(descricao,
                      QString("o módulo %1 não está no banco de dados %2")
                          .arg(DescricaoPedido(pedido), banco),
-                     csFalhaModulo);
+                     CodigoSaida::FalhaModulo);
             return;
         }
         std::optional<QString> falha;
@@ -223,7 +224,7 @@ private:
         } catch (const EDatabaseError &erro) {
             falha = erro.mensagem();
         }
-        if (!Registra(descricao, falha, csFalhaModulo))
+        if (!Registra(descricao, falha, CodigoSaida::FalhaModulo))
             return;
         resultado.modulos << ModuloPrevisto{escolhido->executavel, escolhido->versao, tamanho};
         VerificaAssinatura(*escolhido);
@@ -250,7 +251,7 @@ private:
         }
         Registra(QString("Conferir a assinatura do módulo %1 versão %2")
                      .arg(modulo.executavel, modulo.versao),
-                 falha, csFalhaModulo);
+                 falha, CodigoSaida::FalhaModulo);
     }
 
     QString servidor;

@@ -13,7 +13,7 @@
 struct Verificacao {
     QString descricao;
     std::optional<QString> falha;
-    CodigoSaida codigo = csInstalado; // the exit code of the step that would fail
+    CodigoSaida codigo = CodigoSaida::Instalado; // the exit code of the step that would fail
 };
 
 // A module the run would extract, and the bytes its archive takes on disk.

@@ -80,7 +80,7 @@ public:
                   CodigoSaida codigoFalha) {
         if (falha) {
             qCCritical(korvaInstalador).noquote() << "Falharia:" << descricao << "-" << *falha;
-            if (codigo == csInstalado || codigoFalha < codigo)
+            if (codigo == CodigoSaida::Instalado || codigoFalha < codigo)
                 codigo = codigoFalha;
         } else {
             qCInfo(korvaInstalador).noquote() << "Verificado:" << descricao;
@@ -91,7 +91,7 @@ public:
         return !falha;
     }
 
-    CodigoSaida codigo = csInstalado;
+    CodigoSaida codigo = CodigoSaida::Instalado;
 };
 
 } // namespace
@@ -106,7 +106,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     switch (Diario::Consulta(pastaSistema, &motivo)) {
     case Diario::Estado::Recusada:
         preflight.Registra("Abrir a pasta do sistema " + pastaSistema, motivo,
-                           csCaminhoNaoConfiavel);
+                           CodigoSaida::CaminhoNaoConfiavel);
         return preflight.codigo;
     case Diario::Estado::NaoConfiavel:
         qCWarning(korvaInstalador).noquote() << "Verificado:" << motivo;
@@ -115,7 +115,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
         break;
     case Diario::Estado::EmExecucao:
         preflight.Registra("Travar o diário da instalação " + diario,
-                           MensagemEmExecucao(pastaSistema), csEmExecucao);
+                           MensagemEmExecucao(pastaSistema), CodigoSaida::EmExecucao);
         return preflight.codigo;
     case Diario::Estado::Interrompido: {
         const QString aviso = QString("uma execução interrompida deixou o diário %1: a próxima "
@@ -132,11 +132,13 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     ConfereArquivosRegistrados(pastaSistema);
     // The folder operations an installation runs, each checked.
     for (const auto &operacao : OperacoesPastas(selecao))
-        preflight.Registra(operacao->Descricao(), operacao->verifica(), csPastaNaoCriada);
+        preflight.Registra(operacao->Descricao(), operacao->verifica(),
+                           CodigoSaida::PastaNaoCriada);
     // Then the run takes the journal: a system folder it cannot write ends it there.
-    if (preflight.codigo == csInstalado)
+    if (preflight.codigo == CodigoSaida::Instalado)
         if (const auto falha = Diario::FalhaAoAbrir(pastaSistema)) {
-            preflight.Registra("Abrir o diário da instalação " + diario, falha, csPastaSemGravacao);
+            preflight.Registra("Abrir o diário da instalação " + diario, falha,
+                               CodigoSaida::PastaSemGravacao);
             return preflight.codigo;
         }
 
@@ -159,19 +161,20 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
                       : std::optional<QString>(QString("o arquivo %1 que o instalador traz está "
                                                        "danificado")
                                                    .arg(r.arquivo)),
-            csFalhaDescompactacao);
+            CodigoSaida::FalhaDescompactacao);
         if (!declarado)
             continue;
         preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema),
                            FalhaAoDescompactar(pastaSistema, declarado->nomes),
-                           csFalhaDescompactacao);
+                           CodigoSaida::FalhaDescompactacao);
         necessario += bytes.size() + qint64(declarado->tamanho);
     }
 
     qint64 modulos = 0;
-    if (selecao.firebird == fb25) {
+    if (selecao.firebird == GeracaoFirebird::Fb25) {
         const QString cliente = ArquivoConfiguracaoCliente(pastaSistema);
-        preflight.Registra("Gravar o arquivo " + cliente, FalhaAoGravar(cliente), csFalhaConexao);
+        preflight.Registra("Gravar o arquivo " + cliente, FalhaAoGravar(cliente),
+                           CodigoSaida::FalhaConexao);
         const VerificacoesBanco banco = VerificaBanco(escolhas.servidor, escolhas.banco,
                                                       escolhas.modulos, escolhas.todosModulos);
         for (const Verificacao &v : banco.verificacoes)
@@ -203,14 +206,14 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
         const QString descricao = "Espaço livre na unidade %1: para %2 bytes %3";
         preflight.Registra(
             descricao.arg(selecao.unidade).arg(necessario).arg("dos arquivos do sistema"),
-            falta(necessario), csFalhaDescompactacao);
+            falta(necessario), CodigoSaida::FalhaDescompactacao);
         if (modulos > 0)
             preflight.Registra(
                 descricao.arg(selecao.unidade).arg(necessario + modulos).arg("com os módulos"),
-                falta(necessario + modulos), csFalhaModulo);
+                falta(necessario + modulos), CodigoSaida::FalhaModulo);
     } catch (const korva::Erro &erro) {
         preflight.Registra(QString("Espaço livre na unidade %1:").arg(selecao.unidade),
-                           erro.mensagem(), csPastaNaoCriada);
+                           erro.mensagem(), CodigoSaida::PastaNaoCriada);
     }
     return preflight.codigo;
 }

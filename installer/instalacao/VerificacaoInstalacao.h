@@ -12,6 +12,6 @@
 // files it declares, each module's archive) and, with the 2.5 client, the database (see
 // VerificacaoBanco.h). Every check is a log line and an operation of the run's result ("verificada"
 // or "falharia", with the reason); the modules the run would extract join the result with their
-// versions. Answers csInstalado when every check passes, else the code of the earliest step that
-// would fail.
+// versions. Answers CodigoSaida::Instalado when every check passes, else the code of the earliest
+// step that would fail.
 CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas);

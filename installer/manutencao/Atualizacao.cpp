@@ -62,7 +62,7 @@ void AtualizaModulos(const RespostasInstalacao &respostas, bool permiteVersaoAnt
             continue;
         }
         if (volta && !permiteVersaoAnterior) {
-            resultado.Falha(csVersaoAnterior);
+            resultado.Falha(CodigoSaida::VersaoAnterior);
             resultado.mensagem =
                 QString("O módulo %1 está instalado na versão %2, mais nova que a versão mais "
                         "recente no banco de dados (%3): a volta a uma versão anterior foi "

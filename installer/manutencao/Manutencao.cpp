@@ -30,7 +30,7 @@
 #include <sys/stat.h>
 
 void ResultadoManutencao::Falha(CodigoSaida falha) {
-    if (falha != csInstalado && (codigo == csInstalado || falha < codigo))
+    if (falha != CodigoSaida::Instalado && (codigo == CodigoSaida::Instalado || falha < codigo))
         codigo = falha;
 }
 
@@ -45,7 +45,7 @@ void ResultadoManutencao::Gravado(const QString &caminho) {
 void ResultadoManutencao::Mantido(const QString &caminho, const QString &motivo) {
     mantidos << caminho + ": " + motivo;
     qCWarning(korvaInstalador).noquote() << "Arquivo mantido:" << caminho + ':' << motivo;
-    Falha(csArquivosMantidos);
+    Falha(CodigoSaida::ArquivosMantidos);
 }
 
 void ResultadoManutencao::Conclui(const QString &texto) {
@@ -59,13 +59,14 @@ void ResultadoManutencao::Conclui(const QString &texto) {
 namespace {
 
 void NaoHaRegistro(const QString &pasta, const QString &opcao, ResultadoManutencao &resultado) {
-    resultado.codigo = csSemRegistro;
+    resultado.codigo = CodigoSaida::SemRegistro;
     resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo %2 "
                                  "não existe): instale o sistema nessa pasta antes de usar --%3.")
                              .arg(pasta, CaminhoRegistro(pasta), opcao);
 }
 
-// The installation the answers name, its record read; nothing (csSemRegistro) without one.
+// The installation the answers name, its record read; nothing (CodigoSaida::SemRegistro) without
+// one.
 std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao edicao,
                                                  const QString &opcao,
                                                  ResultadoManutencao &resultado) {
@@ -82,7 +83,8 @@ std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao ed
     instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
         return a.caminho.compare(CaminhoRegistro(pasta), Qt::CaseInsensitive) == 0;
     });
-    instalacao.firebird = registro->cliente == "1.5" ? fb15 : fb25;
+    instalacao.firebird =
+        registro->cliente == "1.5" ? GeracaoFirebird::Fb15 : GeracaoFirebird::Fb25;
     qCInfo(korvaInstalador).noquote()
         << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
                .arg(CaminhoRegistro(pasta))
@@ -177,10 +179,10 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         } catch (const ErroRespostas &) {
             throw;
         } catch (const ErroArquivosDoPrograma &erro) {
-            resultado.Falha(csFalhaDescompactacao);
+            resultado.Falha(CodigoSaida::FalhaDescompactacao);
             resultado.mensagem = erro.mensagem();
         } catch (const std::exception &erro) {
-            resultado.Falha(csErroInesperado);
+            resultado.Falha(CodigoSaida::ErroInesperado);
             resultado.mensagem = QString::fromUtf8(erro.what());
         }
         if (!instalacao->registroRemovido && instalacao->registro != antes) {
@@ -191,7 +193,7 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
     } catch (const ErroRespostas &) {
         throw;
     } catch (const std::exception &erro) {
-        resultado.Falha(csErroInesperado);
+        resultado.Falha(CodigoSaida::ErroInesperado);
         resultado.mensagem = QString::fromUtf8(erro.what());
     }
 }
@@ -216,7 +218,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
     if (!mudou)
         return true;
     if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
-        resultado.Falha(csFalhaConexao);
+        resultado.Falha(CodigoSaida::FalhaConexao);
         resultado.mensagem =
             QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
                     "--servidor e --banco.")
@@ -227,7 +229,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
     try {
         GravaArquivoConfiguracaoCliente(pasta, configuracao);
     } catch (const korva::Erro &erro) {
-        resultado.Falha(csFalhaConexao);
+        resultado.Falha(CodigoSaida::FalhaConexao);
         resultado.mensagem = erro.mensagem();
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
         return false;
@@ -246,7 +248,7 @@ bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas
     gv_Database.clear();
     if (ConectaBancoCliente(servidor, instalacao.pasta))
         return true;
-    resultado.Falha(csFalhaConexao);
+    resultado.Falha(CodigoSaida::FalhaConexao);
     resultado.mensagem =
         QString("Não foi possível conectar ao banco de dados indicado em %1.").arg(arquivo);
     return false;
@@ -262,7 +264,7 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
     QList<Modulo> lista = ListaModulos(servidor, &lida);
     if (lida)
         return lista;
-    resultado.Falha(csFalhaModulo);
+    resultado.Falha(CodigoSaida::FalhaModulo);
     resultado.mensagem = "A lista de módulos não pôde ser lida do banco de dados.";
     return std::nullopt;
 }
@@ -335,7 +337,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
             << QString("Falha ao extrair o módulo %1: %2").arg(modulo.executavel, fim.falha);
     }
     if (!fim.completa()) {
-        resultado.Falha(csFalhaModulo);
+        resultado.Falha(CodigoSaida::FalhaModulo);
         resultado.mensagem = QString("O módulo %1 versão %2 não foi extraído: %3")
                                  .arg(modulo.executavel, modulo.versao, fim.falha);
         return false;

@@ -27,7 +27,7 @@ struct Modulo;
 
 // How a maintenance run ended, for the exit code, the log and the JSON result.
 struct ResultadoManutencao {
-    CodigoSaida codigo = csInstalado;
+    CodigoSaida codigo = CodigoSaida::Instalado;
     bool alterado = false; // something on disk or in the record changed
     QStringList gravados;  // files written (rewritten, repaired, extracted)
     QStringList removidos; // files and folders removed
@@ -40,7 +40,8 @@ struct ResultadoManutencao {
     void Falha(CodigoSaida falha);
     // A file written by the run, logged.
     void Gravado(const QString &caminho);
-    // A file left as it is, logged with the reason; the run ends with csArquivosMantidos.
+    // A file left as it is, logged with the reason; the run ends with
+    // CodigoSaida::ArquivosMantidos.
     void Mantido(const QString &caminho, const QString &motivo);
     // The run's message when no step set one: the text, then the files kept with the reason.
     void Conclui(const QString &texto);
@@ -53,20 +54,20 @@ private:
 // name (resolved as an installation resolves them) and its record.
 struct InstalacaoRegistrada {
     QString pasta; // C:\KORVA\FALCIRA
-    Edicao edicao = edTondera;
-    GeracaoFirebird firebird = fb25;
+    Edicao edicao = Edicao::Tondera;
+    GeracaoFirebird firebird = GeracaoFirebird::Fb25;
     RegistroInstalacao registro;
     bool registroRemovido = false; // the run removed the record (an uninstall that kept nothing)
 };
 
 // Runs the work of a maintenance mode (named by its option, "atualiza") on the installation the
 // answers name, then writes its record when the work changed it. Without a record in the system
-// folder the result holds csSemRegistro and a message naming the folder; a record that cannot
-// be read, or an error the work raises, gives csErroInesperado with the reason (what was done
-// until then is recorded). Raises ErroRespostas for answers an installation refuses. Without a
-// record, terminaSemRegistro (given the folder and the edition; the lock held when the folder
-// is there) may end what a killed run of the mode left: true when it did, and the run ends
-// with csInstalado.
+// folder the result holds CodigoSaida::SemRegistro and a message naming the folder; a record that
+// cannot be read, or an error the work raises, gives CodigoSaida::ErroInesperado with the reason
+// (what was done until then is recorded). Raises ErroRespostas for answers an installation refuses.
+// Without a record, terminaSemRegistro (given the folder and the edition; the lock held when the
+// folder is there) may end what a killed run of the mode left: true when it did, and the run ends
+// with CodigoSaida::Instalado.
 void ExecutaNaInstalacao(
     const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
     const std::function<void(InstalacaoRegistrada &)> &trabalho,
@@ -76,16 +77,16 @@ void ExecutaNaInstalacao(
 // its values (a missing file takes the edition's name as alias, as an installation does). When
 // an option changes it, or the file is missing and the options fill it, the file is written
 // (and recorded) as an installation writes it. False when no complete connection results or the
-// file cannot be written (csFalhaConexao).
+// file cannot be written (CodigoSaida::FalhaConexao).
 bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
                       ResultadoManutencao &resultado);
 // GravaConexaoDada, then the server module connects through the file. False when that failed
-// (csFalhaConexao).
+// (CodigoSaida::FalhaConexao).
 bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas,
                        InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 
 // ConectaManutencao, then the module list (one row per stored version) read. Nothing when
-// either failed (csFalhaConexao, csFalhaModulo).
+// either failed (CodigoSaida::FalhaConexao, CodigoSaida::FalhaModulo).
 std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
                                             const RespostasInstalacao &respostas,
                                             InstalacaoRegistrada &instalacao,
@@ -94,13 +95,13 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 // Extracts the module's row into the system folder as an installation does (ExtraiModulo: the
 // archive fetched, unpacked, the launcher made) and records the module with its version, its
 // files (those of the version it replaces stay listed) and every file written with its hash.
-// False, logged with the reason, when the module is not complete (csFalhaModulo): its files,
-// its launcher and the record are then as the module found them, as they are after a kill.
+// False, logged with the reason, when the module is not complete (CodigoSaida::FalhaModulo): its
+// files, its launcher and the record are then as the module found them, as they are after a kill.
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 
 // The program's files could not be unpacked or written (a full disk, a file that cannot be
-// replaced): the run ends with csFalhaDescompactacao, as an installation does.
+// replaced): the run ends with CodigoSaida::FalhaDescompactacao, as an installation does.
 class ErroArquivosDoPrograma : public korva::Erro {
 public:
     using Erro::Erro;

@@ -58,7 +58,7 @@ void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegis
     for (const ModuloRegistrado &modulo : modulos) {
         const auto linha = ModuloDaLista(modulo.programa + '=' + modulo.versao, *lista);
         if (!linha) {
-            resultado.Falha(csFalhaModulo);
+            resultado.Falha(CodigoSaida::FalhaModulo);
             resultado.mensagem = QString("O módulo %1 versão %2 não está no banco de dados: seus "
                                          "arquivos não foram reparados.")
                                      .arg(modulo.programa, modulo.versao);

@@ -254,7 +254,7 @@ ErroDiario ErroLinkAtePastaSistema(const QString &pastaSistema,
                                    const korva::ErroLinkNoCaminho &erro) {
     return ErroDiario(QString("O caminho da pasta do sistema %1 não é confiável: %2")
                           .arg(pastaSistema, erro.mensagem()),
-                      csCaminhoNaoConfiavel);
+                      CodigoSaida::CaminhoNaoConfiavel);
 }
 
 // The system folder reached from its drive's root without links.
@@ -336,7 +336,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
         if (const int erro = pasta->Renomeia(nome, CaminhoInterno(kNomePostoDeLado)))
             throw semGravacao(korva::MensagemErroSistema("pôr de lado o diário", caminho, erro));
         if (suspeito->pedeDesfazer)
-            throw ErroDiario(mensagem, csCaminhoNaoConfiavel);
+            throw ErroDiario(mensagem, CodigoSaida::CaminhoNaoConfiavel);
     }
     Descritor arquivo = pasta->Abre(nome, O_RDWR | O_CREAT | O_NONBLOCK, 0640);
     struct stat dados {};
@@ -345,7 +345,8 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
             korva::MensagemErroSistema("abrir o diário da instalação", caminho, errno));
     // Made by someone else between the check and the open: never replayed.
     if (const auto motivo = Desconfianca(dados))
-        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}), csCaminhoNaoConfiavel);
+        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}),
+                         CodigoSaida::CaminhoNaoConfiavel);
     const QByteArray conteudo = Conteudo(arquivo);
     // The folders the journal names outlive the clean-up of their fresh files.
     PastasDoDiario pastas(*pasta);

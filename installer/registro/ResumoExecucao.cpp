@@ -68,7 +68,7 @@ std::optional<QString> PastaSistema(const RespostasInstalacao &escolhas) {
 }
 
 QString TextoFirebird(GeracaoFirebird firebird) {
-    return firebird == fb15 ? "1.5" : "2.5";
+    return firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5";
 }
 
 QJsonObject EscolhasJson(const RespostasInstalacao &r) {
@@ -373,7 +373,7 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
                         {"modulos", modulos},
                         {"arquivos_divergentes", divergentes},
                         {"alterado", AlteradoNaExecucao()},
-                        {"codigo_saida", int(codigo)},
+                        {"codigo_saida", Numero(codigo)},
                         {"mensagem", mensagem},
                         {"log", log}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';

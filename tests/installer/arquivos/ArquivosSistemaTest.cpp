@@ -23,42 +23,43 @@ protected:
 } // namespace
 
 TEST(PastasDoSistema, ArvoreDaEdicaoNaUnidade) {
-    EXPECT_EQ(PastasDoSistema('C', edTondera),
+    EXPECT_EQ(PastasDoSistema('C', Edicao::Tondera),
               (QStringList{"C:\\KORVA", "C:\\KORVA\\TONDERA", "C:\\KORVA\\TONDERA\\UPDATE",
                            "C:\\KORVA\\TONDERA\\LOG", "C:\\KORVA\\TONDERA\\TEMP"}));
-    EXPECT_EQ(PastasDoSistema('D', edJoq)[1], "D:\\KORVA\\JOQ");
-    EXPECT_EQ(PastasDoSistema('D', edFalcira)[4], "D:\\KORVA\\FALCIRA\\TEMP");
+    EXPECT_EQ(PastasDoSistema('D', Edicao::Joq)[1], "D:\\KORVA\\JOQ");
+    EXPECT_EQ(PastasDoSistema('D', Edicao::Falcira)[4], "D:\\KORVA\\FALCIRA\\TEMP");
 }
 
 TEST_F(AjustaConexoesTest, TonderaComFirebird15EsvaziaOCharset) {
-    AjustaConexoesEdicao("D:\\SIS", edTondera, fb15, "srv", "c:\\b.fdb");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Tondera, GeracaoFirebird::Fb15, "srv", "c:\\b.fdb");
     EXPECT_EQ(dbx(), Dbxconnections("TOND\xC9RA", "LOCALHOST:C:\\KORVAGDB\\TONDERA\\TONDERA.FDB",
                                     "", "C:\\KORVA\\TONDERA"));
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\TONDERA"));
 }
 
 TEST_F(AjustaConexoesTest, TonderaComFirebird25EJoqNaoMudamNada) {
-    AjustaConexoesEdicao("D:\\SIS", edTondera, fb25, "srv", "b");
-    AjustaConexoesEdicao("D:\\SIS", edJoq, fb25, "srv", "b");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Tondera, GeracaoFirebird::Fb25, "srv", "b");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Joq, GeracaoFirebird::Fb25, "srv", "b");
     EXPECT_EQ(dbx(), kDbxOriginal);
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\TONDERA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraEscreveSempreAPastaDaUnidadeC) {
-    AjustaConexoesEdicao("D:\\SIS", edFalcira, fb25, "  servidor ", " D:\\DADOS\\KORVA.FDB ");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Falcira, GeracaoFirebird::Fb25, "  servidor ",
+                         " D:\\DADOS\\KORVA.FDB ");
     EXPECT_EQ(dbx(), Dbxconnections("FALCIRA", "servidor:D:\\DADOS\\KORVA.FDB", "ISO8859_1",
                                     "C:\\KORVA\\FALCIRA"));
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\FALCIRA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraComCamposVaziosGravaSoDoisPontos) {
-    AjustaConexoesEdicao("D:\\SIS", edFalcira, fb25, "", "");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Falcira, GeracaoFirebird::Fb25, "", "");
     EXPECT_EQ(dbx(), Dbxconnections("FALCIRA", ":", "ISO8859_1", "C:\\KORVA\\FALCIRA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraComDbxconnectionsVazioGanhaASecao) {
     raiz.grava("d/SIS/dbxconnections.ini", "");
-    AjustaConexoesEdicao("D:\\SIS", edFalcira, fb25, "srv", "b");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Falcira, GeracaoFirebird::Fb25, "srv", "b");
     EXPECT_EQ(dbx(), "[FALCIRA]\r\n"
                      "Database=srv:b\r\n"
                      "Servidor Aplica\xE7\xE3o=C:\\KORVA\\FALCIRA\r\n"
@@ -68,8 +69,8 @@ TEST_F(AjustaConexoesTest, FalciraComDbxconnectionsVazioGanhaASecao) {
 TEST_F(AjustaConexoesTest, ArquivosAusentesSaoIgnorados) {
     QFile::remove(raiz.arquivo("d/SIS/dbxconnections.ini"));
     QFile::remove(raiz.arquivo("d/SIS/CONEXOES.INI"));
-    AjustaConexoesEdicao("D:\\SIS", edFalcira, fb25, "srv", "b");
-    AjustaConexoesEdicao("D:\\SIS", edTondera, fb15, "srv", "b");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Falcira, GeracaoFirebird::Fb25, "srv", "b");
+    AjustaConexoesEdicao("D:\\SIS", Edicao::Tondera, GeracaoFirebird::Fb15, "srv", "b");
     EXPECT_FALSE(QFile::exists(raiz.arquivo("d/SIS/dbxconnections.ini")));
     EXPECT_FALSE(QFile::exists(raiz.arquivo("d/SIS/CONEXOES.INI")));
 }

@@ -65,7 +65,7 @@ TEST_F(AssistenteBancoTest, BancoSemAsTabelasDosModulosVoltaAPaginaDeConexao) {
               "Verifique se " + semTabelas.arquivo() +
                   " é o banco de dados do sistema: faltam nele as tabelas que o instalador lê.");
     EXPECT_EQ(roteiro->paginaAtual(), "TbShtConexao") << "back where the path is mended";
-    EXPECT_EQ(form->CodigoSaidaAtual(), csFalhaModulo);
+    EXPECT_EQ(form->CodigoSaidaAtual(), CodigoSaida::FalhaModulo);
 
     // The right database from there: the module page with its rows.
     limpa();
@@ -74,5 +74,5 @@ TEST_F(AssistenteBancoTest, BancoSemAsTabelasDosModulosVoltaAPaginaDeConexao) {
     EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join('\n').toStdString();
     ASSERT_EQ(roteiro->paginaAtual(), "TbShtExtrairModulo");
     EXPECT_EQ(roteiro->componente<QTableView>("DbGrdModulos")->model()->rowCount(), 4);
-    EXPECT_EQ(form->CodigoSaidaAtual(), csInstalado);
+    EXPECT_EQ(form->CodigoSaidaAtual(), CodigoSaida::Instalado);
 }

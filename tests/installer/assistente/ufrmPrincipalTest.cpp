@@ -394,7 +394,7 @@ TEST_F(AssistenteTest, LegendasDesabilitadasLegiveisSobreOCiano) {
 
 // Leading blanks typed into an empty connection field stay as typed.
 TEST_F(AssistenteTest, BrancosIniciaisNosCamposDeConexao) {
-    clica("RdGrpSelecaoSistema", edFalcira);
+    clica("RdGrpSelecaoSistema", IndiceNoGrupo(Edicao::Falcira));
     avanca();
     ASSERT_EQ(paginaAtual(), "TbShtConexao");
     form->activateWindow();
@@ -463,7 +463,7 @@ TEST_F(AssistenteTest, OutraExecucaoNaPastaEncerraOAssistente) {
     clica("RdGrpSelecaoSistema", 2);
     avanca();
     EXPECT_EQ(mensagens(), QStringList{"KORVA | " + MensagemEmExecucao("C:\\KORVA\\JOQ")});
-    EXPECT_EQ(form->CodigoSaidaAtual(), csEmExecucao);
+    EXPECT_EQ(form->CodigoSaidaAtual(), CodigoSaida::EmExecucao);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{});
 }

@@ -101,8 +101,8 @@ TEST_F(LinhaComandoTest, OpcoesValidasEPadroesDaPaginaDeSelecao) {
          " srv ", "--banco", "D:\\DADOS\\K.FDB", "--modulo", "A.EXE", "--modulo", "b.exe"});
     EXPECT_TRUE(linha.silencioso);
     const EscolhasInstalacao e = ResolveEscolhas(linha.respostas);
-    EXPECT_EQ(e.selecao.edicao, edTondera);
-    EXPECT_EQ(e.selecao.firebird, fb25);
+    EXPECT_EQ(e.selecao.edicao, Edicao::Tondera);
+    EXPECT_EQ(e.selecao.firebird, GeracaoFirebird::Fb25);
     EXPECT_EQ(e.selecao.unidade, QChar('D'));
     EXPECT_TRUE(e.selecao.dllsAntigas) << "the check box as laid out";
     EXPECT_FALSE(e.apelido.has_value());
@@ -113,10 +113,11 @@ TEST_F(LinhaComandoTest, OpcoesValidasEPadroesDaPaginaDeSelecao) {
         QStringList opcoes;
         SelecaoSistema selecao;
     } padroes[] = {
-        {{"--firebird", "1.5"}, {edTondera, fb15, 'C', true}},
-        {{"--sistema", "JOQ"}, {edJoq, fb25, 'C', false}},
-        {{"--sistema", "falcira", "--dlls-antigas", "não"}, {edFalcira, fb25, 'C', false}},
-        {{}, {edTondera, fb25, 'C', true}},
+        {{"--firebird", "1.5"}, {Edicao::Tondera, GeracaoFirebird::Fb15, 'C', true}},
+        {{"--sistema", "JOQ"}, {Edicao::Joq, GeracaoFirebird::Fb25, 'C', false}},
+        {{"--sistema", "falcira", "--dlls-antigas", "não"},
+         {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', false}},
+        {{}, {Edicao::Tondera, GeracaoFirebird::Fb25, 'C', true}},
     };
     for (const auto &p : padroes) {
         const SelecaoSistema s = ResolveSelecao(
@@ -156,8 +157,8 @@ TEST_F(LinhaComandoTest, AjudaExplicaCadaOpcaoECadaCodigoDeSaida) {
         EXPECT_TRUE(ajuda.contains("--" + opcao + ' ') || ajuda.contains("--" + opcao + '\n'))
             << opcao.toStdString();
     for (const DescricaoSaida &d : CodigosDeSaida())
-        EXPECT_TRUE(ajuda.contains(QString("  %1  %2\n").arg(int(d.codigo)).arg(d.texto)))
-            << int(d.codigo);
+        EXPECT_TRUE(ajuda.contains(QString("  %1  %2\n").arg(Numero(d.codigo)).arg(d.texto)))
+            << Numero(d.codigo);
     EXPECT_EQ(CodigosDeSaida().size(), 14);
     for (const QString &linha : ajuda.split('\n'))
         EXPECT_LE(linha.size(), 80) << linha.toStdString();
@@ -244,8 +245,8 @@ TEST_F(LinhaComandoTest, PedeSemJanelaSoParaSilenciosoAjudaEVersao) {
 
 TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
     RespostasInstalacao r;
-    r.sistema = edTondera;
-    r.firebird = fb25;
+    r.sistema = Edicao::Tondera;
+    r.firebird = GeracaoFirebird::Fb25;
     r.unidade = QChar('D');
     r.dllsAntigas = false;
     r.apelido = QString::fromUtf8("  Matriz São Paulo ");
@@ -269,7 +270,7 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
 
     // A second recording replaces the file as a whole.
     RespostasInstalacao joq;
-    joq.sistema = edJoq;
+    joq.sistema = Edicao::Joq;
     GravaArquivoRespostas("D:\\respostas.ini", joq);
     EXPECT_EQ(raiz.le("d/respostas.ini"), "[INSTALACAO]\r\nsistema=JOQ\r\n");
 }
@@ -279,7 +280,7 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
 TEST_F(LinhaComandoTest, ArquivoDeRespostasRecusadoFicaComoEstava) {
     raiz.grava("d/respostas.ini", "[INSTALACAO]\r\nsistema=JOQ\r\n");
     RespostasInstalacao r;
-    r.sistema = edTondera;
+    r.sistema = Edicao::Tondera;
     r.apelido = "Matriz\r\n[OUTRA]";
     try {
         GravaArquivoRespostas("D:\\respostas.ini", r);
@@ -298,7 +299,7 @@ TEST_F(LinhaComandoTest, LinhaDeComandoPrevaleceSobreOArquivo) {
         InterpretaLinhaComando({"KORVA_INSTALL", "--respostas", "D:\\r.ini", "--unidade", "D",
                                 "--servidor", "novo", "--todos-modulos"});
     const RespostasInstalacao r = RespostasDaExecucao(linha);
-    EXPECT_EQ(r.sistema, edFalcira);
+    EXPECT_EQ(r.sistema, Edicao::Falcira);
     EXPECT_EQ(r.unidade, QChar('D'));
     EXPECT_EQ(r.servidor, "novo");
     EXPECT_EQ(r.banco, "B.FDB");

@@ -139,19 +139,21 @@ protected:
 
     // A silent installation of Falcira on drive C with these modules' newest versions, ended as
     // a run ends: with the record it writes itself.
-    void Instala(const QStringList &programas) { ASSERT_EQ(Instalacao(programas), csInstalado); }
+    void Instala(const QStringList &programas) {
+        ASSERT_EQ(Instalacao(programas), CodigoSaida::Instalado);
+    }
     // The installation (or its check, with VerificaInstalacao) of these modules.
     static CodigoSaida
     Instalacao(const QStringList &programas,
                CodigoSaida (*executa)(const EscolhasInstalacao &) = InstalaSemJanela) {
         EscolhasInstalacao escolhas;
-        escolhas.selecao = {edFalcira, fb25, 'C', true};
+        escolhas.selecao = {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', true};
         escolhas.servidor = "localhost";
         escolhas.banco = banco->arquivo();
         escolhas.modulos = programas;
         RespostasInstalacao respostas;
-        respostas.sistema = edFalcira;
-        respostas.firebird = fb25;
+        respostas.sistema = Edicao::Falcira;
+        respostas.firebird = GeracaoFirebird::Fb25;
         respostas.unidade = QChar('C');
         ResumoExecucao::Inicia("instalacao");
         ResumoExecucao::DefineEscolhas(respostas);
@@ -192,7 +194,7 @@ protected:
         linha.modo = modo;
         linha.permiteVersaoAnterior = permite;
         RespostasInstalacao respostas = conexao;
-        respostas.sistema = edFalcira;
+        respostas.sistema = Edicao::Falcira;
         respostas.unidade = 'C';
         return ExecutaManutencao(respostas, linha);
     }
@@ -213,7 +215,7 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
     NovaVersao(modulo, "1.0.0.2");
 
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
-    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+    EXPECT_EQ(resultado.codigo, CodigoSaida::Instalado) << resultado.mensagem.toStdString();
     EXPECT_TRUE(resultado.alterado);
     EXPECT_EQ(resultado.modulos, QList<ModuloAlterado>({{modulo.programa, "1.0.0.10", "1.0.0.9"}}));
     EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.10"));
@@ -228,7 +230,7 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
 
     const QMap<QString, QByteArray> antes = Arvore(host('C'));
     const ResultadoManutencao nada = Executa(LinhaComando::Modo::Atualiza);
-    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_EQ(nada.codigo, CodigoSaida::Instalado);
     EXPECT_FALSE(nada.alterado);
     EXPECT_TRUE(nada.gravados.isEmpty());
     EXPECT_TRUE(nada.mensagem.startsWith("Nada a atualizar")) << nada.mensagem.toStdString();
@@ -256,7 +258,7 @@ TEST_F(ManutencaoTest, AtualizacaoQueFalhaDeixaAVersaoInstalada) {
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
-        EXPECT_EQ(resultado.codigo, csFalhaModulo);
+        EXPECT_EQ(resultado.codigo, CodigoSaida::FalhaModulo);
         EXPECT_TRUE(resultado.mensagem.startsWith(
             QString("O módulo %1 versão 1.0.0.2 não foi extraído: ").arg(modulo.programa)))
             << resultado.mensagem.toStdString();
@@ -301,14 +303,14 @@ TEST_F(ManutencaoTest, ArquivosDoProgramaSemPastaTemporaria) {
         const QMap<QString, QByteArray> antes = Arvore(host('C'));
 
         const ResultadoManutencao atualizacao = Executa(LinhaComando::Modo::Atualiza);
-        EXPECT_EQ(atualizacao.codigo, csFalhaDescompactacao);
+        EXPECT_EQ(atualizacao.codigo, CodigoSaida::FalhaDescompactacao);
         EXPECT_EQ(atualizacao.mensagem, c.mensagem);
         EXPECT_EQ(Arvore(host('C')), antes);
         EXPECT_TRUE(QFileInfo(fora + "/programa-dele").isDir()) << "never through the link";
 
         QFile::remove(Sistema(modulo.programa));
         const ResultadoManutencao reparo = Executa(LinhaComando::Modo::Repara);
-        EXPECT_EQ(reparo.codigo, csInstalado) << reparo.mensagem.toStdString();
+        EXPECT_EQ(reparo.codigo, CodigoSaida::Instalado) << reparo.mensagem.toStdString();
         EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
         EXPECT_TRUE(QFileInfo(fora + "/programa-dele").isDir()) << "never through the link";
     }
@@ -323,7 +325,8 @@ TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
         bool permite;
         CodigoSaida codigo;
         QString versao;
-    } casos[] = {{false, csVersaoAnterior, "9.0"}, {true, csInstalado, "1.0.0.1"}};
+    } casos[] = {{false, CodigoSaida::VersaoAnterior, "9.0"},
+                 {true, CodigoSaida::Instalado, "1.0.0.1"}};
     for (const auto &c : casos) {
         InstalaComRegistro({{modulo, "9.0"}});
         Grava(Sistema(modulo.programa), Conteudo(modulo, "9.0"));
@@ -349,13 +352,13 @@ TEST_F(ManutencaoTest, OpcoesDeConexaoSobrepoemOArquivo) {
     NovaVersao(modulo, "1.0.0.2");
 
     const ResultadoManutencao errado = Executa(LinhaComando::Modo::Atualiza);
-    EXPECT_EQ(errado.codigo, csFalhaConexao);
+    EXPECT_EQ(errado.codigo, CodigoSaida::FalhaConexao);
     EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.1"));
 
     RespostasInstalacao conexao;
     conexao.banco = banco->arquivo();
     const ResultadoManutencao certo = Executa(LinhaComando::Modo::Atualiza, false, conexao);
-    EXPECT_EQ(certo.codigo, csInstalado) << certo.mensagem.toStdString();
+    EXPECT_EQ(certo.codigo, CodigoSaida::Instalado) << certo.mensagem.toStdString();
     EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.2"));
     const auto configuracao = LeConfiguracaoCliente(kPasta);
     ASSERT_TRUE(configuracao);
@@ -384,8 +387,9 @@ TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
         CodigoSaida codigo;
         QByteArray depois;
     } casos[] = {
-        {"versão anterior do programa", "versão anterior", csInstalado, carregado},
-        {"alterado depois da instalação", "alterado à mão", csArquivosMantidos, "alterado à mão"},
+        {"versão anterior do programa", "versão anterior", CodigoSaida::Instalado, carregado},
+        {"alterado depois da instalação", "alterado à mão", CodigoSaida::ArquivosMantidos,
+         "alterado à mão"},
     };
     for (const auto &c : casos) {
         Grava(Sistema(nome), "versão anterior");
@@ -397,8 +401,9 @@ TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
         const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
         EXPECT_EQ(resultado.codigo, c.codigo) << c.caso;
         EXPECT_EQ(Le(Sistema(nome)), c.depois) << c.caso;
-        EXPECT_EQ(resultado.gravados.contains(caminho), c.codigo == csInstalado) << c.caso;
-        EXPECT_EQ(resultado.mantidos.size(), c.codigo == csInstalado ? 0 : 1) << c.caso;
+        EXPECT_EQ(resultado.gravados.contains(caminho), c.codigo == CodigoSaida::Instalado)
+            << c.caso;
+        EXPECT_EQ(resultado.mantidos.size(), c.codigo == CodigoSaida::Instalado ? 0 : 1) << c.caso;
     }
 }
 
@@ -423,7 +428,7 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     Grava(Sistema("NOTAS.TXT"), "do usuário");
 
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+    EXPECT_EQ(resultado.codigo, CodigoSaida::Instalado) << resultado.mensagem.toStdString();
     EXPECT_TRUE(resultado.alterado);
     for (const QString &nome :
          {ausente, estragado, QString("LEIAME.TXT"), modulo.programa, QString("CONEXOES.INI")})
@@ -439,14 +444,14 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     EXPECT_EQ(semRegistro(), esperado);
 
     const ResultadoManutencao nada = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_EQ(nada.codigo, CodigoSaida::Instalado);
     EXPECT_FALSE(nada.alterado);
     EXPECT_EQ(semRegistro(), esperado);
 
     const QByteArray atalho = Le(area->lancador(modulo.nome));
     ASSERT_FALSE(atalho.isEmpty());
     QFile::remove(area->lancador(modulo.nome));
-    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
+    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, CodigoSaida::Instalado);
     EXPECT_EQ(Le(area->lancador(modulo.nome)), atalho);
 }
 
@@ -469,11 +474,11 @@ TEST_F(ManutencaoTest, RegistroDaInstalacaoListaOAtalhoDoModulo) {
     const QByteArray atalho = Le(area->lancador(primeiro.nome));
     ASSERT_FALSE(atalho.isEmpty());
     QFile::remove(area->lancador(primeiro.nome));
-    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, csInstalado);
+    EXPECT_EQ(Executa(LinhaComando::Modo::Repara).codigo, CodigoSaida::Instalado);
     EXPECT_EQ(Le(area->lancador(primeiro.nome)), atalho);
     EXPECT_EQ(Le(Sistema("LEIAME.TXT")), "notas da versão 2.0.0.1");
     const ResultadoManutencao nada = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(nada.codigo, csInstalado);
+    EXPECT_EQ(nada.codigo, CodigoSaida::Instalado);
     EXPECT_FALSE(nada.alterado);
 }
 
@@ -484,7 +489,7 @@ TEST_F(ManutencaoTest, ReparaConexaoAusenteComAsOpcoesDadas) {
     QFile::remove(Sistema("KORVA_CLIENTE.INI"));
 
     const ResultadoManutencao sem = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(sem.codigo, csFalhaConexao);
+    EXPECT_EQ(sem.codigo, CodigoSaida::FalhaConexao);
     EXPECT_TRUE(sem.mensagem.contains("--servidor")) << sem.mensagem.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Sistema("KORVA_CLIENTE.INI")));
 
@@ -492,7 +497,7 @@ TEST_F(ManutencaoTest, ReparaConexaoAusenteComAsOpcoesDadas) {
     conexao.servidor = "localhost";
     conexao.banco = banco->arquivo();
     const ResultadoManutencao com = Executa(LinhaComando::Modo::Repara, false, conexao);
-    EXPECT_EQ(com.codigo, csInstalado) << com.mensagem.toStdString();
+    EXPECT_EQ(com.codigo, CodigoSaida::Instalado) << com.mensagem.toStdString();
     EXPECT_EQ(Le(Sistema("KORVA_CLIENTE.INI")), original);
 }
 
@@ -511,7 +516,7 @@ TEST_F(ManutencaoTest, DesinstalaSoOQueFoiInstaladoComoFoi) {
     ASSERT_TRUE(QFile::link(fora, Sistema(link)));
 
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Desinstala);
-    EXPECT_EQ(resultado.codigo, csArquivosMantidos);
+    EXPECT_EQ(resultado.codigo, CodigoSaida::ArquivosMantidos);
     ASSERT_EQ(resultado.mantidos.size(), 2) << resultado.mantidos.join('\n').toStdString();
     EXPECT_TRUE(resultado.mantidos.filter(kPasta + "\\LEIAME.TXT: ").size() == 1);
     EXPECT_TRUE(resultado.mantidos.filter(kPasta + '\\' + link + ": ").size() == 1);
@@ -534,12 +539,12 @@ TEST_F(ManutencaoTest, DesinstalaSoOQueFoiInstaladoComoFoi) {
     QFile::remove(Sistema("LEIAME.TXT"));
     QFile::remove(Sistema(link));
     const ResultadoManutencao fim = Executa(LinhaComando::Modo::Desinstala);
-    EXPECT_EQ(fim.codigo, csInstalado) << fim.mensagem.toStdString();
+    EXPECT_EQ(fim.codigo, CodigoSaida::Instalado) << fim.mensagem.toStdString();
     EXPECT_EQ(Arvore(host('C')),
               (QMap<QString, QByteArray>{{"KORVA/FALCIRA/NOTAS.TXT", "do usuário"}}));
     EXPECT_EQ(QDir(Sistema()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"NOTAS.TXT"}));
-    EXPECT_EQ(Executa(LinhaComando::Modo::Desinstala).codigo, csSemRegistro);
+    EXPECT_EQ(Executa(LinhaComando::Modo::Desinstala).codigo, CodigoSaida::SemRegistro);
 }
 
 // A link in place of a folder on the way to a recorded file is never followed.
@@ -555,7 +560,7 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
     ASSERT_TRUE(QFile::link(QFileInfo(fora).path(), Sistema("SUB")));
 
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Desinstala);
-    EXPECT_EQ(resultado.codigo, csArquivosMantidos);
+    EXPECT_EQ(resultado.codigo, CodigoSaida::ArquivosMantidos);
     EXPECT_EQ(resultado.mantidos.filter(kPasta + "\\SUB\\LIB.SO: ").size(), 1);
     EXPECT_EQ(Le(fora), "de outro programa");
 }
@@ -576,13 +581,13 @@ TEST_F(ManutencaoTest, PastaDoSistemaSemGravacao) {
     QFile::setPermissions(Sistema(), QFileDevice::Permissions(0x5555));
     {
         SemPrivilegios semPrivilegios;
-        EXPECT_EQ(Instalacao({}, VerificaInstalacao), csPastaSemGravacao);
-        EXPECT_EQ(Instalacao({}), csPastaSemGravacao);
+        EXPECT_EQ(Instalacao({}, VerificaInstalacao), CodigoSaida::PastaSemGravacao);
+        EXPECT_EQ(Instalacao({}), CodigoSaida::PastaSemGravacao);
         for (const LinhaComando::Modo modo :
              {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
               LinhaComando::Modo::Desinstala}) {
             const ResultadoManutencao resultado = Executa(modo);
-            EXPECT_EQ(resultado.codigo, csPastaSemGravacao);
+            EXPECT_EQ(resultado.codigo, CodigoSaida::PastaSemGravacao);
             EXPECT_TRUE(resultado.mensagem.startsWith(
                 "A pasta do sistema C:\\KORVA\\FALCIRA não pode ser gravada. Não foi possível "
                 "abrir o diário da instalação C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.diario: "))
@@ -608,7 +613,7 @@ TEST_F(ManutencaoTest, DriverDeOutraCopiaDoProgramaNaoEDeNinguem) {
     for (const LinhaComando::Modo modo :
          {LinhaComando::Modo::Repara, LinhaComando::Modo::Desinstala}) {
         const ResultadoManutencao resultado = Executa(modo);
-        EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+        EXPECT_EQ(resultado.codigo, CodigoSaida::Instalado) << resultado.mensagem.toStdString();
         EXPECT_FALSE(resultado.gravados.contains(driver));
         EXPECT_FALSE(resultado.removidos.contains(driver));
     }
@@ -625,7 +630,8 @@ TEST_F(ManutencaoTest, LinkACaminhoDaPastaDoSistema) {
     for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
                                           LinhaComando::Modo::Desinstala}) {
         const ResultadoManutencao resultado = Executa(modo);
-        EXPECT_EQ(resultado.codigo, csCaminhoNaoConfiavel) << resultado.mensagem.toStdString();
+        EXPECT_EQ(resultado.codigo, CodigoSaida::CaminhoNaoConfiavel)
+            << resultado.mensagem.toStdString();
         EXPECT_TRUE(resultado.mensagem.startsWith(
             "O caminho da pasta do sistema C:\\KORVA\\FALCIRA não é confiável: C:\\KORVA "))
             << resultado.mensagem.toStdString();
@@ -640,15 +646,15 @@ TEST_F(ManutencaoTest, LinkNoLugarDoDiarioPostoDeLado) {
     const QString alvo = raiz.grava("fora/alvo.txt", "de outro programa");
     ASSERT_TRUE(QFile::link(alvo, Sistema("KORVA_INSTALACAO.diario")));
     const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Repara);
-    EXPECT_EQ(resultado.codigo, csInstalado) << resultado.mensagem.toStdString();
+    EXPECT_EQ(resultado.codigo, CodigoSaida::Instalado) << resultado.mensagem.toStdString();
     EXPECT_EQ(Le(alvo), "de outro programa");
     EXPECT_TRUE(QFileInfo(Sistema("KORVA_INSTALACAO.diario.nao-confiavel")).isSymLink());
     EXPECT_FALSE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
 }
 
-// Each mode on a folder without a record: csSemRegistro, the folder named as Windows shows it,
-// nothing written; the program itself ends with that code and says so. A damaged record is no
-// record to act on either.
+// Each mode on a folder without a record: CodigoSaida::SemRegistro, the folder named as Windows
+// shows it, nothing written; the program itself ends with that code and says so. A damaged record
+// is no record to act on either.
 TEST_F(ManutencaoTest, PastaSemRegistro) {
     const struct {
         LinhaComando::Modo modo;
@@ -659,7 +665,7 @@ TEST_F(ManutencaoTest, PastaSemRegistro) {
     QDir().mkpath(Sistema());
     for (const auto &c : casos) {
         const ResultadoManutencao resultado = Executa(c.modo);
-        EXPECT_EQ(resultado.codigo, csSemRegistro) << c.opcao;
+        EXPECT_EQ(resultado.codigo, CodigoSaida::SemRegistro) << c.opcao;
         EXPECT_FALSE(resultado.alterado);
         EXPECT_TRUE(resultado.mensagem.contains("em C:\\KORVA\\FALCIRA (o arquivo "
                                                 "C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json"))
@@ -674,14 +680,14 @@ TEST_F(ManutencaoTest, PastaSemRegistro) {
         programa.start(QStringLiteral(KORVA_INSTALL_PROGRAMA),
                        {c.opcao, "--sistema", "falcira", "--unidade", "C"});
         ASSERT_TRUE(programa.waitForFinished(120000));
-        EXPECT_EQ(programa.exitCode(), csSemRegistro) << c.opcao;
+        EXPECT_EQ(programa.exitCode(), Numero(CodigoSaida::SemRegistro)) << c.opcao;
         EXPECT_TRUE(QString::fromLocal8Bit(programa.readAllStandardError())
                         .contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json"));
     }
 
     raiz.grava("c/KORVA/FALCIRA/KORVA_INSTALACAO.json", "{\"versao_esquema\": 1,");
     const ResultadoManutencao danificado = Executa(LinhaComando::Modo::Desinstala);
-    EXPECT_EQ(danificado.codigo, csErroInesperado);
+    EXPECT_EQ(danificado.codigo, CodigoSaida::ErroInesperado);
     EXPECT_TRUE(danificado.mensagem.contains("C:\\KORVA\\FALCIRA\\KORVA_INSTALACAO.json está "
                                              "danificado"))
         << danificado.mensagem.toStdString();

@@ -84,24 +84,26 @@ TEST(ExtracaoModulo, ResultadoDasEtapas) {
         bool concluida;
         CodigoSaida codigo;
     } casos[] = {
-        {"nada feito", {}, false, csCancelado},
-        {"fim alcançado", {{kEtapaPastas, csInstalado}}, true, csInstalado},
+        {"nada feito", {}, false, CodigoSaida::Cancelado},
+        {"fim alcançado", {{kEtapaPastas, CodigoSaida::Instalado}}, true, CodigoSaida::Instalado},
         {"falha e depois sucesso",
-         {{kEtapaConexao, csFalhaConexao}, {kEtapaConexao, csInstalado}},
+         {{kEtapaConexao, CodigoSaida::FalhaConexao}, {kEtapaConexao, CodigoSaida::Instalado}},
          false,
-         csCancelado},
+         CodigoSaida::Cancelado},
         {"sucesso e depois falha",
-         {{kEtapaConexao, csInstalado}, {kEtapaConexao, csFalhaConexao}},
+         {{kEtapaConexao, CodigoSaida::Instalado}, {kEtapaConexao, CodigoSaida::FalhaConexao}},
          true,
-         csFalhaConexao},
+         CodigoSaida::FalhaConexao},
         {"a etapa mais cedo",
-         {{EtapaModulo("A.EXE"), csFalhaModulo}, {kEtapaArquivos, csFalhaDescompactacao}},
+         {{EtapaModulo("A.EXE"), CodigoSaida::FalhaModulo},
+          {kEtapaArquivos, CodigoSaida::FalhaDescompactacao}},
          true,
-         csFalhaDescompactacao},
+         CodigoSaida::FalhaDescompactacao},
         {"um módulo refeito",
-         {{EtapaModulo("a.exe"), csFalhaModulo}, {EtapaModulo("A.EXE"), csInstalado}},
+         {{EtapaModulo("a.exe"), CodigoSaida::FalhaModulo},
+          {EtapaModulo("A.EXE"), CodigoSaida::Instalado}},
          true,
-         csInstalado},
+         CodigoSaida::Instalado},
     };
     for (const auto &c : casos) {
         ResultadoEtapas etapas;

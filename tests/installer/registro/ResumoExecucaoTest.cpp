@@ -73,8 +73,8 @@ protected:
     static void NovaExecucao(const QString &modo = "instalacao") {
         ResumoExecucao::Inicia(modo);
         RespostasInstalacao escolhas;
-        escolhas.sistema = edJoq;
-        escolhas.firebird = fb25;
+        escolhas.sistema = Edicao::Joq;
+        escolhas.firebird = GeracaoFirebird::Fb25;
         escolhas.unidade = QChar('D');
         escolhas.dllsAntigas = false;
         escolhas.modulos = QStringList{"PAINEL.EXE"};
@@ -82,7 +82,8 @@ protected:
     }
 
     // A run of the list: its result as Encerra wrote it.
-    QJsonObject Executa(const ListaOperacoes &operacoes, CodigoSaida codigo = csInstalado) {
+    QJsonObject Executa(const ListaOperacoes &operacoes,
+                        CodigoSaida codigo = CodigoSaida::Instalado) {
         Nada nada;
         RegistraExecucoes();
         ExecutaOperacoes(operacoes, nada);
@@ -187,7 +188,7 @@ TEST_F(ResumoExecucaoTest, FalhaNoMeioDesfazEInforma) {
     lista.push_back(std::make_unique<OpCriaPasta>("D:\\KORVA"));
     lista.push_back(std::make_unique<OpGravaArquivo>("D:\\KORVA\\A.INI", "a", true));
     lista.push_back(std::make_unique<OpGravaArquivo>("D:\\KORVA\\FALTA\\B.INI", "b", true));
-    const QJsonObject resultado = Executa(lista, csFalhaConexao);
+    const QJsonObject resultado = Executa(lista, CodigoSaida::FalhaConexao);
     const QJsonArray operacoes = resultado["operacoes"].toArray();
     ASSERT_EQ(operacoes.size(), 3);
     const char *esperados[] = {"concluida", "desfeita", "falhou"};
@@ -257,7 +258,7 @@ TEST_F(ResumoExecucaoTest, AtualizacaoListaCadaModuloUmaVez) {
     registro.modulos[0].versao = "1.1";
     GravaRegistro(kSistema, registro);
     ResumoExecucao::RegistraManutencao(true, {}, {{"PAINEL.EXE", "1.1", "1.0"}});
-    ResumoExecucao::Encerra(csInstalado, "fim", "D:\\log.txt", "D:\\resumo.json");
+    ResumoExecucao::Encerra(CodigoSaida::Instalado, "fim", "D:\\log.txt", "D:\\resumo.json");
     const QJsonArray modulos =
         QJsonDocument::fromJson(raiz.le("d/resumo.json")).object()["modulos"].toArray();
     ASSERT_EQ(modulos.size(), 1) << raiz.le("d/resumo.json").toStdString();
