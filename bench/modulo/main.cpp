@@ -62,7 +62,8 @@ enum class Tarefa {
 // The child, from drive B's "<nome>" folder, which holds KORVA_CLIENTE.INI naming the database.
 int NoFilho(const QString &nome, Tarefa tarefa) {
     korva::AplicacaoGravadora &gravadora = korva::InstalaGravadora();
-    const QString pasta = QString("%1:\\%2").arg(kUnidade, nome);
+    const korva::CaminhoWindows pasta(QString("%1:\\%2").arg(kUnidade, nome));
+    const korva::CaminhoWindows pastaExtracao(pasta.texto() + '\\');
     try {
         TDMServer modulo;
         TClientDataSet arquivo;
@@ -73,15 +74,14 @@ int NoFilho(const QString &nome, Tarefa tarefa) {
             ResumoExecucao::Inicia(QStringLiteral("bench"));
             RegistraExecucoes();
             const FimExtracao fim =
-                ExtraiModulo(modulo, arquivo, pasta + '\\', kModulo, [](const QString &) {});
+                ExtraiModulo(modulo, arquivo, pastaExtracao, kModulo, [](const QString &) {});
             if (!fim.completa())
                 throw korva::Erro(fim.falha);
             return 0;
         }
-        ExtracaoModulo extracao(pasta + '\\', kModulo);
+        ExtracaoModulo extracao(pastaExtracao, kModulo);
         if (tarefa == Tarefa::Baixa) {
-            arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
-                korva::NoHost(korva::CaminhoWindows(extracao.ArquivoZip())));
+            arquivo.FieldByName("ARQUIVO").SalvaEmArquivo(korva::NoHost(extracao.ArquivoZip()));
             Fases::Anota("process_CPU", Fases::CpuProcesso());
             Fases::Anota("main_thread_waiting_for_a_processor", Fases::EsperaEstaLinha());
             return 0;
@@ -167,8 +167,9 @@ int main(int argc, char **argv) {
         const QString nosso = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
         const auto configura = [&](const QString &nome) {
             return [&, nome] {
-                GravaArquivoConfiguracaoCliente(QString("%1:\\%2").arg(kUnidade, nome),
-                                                {"bench", "localhost", banco.arquivo()});
+                GravaArquivoConfiguracaoCliente(
+                    korva::CaminhoWindows(QString("%1:\\%2").arg(kUnidade, nome)),
+                    {"bench", "localhost", banco.arquivo()});
             };
         };
         Fases fases;

@@ -18,7 +18,7 @@ using namespace korva::fuzz;
 
 namespace {
 
-const QString kPasta = QStringLiteral("D:\\KORVA\\FALCIRA");
+const korva::CaminhoWindows kPasta(QStringLiteral("D:\\KORVA\\FALCIRA"));
 
 bool DentroDoSistema(const QString &caminho) {
     return korva::Abaixo(korva::CaminhoWindows(kPasta), korva::CaminhoWindows(caminho)) ||

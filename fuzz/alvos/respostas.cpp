@@ -11,15 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     const QString arquivo = GravaEntrada(QStringLiteral("respostas.ini"), Bytes(dados, tamanho));
     RespostasInstalacao respostas;
     try {
-        respostas = LeArquivoRespostas(arquivo);
+        respostas = LeArquivoRespostas(korva::CaminhoWindows(arquivo));
     } catch (const ErroRespostas &) {
         return 0;
     }
     const QString copia = PastaDoProcesso() + QStringLiteral("/gravadas.ini");
-    GravaArquivoRespostas(copia, respostas);
+    GravaArquivoRespostas(korva::CaminhoWindows(copia), respostas);
     RespostasInstalacao relidas;
     try {
-        relidas = LeArquivoRespostas(copia);
+        relidas = LeArquivoRespostas(korva::CaminhoWindows(copia));
     } catch (const ErroRespostas &e) {
         Falha("as respostas gravadas são relidas", e.mensagem());
     }

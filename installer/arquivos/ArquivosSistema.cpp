@@ -31,18 +31,23 @@ void AjustaFalcira(const korva::CaminhoLocal &dbxconnections, const QString &ser
 
 } // namespace
 
-QStringList PastasDoSistema(QChar unidade, Edicao edicao) {
-    const QString korva = QString(unidade) + ":\\KORVA";
-    const QString sistema = korva + '\\' + DadosDaEdicao(edicao).palavraPasta;
-    return {korva, sistema, sistema + "\\UPDATE", sistema + "\\LOG", sistema + "\\TEMP"};
+QList<korva::CaminhoWindows> PastasDoSistema(QChar unidade, Edicao edicao) {
+    const korva::CaminhoWindows sistema = PastaDoSistema(unidade, edicao);
+    return {korva::CaminhoWindows(QString(unidade) + ":\\KORVA"), sistema, sistema / "UPDATE",
+            sistema / "LOG", sistema / "TEMP"};
 }
 
-void AjustaConexoesEdicao(const QString &pastaSistema, Edicao edicao, GeracaoFirebird firebird,
-                          const QString &servidor, const QString &caminhoBanco) {
+korva::CaminhoWindows PastaDoSistema(QChar unidade, Edicao edicao) {
+    return korva::CaminhoWindows(QString(unidade) + ":\\KORVA") /
+           DadosDaEdicao(edicao).palavraPasta;
+}
+
+void AjustaConexoesEdicao(const korva::CaminhoWindows &pastaSistema, Edicao edicao,
+                          GeracaoFirebird firebird, const QString &servidor,
+                          const QString &caminhoBanco) {
     // Converted from the Windows path: an error names the file as the user knows it.
-    const korva::CaminhoWindows pasta(pastaSistema);
-    const korva::CaminhoLocal dbxconnections = korva::NoHost(pasta / "dbxconnections.ini");
-    const korva::CaminhoLocal conexoes = korva::NoHost(pasta / "CONEXOES.INI");
+    const korva::CaminhoLocal dbxconnections = korva::NoHost(pastaSistema / "dbxconnections.ini");
+    const korva::CaminhoLocal conexoes = korva::NoHost(pastaSistema / "CONEXOES.INI");
     const bool temDbx = QFileInfo(dbxconnections.texto()).isFile();
     switch (edicao) {
     case Edicao::Tondera:

@@ -22,13 +22,13 @@ bool TemQuebraDeLinha(const QString &texto) {
 
 } // namespace
 
-QString ArquivoConfiguracaoCliente(const QString &pastaSistema) {
-    return pastaSistema + "\\KORVA_CLIENTE.INI";
+korva::CaminhoWindows ArquivoConfiguracaoCliente(const korva::CaminhoWindows &pastaSistema) {
+    return pastaSistema / "KORVA_CLIENTE.INI";
 }
 
-std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSistema) {
-    const korva::CaminhoLocal arquivo =
-        korva::NoHost(korva::CaminhoWindows(ArquivoConfiguracaoCliente(pastaSistema)));
+std::optional<ConfiguracaoCliente>
+LeConfiguracaoCliente(const korva::CaminhoWindows &pastaSistema) {
+    const korva::CaminhoLocal arquivo = korva::NoHost(ArquivoConfiguracaoCliente(pastaSistema));
     if (!QFileInfo::exists(arquivo.texto()))
         return std::nullopt;
     const korva::ArquivoIni ini(arquivo);
@@ -36,16 +36,17 @@ std::optional<ConfiguracaoCliente> LeConfiguracaoCliente(const QString &pastaSis
                                ini.LeTexto(kSecao, "BANCO")};
 }
 
-void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
+void GravaArquivoConfiguracaoCliente(const korva::CaminhoWindows &pastaSistema,
                                      const ConfiguracaoCliente &configuracao) {
-    const QString arquivo = ArquivoConfiguracaoCliente(pastaSistema);
+    const korva::CaminhoWindows caminho = ArquivoConfiguracaoCliente(pastaSistema);
+    const QString &arquivo = caminho.texto();
     for (const QString *texto :
          {&configuracao.apelido, &configuracao.servidor, &configuracao.banco})
         if (TemQuebraDeLinha(*texto))
             throw korva::Erro(QString("O arquivo %1 não foi gravado: os campos da conexão não "
                                       "podem conter quebras de linha.")
                                   .arg(arquivo));
-    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(arquivo));
+    const korva::CaminhoLocal host = korva::NoHost(caminho);
     const QString login = korva::ArquivoIni(host).LeTexto(kSecao, "NOME_LOGIN");
 
     // The content a fresh file gets from the eight profile writes, in their order.
@@ -61,12 +62,12 @@ void GravaArquivoConfiguracaoCliente(const QString &pastaSistema,
     qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
 }
 
-bool ConectaBancoCliente(TDMServer &modulo, const QString &pastaSistema) {
+bool ConectaBancoCliente(TDMServer &modulo, const korva::CaminhoWindows &pastaSistema) {
     if (modulo.LocalConnectionCS.Connected())
         TFirebird::DesconectaBanco(modulo.SQLConnectionServer);
     gv_Database = "CARREGAR";
     const bool conectado = TFirebird::CriaConexao(modulo.SQLConnectionServer, "ISO8859_1", false,
-                                                  pastaSistema + '\\', true);
+                                                  pastaSistema.texto() + '\\', true);
     if (conectado)
         qCInfo(korvaInstalador).noquote() << "Conectado ao banco de dados:" << gv_Database;
     else

@@ -5,14 +5,14 @@
 
 #include <sys/stat.h>
 
-InventarioPasta::InventarioPasta(QString pastaHost)
-    : pasta(std::move(pastaHost)), antes(Le(pasta)) {}
+InventarioPasta::InventarioPasta(korva::CaminhoLocal pasta)
+    : pasta(std::move(pasta)), antes(Le(this->pasta)) {}
 
-QHash<QString, InventarioPasta::Marca> InventarioPasta::Le(const QString &pastaHost) {
+QHash<QString, InventarioPasta::Marca> InventarioPasta::Le(const korva::CaminhoLocal &pasta) {
     QHash<QString, Marca> marcas;
-    for (const QString &nome : QDir(pastaHost).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &nome : QDir(pasta.texto()).entryList(QDir::Files | QDir::Hidden)) {
         struct stat dados {};
-        if (::lstat(QFile::encodeName(pastaHost + '/' + nome).constData(), &dados) != 0)
+        if (::lstat((pasta / nome).nativo().constData(), &dados) != 0)
             continue;
         marcas.insert(nome, {quint64(dados.st_ino),
                              qint64(dados.st_ctim.tv_sec) * 1000000000 + dados.st_ctim.tv_nsec,

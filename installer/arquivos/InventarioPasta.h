@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,7 @@
 // another size.
 class InventarioPasta {
 public:
-    explicit InventarioPasta(QString pastaHost);
+    explicit InventarioPasta(korva::CaminhoLocal pasta);
 
     // Names of the files new or written since the inventory was taken, in name order.
     QStringList Gravados() const;
@@ -22,8 +24,8 @@ private:
         qint64 tamanho = 0;
         bool operator==(const Marca &) const = default;
     };
-    static QHash<QString, Marca> Le(const QString &pastaHost);
+    static QHash<QString, Marca> Le(const korva::CaminhoLocal &pasta);
 
-    QString pasta;
+    korva::CaminhoLocal pasta;
     QHash<QString, Marca> antes;
 };

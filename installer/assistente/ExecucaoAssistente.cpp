@@ -18,10 +18,10 @@ namespace {
 
 // Records the confirmed choices to the answer file; a failure is shown and logged, the
 // installation goes on.
-void GravaEscolhas(const QString &arquivo, const RespostasInstalacao &escolhas) {
+void GravaEscolhas(const korva::CaminhoWindows &arquivo, const RespostasInstalacao &escolhas) {
     korva::ExecutaEvento([&] {
         GravaArquivoRespostas(arquivo, escolhas);
-        qCInfo(korvaInstalador).noquote() << "Arquivo de respostas gravado:" << arquivo;
+        qCInfo(korvaInstalador).noquote() << "Arquivo de respostas gravado:" << arquivo.texto();
     });
 }
 
@@ -63,7 +63,7 @@ int ExecutaAssistente(const QStringList &argumentos) {
     TForm1 Form1;
     if (respostas != RespostasInstalacao())
         Form1.PreencheRespostas(respostas);
-    if (!linha.arquivoGravaRespostas.isEmpty())
+    if (!linha.arquivoGravaRespostas.vazio())
         QObject::connect(&Form1, &TForm1::Escolhas, [&](const RespostasInstalacao &escolhas) {
             GravaEscolhas(linha.arquivoGravaRespostas, escolhas);
         });

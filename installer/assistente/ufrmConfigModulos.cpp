@@ -165,8 +165,9 @@ ModeloModulos &Modelo(ModeloGrade *modelo) {
     return *static_cast<ModeloModulos *>(modelo);
 }
 
-void MostraInstaladas(ModeloGrade *modelo, const QString &pastaExtracao) {
-    Modelo(modelo).DefineInstaladas(VersoesInstaladas(pastaExtracao.chopped(1)));
+void MostraInstaladas(ModeloGrade *modelo, const QString &gv_PastaExtracao) {
+    Modelo(modelo).DefineInstaladas(
+        VersoesInstaladas(korva::CaminhoWindows(gv_PastaExtracao.chopped(1))));
 }
 
 } // namespace
@@ -287,7 +288,7 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
     try {
         modulo = ModuloAtual(*CDSModulos);
         RegistraEscolhaVersao(modulos, *modulo);
-        fim = ExtraiModulo(*DMServer, *CDSArquivo, gv_PastaExtracao, *modulo,
+        fim = ExtraiModulo(*DMServer, *CDSArquivo, korva::CaminhoWindows(gv_PastaExtracao), *modulo,
                            [](const QString &texto) { AtualizaProcessando(texto); });
     } catch (...) {
         termina();
@@ -299,7 +300,7 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
     // The installation writes its record on the result; the column reads it then.
     emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
     MostraInstaladas(DSModulos, gv_PastaExtracao);
-    InformaFimExtracao(fim, gv_PastaExtracao);
+    InformaFimExtracao(fim, korva::CaminhoWindows(gv_PastaExtracao));
 }
 
 bool TFrmConfigModulos::ConfirmaVersao(const Modulo &escolhido) const {

@@ -439,7 +439,7 @@ SelecaoSistema TForm1::Selecao() const {
 }
 
 void TForm1::CarregaConfiguracaoConexao() {
-    if (const auto configuracao = LeConfiguracaoCliente(gv_PastaSistema)) {
+    if (const auto configuracao = LeConfiguracaoCliente(korva::CaminhoWindows(gv_PastaSistema))) {
         ZK_TextEdit_ApelidoConexao->setText(configuracao->apelido);
         ZK_TextEdit_NomeServidorBD->setText(configuracao->servidor);
         ZK_TextEdit_CaminhoBD->setText(configuracao->banco);

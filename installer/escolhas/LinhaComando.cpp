@@ -208,15 +208,15 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos) {
             if (nome != Modulo && valores.size() > 1)
                 throw ErroRespostas(QString("A opção --%1 foi dada mais de uma vez.").arg(nome));
             if (nome == kRespostas)
-                linha.arquivoRespostas = valores.first();
+                linha.arquivoRespostas = korva::CaminhoWindows(valores.first());
             else if (nome == kResumoJson)
-                linha.resumoJson = valores.first();
+                linha.resumoJson = korva::CaminhoWindows(valores.first());
             else if (nome == kLog)
-                linha.arquivoLog = valores.first();
+                linha.arquivoLog = korva::CaminhoWindows(valores.first());
             else if (nome == kUsuarioAtalhos)
                 linha.usuarioAtalhos = valores.first();
             else if (nome == kGravaRespostas)
-                linha.arquivoGravaRespostas = valores.first();
+                linha.arquivoGravaRespostas = korva::CaminhoWindows(valores.first());
             else
                 for (const QString &valor : valores)
                     DefineResposta(linha.respostas, nome, valor);
@@ -244,21 +244,21 @@ LinhaComando InterpretaLinhaComando(const QStringList &argumentos) {
             QString("As opções %1 não podem ser usadas juntas.").arg(modosDados.join(", ")));
     if (linha.permiteVersaoAnterior && linha.modo != LinhaComando::Modo::Atualiza)
         throw ErroRespostas("--permite-versao-anterior só vale com --atualiza.");
-    if (linha.modo != LinhaComando::Modo::Instala && !linha.arquivoGravaRespostas.isEmpty())
+    if (linha.modo != LinhaComando::Modo::Instala && !linha.arquivoGravaRespostas.vazio())
         throw ErroRespostas(QString("--grava-respostas grava as escolhas de uma execução com "
                                     "janelas; não combina com %1.")
                                 .arg(modosDados.first()));
 
-    if (linha.silencioso && !linha.arquivoGravaRespostas.isEmpty())
+    if (linha.silencioso && !linha.arquivoGravaRespostas.vazio())
         throw ErroRespostas("--grava-respostas grava as escolhas de uma execução com janelas; "
                             "não combina com --silencioso.");
-    if (parser.isSet(kRespostas) && linha.arquivoRespostas.trimmed().isEmpty())
+    if (parser.isSet(kRespostas) && linha.arquivoRespostas.texto().trimmed().isEmpty())
         throw ErroRespostas("--respostas: falta o nome do arquivo.");
-    if (parser.isSet(kGravaRespostas) && linha.arquivoGravaRespostas.trimmed().isEmpty())
+    if (parser.isSet(kGravaRespostas) && linha.arquivoGravaRespostas.texto().trimmed().isEmpty())
         throw ErroRespostas("--grava-respostas: falta o nome do arquivo.");
-    for (const auto &[opcao, valor] :
-         {std::pair{kResumoJson, linha.resumoJson}, std::pair{kLog, linha.arquivoLog},
-          std::pair{kUsuarioAtalhos, linha.usuarioAtalhos}})
+    for (const auto &[opcao, valor] : {std::pair{kResumoJson, linha.resumoJson.texto()},
+                                       std::pair{kLog, linha.arquivoLog.texto()},
+                                       std::pair{kUsuarioAtalhos, linha.usuarioAtalhos}})
         if (parser.isSet(opcao) && valor.trimmed().isEmpty())
             throw ErroRespostas(QString("--%1: falta o valor.").arg(opcao));
     return linha;

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "installer/escolhas/RespostasInstalacao.h"
+#include "platform/Caminho.h"
 
 #include <QString>
 #include <QStringList>
 
 // What the command line of KORVA_INSTALL asks for.
 struct LinhaComando {
-    RespostasInstalacao respostas; // the answers given as options
-    bool silencioso = false;       // install without any window
-    QString arquivoRespostas;      // --respostas: answers to replay (as given)
-    QString arquivoGravaRespostas; // --grava-respostas: where to record this run's answers
+    RespostasInstalacao respostas;          // the answers given as options
+    bool silencioso = false;                // install without any window
+    korva::CaminhoWindows arquivoRespostas; // --respostas: answers to replay (as given)
+    korva::CaminhoWindows
+        arquivoGravaRespostas; // --grava-respostas: where to record this run's answers
     bool ajuda = false;
     bool versao = false;
 
@@ -18,8 +20,9 @@ struct LinhaComando {
     // work on an installed system folder without any window.
     enum class Modo { Instala, Verifica, Atualiza, Repara, Desinstala };
     Modo modo = Modo::Instala;
-    QString resumoJson; // --resumo-json: where the run's JSON result goes ("-": stdout)
-    QString arquivoLog; // --log: the install log's path instead of <system>\LOG
+    korva::CaminhoWindows
+        resumoJson; // --resumo-json: where the run's JSON result goes ("-": stdout)
+    korva::CaminhoWindows arquivoLog;   // --log: the install log's path instead of <system>\LOG
     bool permiteVersaoAnterior = false; // --permite-versao-anterior (with --atualiza)
     QString usuarioAtalhos;             // --usuario-atalhos: whose desktop receives the launchers
 

@@ -158,13 +158,14 @@ RespostasInstalacao Sobrepoe(const RespostasInstalacao &base,
     return r;
 }
 
-RespostasInstalacao LeArquivoRespostas(const QString &caminho) {
+RespostasInstalacao LeArquivoRespostas(const korva::CaminhoWindows &arquivo) {
+    const QString &caminho = arquivo.texto();
     const auto erro = [&](const QString &motivo) {
         return ErroRespostas(QString("Arquivo de respostas %1: %2").arg(caminho, motivo));
     };
     korva::CaminhoLocal host;
     try {
-        host = korva::NoHost(korva::CaminhoWindows(caminho));
+        host = korva::NoHost(arquivo);
     } catch (const korva::Erro &e) {
         throw erro(e.mensagem());
     }
@@ -205,10 +206,11 @@ RespostasInstalacao LeArquivoRespostas(const QString &caminho) {
     return respostas;
 }
 
-void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &r) {
+void GravaArquivoRespostas(const korva::CaminhoWindows &destino, const RespostasInstalacao &r) {
     // Streamed into a fresh file that takes the name only when complete: a value that cannot
     // be written leaves the file as it was.
-    korva::GravadorArquivo arquivo(korva::NoHost(korva::CaminhoWindows(caminho)));
+    const QString &caminho = destino.texto();
+    korva::GravadorArquivo arquivo(korva::NoHost(destino));
     const auto linha = [&](const QString &texto) {
         arquivo.escreve(korva::ParaCp1252(texto) + "\r\n");
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/Edicoes.h"
+#include "platform/Caminho.h"
 #include "platform/Erro.h"
 #include "platform/assinatura/PoliticaAssinatura.h"
 
@@ -66,5 +67,6 @@ RespostasInstalacao Sobrepoe(const RespostasInstalacao &base,
 // key or a bad value. Writing replaces the file as a whole; raises korva::Erro when it cannot.
 // The path is the text given on the command line: a host path, or a Windows path on a drive
 // of the drive table; messages name it as given.
-RespostasInstalacao LeArquivoRespostas(const QString &caminho);
-void GravaArquivoRespostas(const QString &caminho, const RespostasInstalacao &respostas);
+RespostasInstalacao LeArquivoRespostas(const korva::CaminhoWindows &caminho);
+void GravaArquivoRespostas(const korva::CaminhoWindows &caminho,
+                           const RespostasInstalacao &respostas);

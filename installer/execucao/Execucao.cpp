@@ -24,7 +24,7 @@ using namespace resposta;
 
 namespace {
 
-QString gv_DestinoResultado; // --resumo-json of the run: where its result goes
+korva::CaminhoWindows gv_DestinoResultado; // --resumo-json of the run: where its result goes
 LinhaComando::Modo gv_Modo = LinhaComando::Modo::Instala; // what the run does
 
 // The answers with the selection as resolved: what the run's result and record name.
@@ -71,13 +71,13 @@ void Escreve(std::FILE *saida, const QString &texto) {
 }
 
 // A result file that could not be written at the end is refused before anything changes.
-void ConfereDestinoResultado(const QString &destino) {
-    if (destino.isEmpty() || destino == "-")
+void ConfereDestinoResultado(const korva::CaminhoWindows &destino) {
+    if (destino.vazio() || destino.texto() == "-")
         return;
     if (const auto falha = OpGravaArquivo(destino, QByteArray(), false).verifica())
         throw ErroRespostas(
             QString("O resultado da execução (--resumo-json) não pode ser gravado em %1: %2.")
-                .arg(destino, *falha));
+                .arg(destino.texto(), *falha));
 }
 
 // The run without windows that the arguments ask for, from the command line to the last step:
@@ -119,7 +119,7 @@ RespostasInstalacao RespostasDaExecucao(const LinhaComando &linha) {
         throw ErroRespostas(erro.mensagem());
     }
     ConfereDestinoResultado(linha.resumoJson); // so is a result that could not be written
-    const RespostasInstalacao doArquivo = linha.arquivoRespostas.isEmpty()
+    const RespostasInstalacao doArquivo = linha.arquivoRespostas.vazio()
                                               ? RespostasInstalacao()
                                               : LeArquivoRespostas(linha.arquivoRespostas);
     const RespostasInstalacao respostas = Sobrepoe(doArquivo, linha.respostas);
@@ -133,7 +133,7 @@ void IniciaLog(bool ecoNaSaidaDeErros) {
     LogInstalacao::RegistraSegredo(TSQLConnection::SenhaAdministrador());
     ResumoExecucao::Inicia(DescricaoDoModo(LinhaComando::Modo::Instala).nome);
     RegistraExecucoes();
-    gv_DestinoResultado.clear();
+    gv_DestinoResultado = {};
     gv_Modo = LinhaComando::Modo::Instala;
 }
 
@@ -141,7 +141,7 @@ void DefineSaidas(const LinhaComando &linha) {
     ResumoExecucao::Inicia(DescricaoDoModo(linha.modo).nome);
     gv_DestinoResultado = linha.resumoJson;
     gv_Modo = linha.modo;
-    if (!linha.arquivoLog.isEmpty())
+    if (!linha.arquivoLog.vazio())
         LogInstalacao::DefineArquivo(linha.arquivoLog);
 }
 

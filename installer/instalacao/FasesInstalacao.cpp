@@ -15,8 +15,8 @@ void FasesInstalacao::Confirma(const RespostasInstalacao &escolhas) {
     ResumoExecucao::DefineEscolhas(escolhas);
 }
 
-QString FasesInstalacao::PastaSistema() const {
-    return diario ? diario->PastaSistema() : QString();
+korva::CaminhoWindows FasesInstalacao::PastaSistema() const {
+    return diario ? diario->PastaSistema() : korva::CaminhoWindows();
 }
 
 void FasesInstalacao::Anota(const QString &etapa, CodigoSaida resultado) {
@@ -25,7 +25,7 @@ void FasesInstalacao::Anota(const QString &etapa, CodigoSaida resultado) {
         ResumoExecucao::AtualizaRegistro();
 }
 
-bool FasesInstalacao::TravaPasta(const QString &pastaSistema) {
+bool FasesInstalacao::TravaPasta(const korva::CaminhoWindows &pastaSistema) {
     if (diario)
         return true;
     CodigoSaida falha = CodigoSaida::Instalado;
@@ -42,7 +42,8 @@ FasesInstalacao::Seguinte FasesInstalacao::PreparaSistema(const SelecaoSistema &
                                                           QString &gv_PastaSistema) {
     // Another folder than the one held (another edition or drive): the folder left behind has
     // its record written already, each phase wrote it, and its journal goes.
-    if (PastaSistema() != PastasDoSistema(selecao.unidade, selecao.edicao).value(1))
+    const korva::CaminhoWindows pasta = PastaDoSistema(selecao.unidade, selecao.edicao);
+    if (PastaSistema() != pasta)
         diario.reset();
     bool completo = false;
     if (!CaminhoDoSistemaConfiavel(selecao)) {
@@ -51,13 +52,12 @@ FasesInstalacao::Seguinte FasesInstalacao::PreparaSistema(const SelecaoSistema &
     }
     try {
         const bool pastas = CriaPastasDoSistema(selecao, acompanhamento, gv_PastaSistema);
-        etapas.Registra(kEtapaPastas,
-                        pastas ? CodigoSaida::Instalado : CodigoSaida::PastaNaoCriada);
-        if (!pastas || !TravaPasta(gv_PastaSistema))
+        etapas.Registra(kEtapaPastas, pastas ? CodigoSaida::Instalado : CodigoSaida::PastaNaoCriada);
+        if (!pastas || !TravaPasta(pasta))
             return Seguinte::Encerrada;
         ResumoExecucao::AtualizaRegistro();
-        completo = DescompactaArquivosDoSistema(gv_PastaSistema, selecao, servidor, caminhoBanco,
-                                                acompanhamento);
+        completo =
+            DescompactaArquivosDoSistema(pasta, selecao, servidor, caminhoBanco, acompanhamento);
     } catch (...) {
         Anota(kEtapaArquivos, CodigoSaida::FalhaDescompactacao);
         throw;

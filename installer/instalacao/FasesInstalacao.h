@@ -68,10 +68,10 @@ public:
     // The exit code so far (see ResultadoEtapas).
     CodigoSaida Codigo() const { return etapas.Codigo(); }
     // The system folder whose journal is held; empty before one.
-    QString PastaSistema() const;
+    korva::CaminhoWindows PastaSistema() const;
 
 private:
-    bool TravaPasta(const QString &pastaSistema);
+    bool TravaPasta(const korva::CaminhoWindows &pastaSistema);
     // Notes the phase's outcome and writes the record of what the run left so far.
     void Anota(const QString &etapa, CodigoSaida resultado);
 

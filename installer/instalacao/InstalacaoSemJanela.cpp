@@ -25,7 +25,8 @@ public:
 
 // The connection page's alias: the one given, else the one the page would load from an
 // existing KORVA_CLIENTE.INI, else the edition's name.
-QString ApelidoDaConexao(const EscolhasInstalacao &escolhas, const QString &pastaSistema) {
+QString ApelidoDaConexao(const EscolhasInstalacao &escolhas,
+                         const korva::CaminhoWindows &pastaSistema) {
     if (escolhas.apelido)
         return *escolhas.apelido;
     const auto existente = LeConfiguracaoCliente(pastaSistema);
@@ -76,7 +77,7 @@ QList<Modulo> ModulosEscolhidos(const EscolhasInstalacao &escolhas, const QList<
 // The connection page (KORVA_CLIENTE.INI written, the connection made) and the module page
 // (every module asked for tried, each with the page's messages).
 void ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, FasesInstalacao &fases) {
-    const QString pasta = fases.PastaSistema();
+    const korva::CaminhoWindows pasta = fases.PastaSistema();
     gv_Database.clear();
     TDMServer servidor;
     DMServer = &servidor;
@@ -100,7 +101,7 @@ void ConectaEExtraiModulos(const EscolhasInstalacao &escolhas, FasesInstalacao &
     if (!lida)
         return;
     TClientDataSet CDSArquivo;
-    const QString pastaExtracao = pasta + '\\';
+    const korva::CaminhoWindows pastaExtracao(pasta.texto() + '\\');
     for (const Modulo &modulo : ModulosEscolhidos(escolhas, lista, fases)) {
         // As on the module page: an error outside the unpacking is the standard error box.
         FimExtracao fim;

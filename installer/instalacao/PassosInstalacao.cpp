@@ -44,24 +44,24 @@ bool ExecutaLista(const ListaOperacoes &operacoes, ObservadorOperacoes &observad
 // exist.
 class ProgressoPastas : public ObservadorOperacoes {
 public:
-    ProgressoPastas(const QStringList &pastas, AcompanhamentoPassos &acompanhamento,
-                    QString &gv_PastaSistema)
+    ProgressoPastas(const QList<korva::CaminhoWindows> &pastas,
+                    AcompanhamentoPassos &acompanhamento, QString &gv_PastaSistema)
         : pastas(pastas), acompanhamento(acompanhamento), gv_PastaSistema(gv_PastaSistema) {}
     void Inicia(std::size_t indice, const Operacao &) override {
-        acompanhamento.MostraPasta(pastas[qsizetype(indice)]);
+        acompanhamento.MostraPasta(pastas[qsizetype(indice)].texto());
         korva::Application().ProcessMessages();
     }
     void Conclui(std::size_t indice, const Operacao &) override {
-        qCInfo(korvaInstalador).noquote() << "Pasta pronta:" << pastas[qsizetype(indice)];
+        qCInfo(korvaInstalador).noquote() << "Pasta pronta:" << pastas[qsizetype(indice)].texto();
         if (indice == 3) // <system folder>\LOG: the install log has its place now
             LogInstalacao::DefinePastaSistema(pastas[1]);
         korva::Application().Sleep(500);
         if (indice == 1)
-            gv_PastaSistema = pastas[1];
+            gv_PastaSistema = pastas[1].texto();
     }
 
 private:
-    const QStringList &pastas;
+    const QList<korva::CaminhoWindows> &pastas;
     AcompanhamentoPassos &acompanhamento;
     QString &gv_PastaSistema;
 };
@@ -72,14 +72,14 @@ AcompanhamentoPassos::~AcompanhamentoPassos() = default;
 
 ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao) {
     ListaOperacoes operacoes;
-    for (const QString &pasta : PastasDoSistema(selecao.unidade, selecao.edicao))
+    for (const korva::CaminhoWindows &pasta : PastasDoSistema(selecao.unidade, selecao.edicao))
         operacoes.push_back(std::make_unique<OpCriaPasta>(pasta));
     return operacoes;
 }
 
-ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+ListaOperacoes OperacoesRuntime(const korva::CaminhoWindows &pastaSistema, const QString &recurso,
                                 const QString &arquivoZip) {
-    const QString zip = pastaSistema + '\\' + arquivoZip;
+    const korva::CaminhoWindows zip = pastaSistema / arquivoZip;
     const QByteArrayView bytes = korva::Recurso(recurso);
     ListaOperacoes operacoes;
     operacoes.push_back(std::make_unique<OpGravaArquivo>(
@@ -90,7 +90,7 @@ ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recu
     return operacoes;
 }
 
-ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const korva::CaminhoWindows &pastaSistema,
                                 const ConfiguracaoCliente &configuracao) {
     ListaOperacoes operacoes;
     operacoes.push_back(std::make_unique<OpGravaConfiguracaoCliente>(pastaSistema, configuracao));
@@ -102,7 +102,7 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
                          QString &gv_PastaSistema) {
     acompanhamento.MostraPasta(QString());
     gv_PastaSistema = DadosDaEdicao(selecao.edicao).palavraPasta;
-    const QStringList pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
+    const QList<korva::CaminhoWindows> pastas = PastasDoSistema(selecao.unidade, selecao.edicao);
     const ListaOperacoes operacoes = OperacoesPastas(selecao);
     ProgressoPastas progresso(pastas, acompanhamento, gv_PastaSistema);
     if (ExecutaOperacoes(operacoes, progresso).completo)
@@ -115,8 +115,9 @@ bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &ac
     return false;
 }
 
-bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSistema &selecao,
-                                  const QString &servidor, const QString &caminhoBanco,
+bool DescompactaArquivosDoSistema(const korva::CaminhoWindows &pastaSistema,
+                                  const SelecaoSistema &selecao, const QString &servidor,
+                                  const QString &caminhoBanco,
                                   AcompanhamentoPassos &acompanhamento) {
     acompanhamento.MostraAcao(kDescompactando);
     acompanhamento.MostraPasta("Arquivos.zip");
@@ -124,11 +125,10 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 
     ObservadorOperacoes semProgresso; // the labels follow whole archives
     bool completo = true;
-    const QString antigo = pastaSistema + "\\antigo.zip";
-    if (selecao.dllsAntigas &&
-        QFileInfo::exists(korva::NoHost(korva::CaminhoWindows(antigo)).texto())) {
+    const korva::CaminhoWindows antigo = pastaSistema / "antigo.zip";
+    if (selecao.dllsAntigas && QFileInfo::exists(korva::NoHost(antigo).texto())) {
         qCInfo(korvaInstalador).noquote()
-            << antigo << "já existe: os arquivos do sistema antigo não são extraídos";
+            << antigo.texto() << "já existe: os arquivos do sistema antigo não são extraídos";
     } else if (selecao.dllsAntigas) {
         completo = ExecutaLista(OperacoesRuntime(pastaSistema, "ARQ_ZIP_ANTIGO", "antigo.zip"),
                                 semProgresso, 1);
@@ -150,9 +150,8 @@ bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSist
 }
 
 bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao) {
-    const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
     try {
-        RecusaLinkAtePastaSistema(pasta);
+        RecusaLinkAtePastaSistema(PastaDoSistema(selecao.unidade, selecao.edicao));
         return true;
     } catch (const ErroDiario &erro) {
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
@@ -162,7 +161,8 @@ bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao) {
     }
 }
 
-std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha) {
+std::unique_ptr<Diario> TravaPastaDoSistema(const korva::CaminhoWindows &pastaSistema,
+                                            CodigoSaida &falha) {
     try {
         return Diario::Abre(pastaSistema);
     } catch (const ErroDiario &erro) {
@@ -174,7 +174,7 @@ std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoS
     }
 }
 
-bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
+bool ConectaSistema(TDMServer &servidor, const korva::CaminhoWindows &pastaSistema,
                     const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador) {
     return ExecutaLista(OperacoesConexao(servidor, pastaSistema, configuracao), observador, 1);
 }

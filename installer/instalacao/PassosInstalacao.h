@@ -24,13 +24,13 @@ public:
 
 // The lists of operations an installation runs, the same for both modes (and for a check of
 // what a run would do): the folder tree of the edition on the drive (PastasDoSistema), one
-// folder each; a runtime archive resource written into the system folder (a Windows path text),
-// unpacked there and deleted, its writing undone when the unpacking fails, so that the archive
-// goes also then; the connection: KORVA_CLIENTE.INI written, then the server module connected.
+// folder each; a runtime archive resource written into the system folder, unpacked there and
+// deleted, its writing undone when the unpacking fails, so that the archive goes also then; the
+// connection: KORVA_CLIENTE.INI written, then the server module connected.
 ListaOperacoes OperacoesPastas(const SelecaoSistema &selecao);
-ListaOperacoes OperacoesRuntime(const QString &pastaSistema, const QString &recurso,
+ListaOperacoes OperacoesRuntime(const korva::CaminhoWindows &pastaSistema, const QString &recurso,
                                 const QString &arquivoZip);
-ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema,
+ListaOperacoes OperacoesConexao(TDMServer &servidor, const korva::CaminhoWindows &pastaSistema,
                                 const ConfiguracaoCliente &configuracao);
 
 // The folder tree of the edition on the drive, one folder at a time: its path shown, one pass
@@ -41,15 +41,16 @@ ListaOperacoes OperacoesConexao(TDMServer &servidor, const QString &pastaSistema
 bool CriaPastasDoSistema(const SelecaoSistema &selecao, AcompanhamentoPassos &acompanhamento,
                          QString &gv_PastaSistema);
 
-// The runtime archives into the system folder (a Windows path text): the old-generation
+// The runtime archives into the system folder: the old-generation
 // archive when asked for and no antigo.zip is there (written, unpacked, deleted, then the
 // connection files adjusted for the edition with servidor and caminhoBanco, the connection
 // page's fields as they stand), then the current archive (written, unpacked, deleted also on
 // failure) and the database driver copied beside the program when missing there. Every file
 // written is logged. An unpacking failure has shown its own message; answers true when every
 // archive written was unpacked. Raises korva::Erro when an archive cannot be written.
-bool DescompactaArquivosDoSistema(const QString &pastaSistema, const SelecaoSistema &selecao,
-                                  const QString &servidor, const QString &caminhoBanco,
+bool DescompactaArquivosDoSistema(const korva::CaminhoWindows &pastaSistema,
+                                  const SelecaoSistema &selecao, const QString &servidor,
+                                  const QString &caminhoBanco,
                                   AcompanhamentoPassos &acompanhamento);
 
 // Whether the system folder of the selection is reached from its drive's root without a link
@@ -61,11 +62,12 @@ bool CaminhoDoSistemaConfiavel(const SelecaoSistema &selecao);
 // killed run left first. When another run holds it, or the folder cannot be written or trusted,
 // shows (and logs) why and answers nothing: the run ends with the code set in falha
 // (CodigoSaida::EmExecucao, CodigoSaida::PastaSemGravacao, CodigoSaida::CaminhoNaoConfiavel).
-std::unique_ptr<Diario> TravaPastaDoSistema(const QString &pastaSistema, CodigoSaida &falha);
+std::unique_ptr<Diario> TravaPastaDoSistema(const korva::CaminhoWindows &pastaSistema,
+                                            CodigoSaida &falha);
 
 // The connection: KORVA_CLIENTE.INI of the system folder written with the configuration, then
 // the server module connected to the database it names, each an operation reported to the
 // observer. Raises the error of a file that cannot be written; false when the connection
 // failed (the connection factory has shown why).
-bool ConectaSistema(TDMServer &servidor, const QString &pastaSistema,
+bool ConectaSistema(TDMServer &servidor, const korva::CaminhoWindows &pastaSistema,
                     const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador);

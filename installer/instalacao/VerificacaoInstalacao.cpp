@@ -26,16 +26,17 @@ struct Runtime {
 };
 
 // Why a file of the folder could not be written (a folder in its place, no permission).
-std::optional<QString> FalhaAoGravar(const QString &arquivo) {
+std::optional<QString> FalhaAoGravar(const korva::CaminhoWindows &arquivo) {
     return OpGravaArquivo(arquivo, QByteArray(), false).verifica();
 }
 
 // The first entry of the archive that could not be unpacked into the folder (stored paths are
 // ignored, as the extraction does).
-std::optional<QString> FalhaAoDescompactar(const QString &pasta, const QStringList &nomes) {
+std::optional<QString> FalhaAoDescompactar(const korva::CaminhoWindows &pasta,
+                                           const QStringList &nomes) {
     for (const QString &nome : nomes)
         if (!nome.endsWith('/'))
-            if (auto falha = FalhaAoGravar(pasta + '\\' + nome.section('/', -1)))
+            if (auto falha = FalhaAoGravar(pasta / nome.section('/', -1)))
                 return falha;
     return std::nullopt;
 }
@@ -50,8 +51,9 @@ QString PastaExistente(const QString &host) {
 
 // The recorded files that differ from the disk, each logged and listed in the result: a
 // repair would write them again. A record that cannot be read is said so; the run would go on.
-void ConfereArquivosRegistrados(const QString &pastaSistema) {
-    const QString descricao = "Conferir os arquivos do registro " + CaminhoRegistro(pastaSistema);
+void ConfereArquivosRegistrados(const korva::CaminhoWindows &pastaSistema) {
+    const QString descricao =
+        "Conferir os arquivos do registro " + CaminhoRegistro(pastaSistema).texto();
     QString motivo;
     try {
         const auto registro = LeRegistro(pastaSistema);
@@ -99,13 +101,13 @@ public:
 CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     const SelecaoSistema &selecao = escolhas.selecao;
     Preflight preflight;
-    const QString pastaSistema = PastasDoSistema(selecao.unidade, selecao.edicao).value(1);
+    const korva::CaminhoWindows pastaSistema = PastaDoSistema(selecao.unidade, selecao.edicao);
     // A check writes nothing, so it never takes the journal nor undoes what it tells.
-    const QString diario = Diario::Caminho(pastaSistema);
+    const QString diario = Diario::Caminho(pastaSistema).texto();
     QString motivo;
     switch (Diario::Consulta(pastaSistema, &motivo)) {
     case Diario::Estado::Recusada:
-        preflight.Registra("Abrir a pasta do sistema " + pastaSistema, motivo,
+        preflight.Registra("Abrir a pasta do sistema " + pastaSistema.texto(), motivo,
                            CodigoSaida::CaminhoNaoConfiavel);
         return preflight.codigo;
     case Diario::Estado::NaoConfiavel:
@@ -132,27 +134,24 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     ConfereArquivosRegistrados(pastaSistema);
     // The folder operations an installation runs, each checked.
     for (const auto &operacao : OperacoesPastas(selecao))
-        preflight.Registra(operacao->Descricao(), operacao->verifica(),
-                           CodigoSaida::PastaNaoCriada);
+        preflight.Registra(operacao->Descricao(), operacao->verifica(), CodigoSaida::PastaNaoCriada);
     // Then the run takes the journal: a system folder it cannot write ends it there.
     if (preflight.codigo == CodigoSaida::Instalado)
         if (const auto falha = Diario::FalhaAoAbrir(pastaSistema)) {
-            preflight.Registra("Abrir o diário da instalação " + diario, falha,
-                               CodigoSaida::PastaSemGravacao);
+            preflight.Registra("Abrir o diário da instalação " + diario, falha, CodigoSaida::PastaSemGravacao);
             return preflight.codigo;
         }
 
     // The runtime archives are written into the system folder, unpacked there and deleted.
     QList<Runtime> runtime;
     if (selecao.dllsAntigas &&
-        !QFileInfo::exists(
-            korva::NoHost(korva::CaminhoWindows(pastaSistema) / "antigo.zip").texto()))
+        !QFileInfo::exists(korva::NoHost(pastaSistema / "antigo.zip").texto()))
         runtime << Runtime{"ARQ_ZIP_ANTIGO", "antigo.zip"};
     runtime << Runtime{"ARQ_ZIP_NOVO", "novo.zip"};
     qint64 necessario = 0;
     for (const Runtime &r : std::as_const(runtime)) {
         const QByteArrayView bytes = korva::Recurso(r.recurso);
-        const OpGravaArquivo operacao(pastaSistema + '\\' + r.arquivo,
+        const OpGravaArquivo operacao(pastaSistema / r.arquivo,
                                       QByteArray::fromRawData(bytes.data(), bytes.size()), false);
         const auto declarado = ConteudoDeclarado(bytes);
         preflight.Registra(
@@ -164,7 +163,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
             CodigoSaida::FalhaDescompactacao);
         if (!declarado)
             continue;
-        preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema),
+        preflight.Registra(QString("Descompactar %1 em %2").arg(r.arquivo, pastaSistema.texto()),
                            FalhaAoDescompactar(pastaSistema, declarado->nomes),
                            CodigoSaida::FalhaDescompactacao);
         necessario += bytes.size() + qint64(declarado->tamanho);
@@ -172,8 +171,8 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
 
     qint64 modulos = 0;
     if (selecao.firebird == GeracaoFirebird::Fb25) {
-        const QString cliente = ArquivoConfiguracaoCliente(pastaSistema);
-        preflight.Registra("Gravar o arquivo " + cliente, FalhaAoGravar(cliente),
+        const korva::CaminhoWindows cliente = ArquivoConfiguracaoCliente(pastaSistema);
+        preflight.Registra("Gravar o arquivo " + cliente.texto(), FalhaAoGravar(cliente),
                            CodigoSaida::FalhaConexao);
         const VerificacoesBanco banco = VerificaBanco(escolhas.servidor, escolhas.banco,
                                                       escolhas.modulos, escolhas.todosModulos);
@@ -191,8 +190,7 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     // Free space of the file system that receives the system folder: the runtime files first,
     // then the modules' archives (their contents are known only once downloaded).
     try {
-        const korva::CaminhoLocal host(
-            PastaExistente(korva::NoHost(korva::CaminhoWindows(pastaSistema)).texto()));
+        const korva::CaminhoLocal host(PastaExistente(korva::NoHost(pastaSistema).texto()));
         const auto livre = korva::EspacoLivre(host);
         const auto falta = [&](qint64 bytes) -> std::optional<QString> {
             if (!livre || *livre >= std::uint64_t(bytes))

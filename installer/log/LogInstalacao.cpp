@@ -25,8 +25,8 @@ struct Estado {
     QtMessageHandler anterior = nullptr;
     QStringList linhas; // every line of the run, in order
     QStringList segredos;
-    QString pastaSistema; // Windows path text of the folder whose LOG holds the file
-    QString arquivoDado;  // the file the run named instead of <system folder>\LOG
+    korva::CaminhoWindows pastaSistema; // the folder whose LOG holds the file
+    korva::CaminhoWindows arquivoDado;  // the file the run named instead of <system folder>\LOG
     int descritor = -1;
 };
 
@@ -107,20 +107,25 @@ void Manipulador(QtMsgType tipo, const QMessageLogContext &contexto, const QStri
         std::fputs((linha + '\n').toLocal8Bit().constData(), stderr);
 }
 
-// Opens the file of a Windows path text or host path and writes every line so far into it;
-// answers false, said on standard error, when it cannot be opened.
-bool AbreArquivo(Estado &e, const QString &arquivo) {
+// The log's file inside a system folder.
+korva::CaminhoWindows ArquivoNaPasta(const korva::CaminhoWindows &pastaSistema) {
+    return pastaSistema / "LOG" / kNomeArquivo;
+}
+
+// Opens the file and writes every line so far into it; answers false, said on standard error,
+// when it cannot be opened.
+bool AbreArquivo(Estado &e, const korva::CaminhoWindows &arquivo) {
     int descritor = -1;
     QString motivo;
     try {
-        descritor = AbreParaAcrescentar(korva::NoHost(korva::CaminhoWindows(arquivo)));
+        descritor = AbreParaAcrescentar(korva::NoHost(arquivo));
         motivo = QString::fromLocal8Bit(std::strerror(errno));
     } catch (const korva::Erro &erro) {
         motivo = erro.mensagem();
     }
     if (descritor < 0) {
         AvisaNaSaidaDeErros(QString("Não foi possível abrir o registro da instalação %1 (%2).")
-                                .arg(arquivo, motivo));
+                                .arg(arquivo.texto(), motivo));
         return false;
     }
     if (e.descritor >= 0)
@@ -145,8 +150,8 @@ void Inicia(bool ecoNaSaidaDeErros) {
         e.descritor = -1;
         e.linhas.clear();
         e.segredos.clear();
-        e.pastaSistema.clear();
-        e.arquivoDado.clear();
+        e.pastaSistema = {};
+        e.arquivoDado = {};
         e.eco = ecoNaSaidaDeErros;
     }
     const QtMessageHandler anterior = qInstallMessageHandler(Manipulador);
@@ -154,22 +159,21 @@ void Inicia(bool ecoNaSaidaDeErros) {
         e.anterior = anterior;
 }
 
-void DefinePastaSistema(const QString &pastaSistema) {
+void DefinePastaSistema(const korva::CaminhoWindows &pastaSistema) {
     Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
-    if (!e.arquivoDado.isEmpty() ||
-        (pastaSistema.compare(e.pastaSistema, Qt::CaseInsensitive) == 0 && e.descritor >= 0))
+    if (!e.arquivoDado.vazio() || (pastaSistema == e.pastaSistema && e.descritor >= 0))
         return;
-    if (AbreArquivo(e, pastaSistema + "\\LOG\\" + kNomeArquivo))
+    if (AbreArquivo(e, ArquivoNaPasta(pastaSistema)))
         e.pastaSistema = pastaSistema;
 }
 
-void DefineArquivo(const QString &arquivo) {
+void DefineArquivo(const korva::CaminhoWindows &arquivo) {
     Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
     if (AbreArquivo(e, arquivo)) {
         e.arquivoDado = arquivo;
-        e.pastaSistema.clear();
+        e.pastaSistema = {};
     }
 }
 
@@ -183,10 +187,10 @@ void RegistraSegredo(const QString &segredo) {
 QString Local() {
     Estado &e = EstadoAtual();
     QMutexLocker trava(&e.mutex);
-    if (e.descritor >= 0 && !e.arquivoDado.isEmpty())
-        return e.arquivoDado;
+    if (e.descritor >= 0 && !e.arquivoDado.vazio())
+        return e.arquivoDado.texto();
     if (e.descritor >= 0)
-        return e.pastaSistema + "\\LOG\\" + kNomeArquivo;
+        return ArquivoNaPasta(e.pastaSistema).texto();
     return PastaReserva() + '/' + kNomeArquivo;
 }
 
@@ -202,8 +206,8 @@ void Encerra() {
         ::close(e.descritor);
     e.descritor = -1;
     e.linhas.clear();
-    e.pastaSistema.clear();
-    e.arquivoDado.clear();
+    e.pastaSistema = {};
+    e.arquivoDado = {};
     qInstallMessageHandler(e.anterior);
     e.anterior = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QString>
 
 // The install log, UTF-8 with LF line ends: it is read on this machine, by people and tools.
@@ -13,15 +15,15 @@ namespace LogInstalacao {
 // Installs the message handler; with ecoNaSaidaDeErros every line also goes to standard error.
 // Starts a new run: lines, secrets and file of an earlier run in the same process are dropped.
 void Inicia(bool ecoNaSaidaDeErros);
-// The LOG folder of the system folder (a Windows path text) exists: the file is opened there
+// The LOG folder of the system folder exists: the file is opened there
 // and receives every line of the run so far. A new system folder (another edition after
 // "Voltar") gets the whole run too. A file that cannot be opened is reported on standard error
 // and the lines stay in memory.
-void DefinePastaSistema(const QString &pastaSistema);
-// The log goes to this file (--log: a Windows path text or a host path) from now on, with every
+void DefinePastaSistema(const korva::CaminhoWindows &pastaSistema);
+// The log goes to this file (--log: a Windows path, or a host path) from now on, with every
 // line of the run so far, and never to a system folder's LOG. A file that cannot be opened is
 // reported on standard error and the lines go where they would have gone.
-void DefineArquivo(const QString &arquivo);
+void DefineArquivo(const korva::CaminhoWindows &arquivo);
 // A text that must never be written (a password): replaced by "********" in every line.
 void RegistraSegredo(const QString &segredo);
 // Where the lines are: the file of DefineArquivo, else the Windows path of the log file; when no

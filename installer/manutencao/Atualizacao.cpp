@@ -19,20 +19,21 @@ void AtualizaArquivosDoPrograma(InstalacaoRegistrada &instalacao, ResultadoManut
     const LocaisRegistrados locais(instalacao.pasta);
     const QList<ArquivoRegistrado> arquivos = instalacao.registro.arquivos;
     for (const ArquivoRegistrado &registrado : arquivos) {
-        const auto origem = programa.Origem(registrado.caminho);
+        const korva::CaminhoWindows caminho(registrado.caminho);
+        const auto origem = programa.Origem(caminho);
         if (!origem || ArquivoConfiguracao(registrado.caminho) ||
-            programa.Sha256(registrado.caminho) == registrado.sha256)
+            programa.Sha256(caminho) == registrado.sha256)
             continue;
         if (const auto divergente = ConfereArquivo(locais, registrado);
             divergente && divergente->estado != ArquivoDivergente::Estado::Ausente) {
-            resultado.Mantido(registrado.caminho,
+            resultado.Mantido(caminho,
                               divergente->estado != ArquivoDivergente::Estado::Alterado
                                   ? divergente->motivo
                                   : "foi alterado depois da instalação e não foi substituído "
                                     "pela versão deste programa");
             continue;
         }
-        programa.Grava(registrado.caminho, kAtualizaPrograma, instalacao, resultado);
+        programa.Grava(caminho, kAtualizaPrograma, instalacao, resultado);
     }
     if (resultado.alterado)
         instalacao.registro.versaoPrograma =

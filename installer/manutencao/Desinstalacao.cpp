@@ -99,8 +99,8 @@ struct Alvo {
 };
 
 // The Windows path of a folder of the system tree inside the folder above it.
-CaminhoInterno NomeAbaixo(const QString &pasta, const QString &dentro) {
-    return *korva::Abaixo(CaminhoWindows(pasta), CaminhoWindows(dentro));
+CaminhoInterno NomeAbaixo(const CaminhoWindows &pasta, const CaminhoWindows &dentro) {
+    return *korva::Abaixo(pasta, dentro);
 }
 
 // The end of an uninstall once every recorded file is gone: the record put aside in
@@ -108,25 +108,24 @@ CaminhoInterno NomeAbaixo(const QString &pasta, const QString &dentro) {
 // system folder removed when empty (the tree's own folders first), then the mark and
 // <drive>:\KORVA when empty; each folder reached from the drive's root without a link. Answers
 // the folders removed; raises korva::Erro when the record cannot be put aside.
-QStringList RemoveArvore(const QStringList &arvore, bool comRegistro) {
-    const QString raiz = arvore.at(0).left(2) + '\\';
-    const PastaAberta korva = PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)));
+QList<CaminhoWindows> RemoveArvore(const QList<CaminhoWindows> &arvore, bool comRegistro) {
+    const CaminhoWindows raiz(arvore.at(0).texto().left(2) + '\\');
+    const PastaAberta korva = PastaAberta::DaUnidade(arvore.at(0));
     const CaminhoInterno sistema = NomeAbaixo(arvore.at(0), arvore.at(1));
     const CaminhoInterno marca = MarcaDesinstalacao(sistema);
     if (comRegistro)
         if (const int erro = korva.Renomeia(sistema / "KORVA_INSTALACAO.json", marca))
             throw korva::Erro(
                 QString("Não foi possível remover o registro da instalação %1: %2")
-                    .arg(CaminhoRegistro(arvore.at(1)), korva::MotivoErroSistema(erro)));
-    QStringList removidas;
-    for (const QString &pasta : arvore.mid(2))
+                    .arg(CaminhoRegistro(arvore.at(1)).texto(), korva::MotivoErroSistema(erro)));
+    QList<CaminhoWindows> removidas;
+    for (const CaminhoWindows &pasta : arvore.mid(2))
         if (korva.ApagaPasta(NomeAbaixo(arvore.at(0), pasta)) == 0)
             removidas << pasta;
     if (korva.ApagaPasta(sistema) == 0)
         removidas << arvore.at(1);
     korva.Apaga(marca);
-    if (PastaAberta::DaUnidade(CaminhoWindows(raiz)).ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) ==
-        0)
+    if (PastaAberta::DaUnidade(raiz).ApagaPasta(NomeAbaixo(raiz, arvore.at(0))) == 0)
         removidas << arvore.at(0);
     return removidas;
 }
@@ -161,19 +160,19 @@ public:
         // and ends the work; the folder holds nothing of this run then.
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
-        const QStringList removidas = RemoveArvore(Arvore(), true);
+        const QList<CaminhoWindows> removidas = RemoveArvore(Arvore(), true);
         qCInfo(korvaInstalador).noquote()
-            << "Registro da instalação removido:" << CaminhoRegistro(instalacao.pasta);
+            << "Registro da instalação removido:" << CaminhoRegistro(instalacao.pasta).texto();
         instalacao.registroRemovido = true;
         resultado.alterado = true;
-        for (const QString &pasta : removidas)
-            Removido(pasta);
+        for (const CaminhoWindows &pasta : removidas)
+            Removido(pasta.texto());
     }
 
 private:
     // The system tree: <drive>:\KORVA, the system folder, its UPDATE, LOG and TEMP.
-    QStringList Arvore() const {
-        return PastasDoSistema(instalacao.pasta.at(0), instalacao.edicao);
+    QList<CaminhoWindows> Arvore() const {
+        return PastasDoSistema(instalacao.pasta.texto().at(0), instalacao.edicao);
     }
 
     // Every recorded file, then each module's launcher.
@@ -186,17 +185,17 @@ private:
         }
         for (const ModuloRegistrado &m : instalacao.registro.modulos) {
             for (const QString &arquivo : m.arquivos) {
-                const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo);
+                const QString caminho = CaminhoDoModulo(instalacao.pasta, arquivo).texto();
                 const ArquivoRegistrado semResumo{caminho, 0, QString(), QString()};
                 if (!vistos.contains(caminho.toLower()))
                     alvos << Alvo{caminho, ConfereSha256(semResumo), semResumo, std::nullopt};
             }
             if (!m.atalho.isEmpty() && !vistos.contains(m.atalho.toLower()))
-                alvos << Alvo{m.atalho,
-                              ConfereAtalho(korva::NoHost(CaminhoWindows(CaminhoDoModulo(
-                                                              instalacao.pasta, m.programa)))
-                                                .texto()),
-                              std::nullopt, m};
+                alvos << Alvo{
+                    m.atalho,
+                    ConfereAtalho(
+                        korva::NoHost(CaminhoDoModulo(instalacao.pasta, m.programa)).texto()),
+                    std::nullopt, m};
         }
         return alvos;
     }
@@ -206,7 +205,7 @@ private:
         try {
             local = locais.De(alvo.caminho);
         } catch (const korva::Erro &erro) {
-            resultado.Mantido(alvo.caminho, erro.mensagem());
+            resultado.Mantido(CaminhoWindows(alvo.caminho), erro.mensagem());
             return false;
         }
         if (local->tipo == LocalRegistrado::Tipo::Programa ||
@@ -216,7 +215,8 @@ private:
             return true;
         }
         if (alvo.arquivo && alvo.arquivo->sha256.isEmpty()) {
-            resultado.Mantido(alvo.caminho, "o registro não guarda o SHA-256 do arquivo instalado");
+            resultado.Mantido(CaminhoWindows(alvo.caminho),
+                              "o registro não guarda o SHA-256 do arquivo instalado");
             return false;
         }
         const Desfecho desfecho = RemoveArquivo(*local, alvo.confere);
@@ -231,15 +231,17 @@ private:
             qCInfo(korvaInstalador).noquote() << "Arquivo já ausente:" << local->caminho;
             return true;
         case Remocao::Link:
-            resultado.Mantido(alvo.caminho, "há um link nesse caminho, não o arquivo instalado");
+            resultado.Mantido(CaminhoWindows(alvo.caminho),
+                              "há um link nesse caminho, não o arquivo instalado");
             return false;
         case Remocao::Alterado:
-            resultado.Mantido(alvo.caminho, "foi alterado depois da instalação");
+            resultado.Mantido(CaminhoWindows(alvo.caminho), "foi alterado depois da instalação");
             return false;
         case Remocao::Falhou:
             break;
         }
-        resultado.Mantido(alvo.caminho, "não pôde ser removido: " + desfecho.detalhe);
+        resultado.Mantido(CaminhoWindows(alvo.caminho),
+                          "não pôde ser removido: " + desfecho.detalhe);
         return false;
     }
 
@@ -254,8 +256,8 @@ private:
                     if (original.programa == m.programa &&
                         std::any_of(original.arquivos.cbegin(), original.arquivos.cend(),
                                     [&](const QString &arquivo) {
-                                        return CaminhoDoModulo(instalacao.pasta, arquivo)
-                                                   .compare(alvo.caminho, Qt::CaseInsensitive) == 0;
+                                        return CaminhoDoModulo(instalacao.pasta, arquivo) ==
+                                               CaminhoWindows(alvo.caminho);
                                     }))
                         m.arquivos << alvo.caminho;
         }
@@ -264,7 +266,7 @@ private:
     // The folders inside the system folder that held removed files and the system tree's own,
     // deepest first, each removed when empty.
     void RemovePastas() {
-        for (const QString &pasta : Arvore().mid(2))
+        for (const CaminhoWindows &pasta : Arvore().mid(2))
             pastas.insert(NomeAbaixo(instalacao.pasta, pasta).texto());
         QList<CaminhoInterno> lista;
         for (const QString &pasta : std::as_const(pastas))
@@ -292,25 +294,25 @@ private:
 // What an uninstall killed after it put the record aside leaves: its mark beside the system
 // folder, every recorded file already gone (a kept one would have kept the record). Finished
 // here; false without the mark: there is no installation to remove.
-bool TerminaDesinstalacaoInterrompida(const QString &pastaSistema, Edicao edicao) {
-    const QStringList arvore = PastasDoSistema(pastaSistema.at(0), edicao);
+bool TerminaDesinstalacaoInterrompida(const CaminhoWindows &pastaSistema, Edicao edicao) {
+    const QList<CaminhoWindows> arvore = PastasDoSistema(pastaSistema.texto().at(0), edicao);
     struct stat dados {};
     try {
-        if (PastaAberta::DaUnidade(CaminhoWindows(arvore.at(0)))
+        if (PastaAberta::DaUnidade(arvore.at(0))
                     .Estado(MarcaDesinstalacao(NomeAbaixo(arvore.at(0), arvore.at(1))), dados) !=
                 0 ||
             !S_ISREG(dados.st_mode))
             return false;
         if (Diario *diario = Diario::Atual())
             diario->RemoveArquivo();
-        for (const QString &pasta : RemoveArvore(arvore, false))
-            qCInfo(korvaInstalador).noquote() << "Removido:" << pasta;
+        for (const CaminhoWindows &pasta : RemoveArvore(arvore, false))
+            qCInfo(korvaInstalador).noquote() << "Removido:" << pasta.texto();
     } catch (const korva::Erro &) {
         return false; // no <drive>:\KORVA to hold a mark
     }
     qCInfo(korvaInstalador).noquote()
         << "Desinstalação interrompida concluída: o registro já havia sido removido de"
-        << pastaSistema;
+        << pastaSistema.texto();
     return true;
 }
 

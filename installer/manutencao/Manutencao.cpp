@@ -34,17 +34,17 @@ void ResultadoManutencao::Falha(CodigoSaida falha) {
         codigo = falha;
 }
 
-void ResultadoManutencao::Gravado(const QString &caminho) {
+void ResultadoManutencao::Gravado(const korva::CaminhoWindows &caminho) {
     alterado = true;
-    if (!listadosGravados.contains(korva::CaminhoWindows(caminho))) {
-        listadosGravados.insert(korva::CaminhoWindows(caminho));
+    if (!listadosGravados.contains(caminho)) {
+        listadosGravados.insert(caminho);
         gravados << caminho;
     }
 }
 
-void ResultadoManutencao::Mantido(const QString &caminho, const QString &motivo) {
-    mantidos << caminho + ": " + motivo;
-    qCWarning(korvaInstalador).noquote() << "Arquivo mantido:" << caminho + ':' << motivo;
+void ResultadoManutencao::Mantido(const korva::CaminhoWindows &caminho, const QString &motivo) {
+    mantidos << caminho.texto() + ": " + motivo;
+    qCWarning(korvaInstalador).noquote() << "Arquivo mantido:" << caminho.texto() + ':' << motivo;
     Falha(CodigoSaida::ArquivosMantidos);
 }
 
@@ -58,16 +58,16 @@ void ResultadoManutencao::Conclui(const QString &texto) {
 
 namespace {
 
-void NaoHaRegistro(const QString &pasta, const QString &opcao, ResultadoManutencao &resultado) {
+void NaoHaRegistro(const korva::CaminhoWindows &pasta, const QString &opcao,
+                   ResultadoManutencao &resultado) {
     resultado.codigo = CodigoSaida::SemRegistro;
     resultado.mensagem = QString("Não há registro de instalação do sistema em %1 (o arquivo %2 "
                                  "não existe): instale o sistema nessa pasta antes de usar --%3.")
-                             .arg(pasta, CaminhoRegistro(pasta), opcao);
+                             .arg(pasta.texto(), CaminhoRegistro(pasta).texto(), opcao);
 }
 
-// The installation the answers name, its record read; nothing (CodigoSaida::SemRegistro) without
-// one.
-std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao edicao,
+// The installation the answers name, its record read; nothing (CodigoSaida::SemRegistro) without one.
+std::optional<InstalacaoRegistrada> LeInstalacao(const korva::CaminhoWindows &pasta, Edicao edicao,
                                                  const QString &opcao,
                                                  ResultadoManutencao &resultado) {
     const auto registro = LeRegistro(pasta);
@@ -81,13 +81,12 @@ std::optional<InstalacaoRegistrada> LeInstalacao(const QString &pasta, Edicao ed
     instalacao.registro = *registro;
     // The record is the run's own to write or remove, never one of the files it checks.
     instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
-        return a.caminho.compare(CaminhoRegistro(pasta), Qt::CaseInsensitive) == 0;
+        return korva::CaminhoWindows(a.caminho) == CaminhoRegistro(pasta);
     });
-    instalacao.firebird =
-        registro->cliente == "1.5" ? GeracaoFirebird::Fb15 : GeracaoFirebird::Fb25;
+    instalacao.firebird = registro->cliente == "1.5" ? GeracaoFirebird::Fb15 : GeracaoFirebird::Fb25;
     qCInfo(korvaInstalador).noquote()
         << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
-               .arg(CaminhoRegistro(pasta))
+               .arg(CaminhoRegistro(pasta).texto())
                .arg(registro->arquivos.size())
                .arg(registro->modulos.size());
     return instalacao;
@@ -100,19 +99,19 @@ void AnotaNoRegistro(const InstalacaoRegistrada &instalacao) {
 }
 
 // Where ArquivosDoPrograma unpacks: <system folder>\\TEMP.
-QString PastaTemporaria(const QString &pastaSistema) {
-    return korva::NoHost(korva::CaminhoWindows(pastaSistema) / "TEMP").texto();
+QString PastaTemporaria(const korva::CaminhoWindows &pastaSistema) {
+    return korva::NoHost(pastaSistema / "TEMP").texto();
 }
 
 // The template of ArquivosDoPrograma's private folder, in TEMP, made when missing. A link in
 // TEMP's place is never followed.
-QString ModeloPastaPrograma(const QString &pastaSistema) {
+QString ModeloPastaPrograma(const korva::CaminhoWindows &pastaSistema) {
     const QString temp = PastaTemporaria(pastaSistema);
     if (QFileInfo(temp).isSymLink())
         throw ErroArquivosDoPrograma(
             QString("A pasta %1\\TEMP é um link: os arquivos do programa não são descompactados "
                     "através dele.")
-                .arg(pastaSistema));
+                .arg(pastaSistema.texto()));
     QDir().mkpath(temp);
     return QDir(temp).filePath("programa-XXXXXX");
 }
@@ -120,7 +119,7 @@ QString ModeloPastaPrograma(const QString &pastaSistema) {
 // The private folders of ArquivosDoPrograma that a killed run left: the run that holds the
 // journal removes them, whether it unpacks the program's files itself or not; never through a
 // link in TEMP's place.
-void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
+void ApagaPastasProgramaDeixadas(const korva::CaminhoWindows &pastaSistema) {
     const QString caminho = PastaTemporaria(pastaSistema);
     if (QFileInfo(caminho).isSymLink())
         return;
@@ -132,20 +131,19 @@ void ApagaPastasProgramaDeixadas(const QString &pastaSistema) {
 
 } // namespace
 
-void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &opcao,
-                         ResultadoManutencao &resultado,
-                         const std::function<void(InstalacaoRegistrada &)> &trabalho,
-                         const std::function<bool(const QString &, Edicao)> &terminaSemRegistro) {
+void ExecutaNaInstalacao(
+    const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
+    const std::function<void(InstalacaoRegistrada &)> &trabalho,
+    const std::function<bool(const korva::CaminhoWindows &, Edicao)> &terminaSemRegistro) {
     try {
         const SelecaoSistema selecao = ResolveSelecao(respostas);
-        const QString pasta = PastasDoSistema(selecao.unidade, selecao.edicao).at(1);
+        const korva::CaminhoWindows pasta = PastaDoSistema(selecao.unidade, selecao.edicao);
         struct stat dados {};
         std::unique_ptr<Diario> diario;
         try {
             // No link on the way, whether the folder is there or not.
             RecusaLinkAtePastaSistema(pasta);
-            if (::lstat(korva::NoHost(korva::CaminhoWindows(pasta)).nativo().constData(), &dados) !=
-                0) {
+            if (::lstat(korva::NoHost(pasta).nativo().constData(), &dados) != 0) {
                 if (!terminaSemRegistro || !terminaSemRegistro(pasta, selecao.edicao))
                     NaoHaRegistro(pasta, opcao, resultado);
                 return;
@@ -188,7 +186,7 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
         if (!instalacao->registroRemovido && instalacao->registro != antes) {
             GravaRegistro(instalacao->pasta, instalacao->registro);
             qCInfo(korvaInstalador).noquote()
-                << "Registro da instalação gravado:" << CaminhoRegistro(instalacao->pasta);
+                << "Registro da instalação gravado:" << CaminhoRegistro(instalacao->pasta).texto();
         }
     } catch (const ErroRespostas &) {
         throw;
@@ -200,7 +198,7 @@ void ExecutaNaInstalacao(const RespostasInstalacao &respostas, const QString &op
 
 bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
                       ResultadoManutencao &resultado) {
-    const QString &pasta = instalacao.pasta;
+    const korva::CaminhoWindows &pasta = instalacao.pasta;
     const auto existente = LeConfiguracaoCliente(pasta);
     ConfiguracaoCliente configuracao = existente.value_or(ConfiguracaoCliente{});
     if (respostas.apelido)
@@ -214,7 +212,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
     const bool mudou = !existente || existente->apelido != configuracao.apelido ||
                        existente->servidor != configuracao.servidor ||
                        existente->banco != configuracao.banco;
-    const QString arquivo = ArquivoConfiguracaoCliente(pasta);
+    const korva::CaminhoWindows arquivo = ArquivoConfiguracaoCliente(pasta);
     if (!mudou)
         return true;
     if (const auto vazio = PrimeiroCampoVazio(configuracao)) {
@@ -222,7 +220,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
         resultado.mensagem =
             QString("Não há conexão completa com o banco de dados em %1: %2 Informe "
                     "--servidor e --banco.")
-                .arg(arquivo, vazio->mensagem);
+                .arg(arquivo.texto(), vazio->mensagem);
         qCCritical(korvaInstalador).noquote() << resultado.mensagem;
         return false;
     }
@@ -234,7 +232,7 @@ bool GravaConexaoDada(const RespostasInstalacao &respostas, InstalacaoRegistrada
         qCCritical(korvaInstalador).noquote() << erro.mensagem();
         return false;
     }
-    instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo));
+    instalacao.registro.RegistraArquivo(ResumoArquivo(arquivo, "Gravar " + arquivo.texto()));
     AnotaNoRegistro(instalacao);
     resultado.Gravado(arquivo);
     return true;
@@ -244,13 +242,13 @@ bool ConectaManutencao(TDMServer &servidor, const RespostasInstalacao &respostas
                        InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
     if (!GravaConexaoDada(respostas, instalacao, resultado))
         return false;
-    const QString arquivo = ArquivoConfiguracaoCliente(instalacao.pasta);
+    const korva::CaminhoWindows arquivo = ArquivoConfiguracaoCliente(instalacao.pasta);
     gv_Database.clear();
     if (ConectaBancoCliente(servidor, instalacao.pasta))
         return true;
     resultado.Falha(CodigoSaida::FalhaConexao);
     resultado.mensagem =
-        QString("Não foi possível conectar ao banco de dados indicado em %1.").arg(arquivo);
+        QString("Não foi possível conectar ao banco de dados indicado em %1.").arg(arquivo.texto());
     return false;
 }
 
@@ -286,8 +284,8 @@ void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QStri
     QList<ArquivoRegistrado> resumos;
     for (const QString &caminho : extraido.arquivos) {
         // The extraction took the digests of the files it wrote while it wrote them.
-        resumos << ResumoArquivo(caminho, operacao, feito.resumos.De(caminho));
         const korva::CaminhoWindows chave(caminho);
+        resumos << ResumoArquivo(chave, operacao, feito.resumos.De(chave));
         if (!listados.contains(chave)) {
             listados.insert(chave);
             anotado.arquivos << caminho;
@@ -311,10 +309,11 @@ void AnotaModulo(RegistroInstalacao &registro, const Modulo &modulo, const QStri
 
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) {
-    const QString &pasta = instalacao.pasta;
+    const korva::CaminhoWindows &pasta = instalacao.pasta;
     TClientDataSet cdsArquivo;
     ListaOperacoes operacoes = OperacoesModulo(
-        servidor, cdsArquivo, pasta + '\\', modulo, [](const QString &) {}, FalhaModulo::Desfaz);
+        servidor, cdsArquivo, korva::CaminhoWindows(pasta.texto() + '\\'), modulo,
+        [](const QString &) {}, FalhaModulo::Desfaz);
     // The record that lists the module ends the module's list: a failure, or a kill before the
     // list ends, undoes the module and its entry together, and the next run finds the module to
     // extract again. Nothing of the module is kept without its entry, nor the entry without it.
@@ -344,7 +343,7 @@ bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString
     }
     instalacao.registro = registro;
     for (const QString &caminho : fim.modulo->arquivos)
-        resultado.Gravado(caminho);
+        resultado.Gravado(korva::CaminhoWindows(caminho));
     return true;
 }
 
@@ -367,12 +366,12 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
     : pastaSistema(instalacao.pasta), pasta(ModeloPastaPrograma(instalacao.pasta)) {
     if (!pasta.isValid()) {
         const int erro = errno; // of the folder that could not be made
-        throw ErroArquivosDoPrograma(korva::MensagemErroSistema("criar uma pasta temporária em",
-                                                                instalacao.pasta + "\\TEMP", erro));
+        throw ErroArquivosDoPrograma(korva::MensagemErroSistema(
+            "criar uma pasta temporária em", (instalacao.pasta / "TEMP").texto(), erro));
     }
     // The private folder as the user knows it, for the messages.
     const korva::CaminhoWindows privada =
-        korva::CaminhoWindows(pastaSistema) / "TEMP" / QFileInfo(pasta.path()).fileName();
+        pastaSistema / "TEMP" / QFileInfo(pasta.path()).fileName();
     const auto descompacta = [&](const QString &recurso) {
         const korva::CaminhoLocal zip = korva::NoHost(privada / (recurso + ".zip"));
         korva::GravaRecurso(recurso, zip);
@@ -383,32 +382,33 @@ ArquivosDoPrograma::ArquivosDoPrograma(const InstalacaoRegistrada &instalacao)
     };
     ArquivosDoProgramaPor([&] {
         descompacta("ARQ_ZIP_ANTIGO");
-        AjustaConexoesEdicao(pasta.path(), instalacao.edicao, instalacao.firebird, QString(),
-                             QString());
+        AjustaConexoesEdicao(korva::CaminhoWindows(pasta.path()), instalacao.edicao,
+                             instalacao.firebird, QString(), QString());
         descompacta("ARQ_ZIP_NOVO");
     });
     for (const QString &nome : QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden))
         nomes.insert(nome.toLower(), nome);
 }
 
-void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
+void ArquivosDoPrograma::Grava(const korva::CaminhoWindows &caminho, const QString &operacao,
                                InstalacaoRegistrada &instalacao,
                                ResultadoManutencao &resultado) const {
     // Written at the name the system folder holds (its letter case resolved beneath it), never
     // through the recorded text.
-    QString destino;
+    korva::CaminhoWindows destino;
     ArquivosDoProgramaPor([&] {
-        destino = LocaisRegistrados(pastaSistema).De(caminho).caminho;
-        QFile origem(*Origem(caminho));
+        destino =
+            korva::CaminhoWindows(LocaisRegistrados(pastaSistema).De(caminho.texto()).caminho);
+        QFile origem(Origem(caminho)->texto());
         if (!origem.open(QIODevice::ReadOnly))
             throw korva::Erro(QString("Não foi possível ler o arquivo do programa para %1: %2")
-                                  .arg(destino, origem.errorString()));
+                                  .arg(destino.texto(), origem.errorString()));
         const QByteArray conteudo = origem.readAll();
         // The file and the record that lists it, one list through the runner: a kill before
         // both are written undoes both, so the next run finds the file to write again.
         const RegistroInstalacao antes = instalacao.registro;
         instalacao.registro.RegistraArquivo(
-            {destino, conteudo.size(), korva::Sha256(conteudo), operacao});
+            {destino.texto(), conteudo.size(), korva::Sha256(conteudo), operacao});
         ListaOperacoes operacoes;
         operacoes.push_back(std::make_unique<OpGravaArquivo>(destino, conteudo, true));
         operacoes.push_back(std::make_unique<OpGravaArquivo>(
@@ -423,17 +423,17 @@ void ArquivosDoPrograma::Grava(const QString &caminho, const QString &operacao,
     resultado.Gravado(destino);
 }
 
-std::optional<QString> ArquivosDoPrograma::Origem(const QString &caminho) const {
-    const auto interno =
-        korva::Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho));
+std::optional<korva::CaminhoLocal>
+ArquivosDoPrograma::Origem(const korva::CaminhoWindows &caminho) const {
+    const auto interno = korva::Abaixo(pastaSistema, caminho);
     if (!interno || interno->nomes().size() != 1)
         return std::nullopt;
     const auto achado = nomes.constFind(interno->nome().toLower());
     if (achado == nomes.cend())
         return std::nullopt;
-    return pasta.filePath(*achado);
+    return korva::CaminhoLocal(pasta.filePath(*achado));
 }
 
-QString ArquivosDoPrograma::Sha256(const QString &caminho) const {
-    return ResumoArquivo(*Origem(caminho), QString()).sha256;
+QString ArquivosDoPrograma::Sha256(const korva::CaminhoWindows &caminho) const {
+    return ResumoArquivo(korva::CaminhoWindows(Origem(caminho)->texto()), QString()).sha256;
 }

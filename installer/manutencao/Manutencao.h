@@ -23,15 +23,15 @@ class TDMServer;
 struct Modulo;
 
 // The runs that work on an installed system folder without any window (--atualiza, --repara,
-// --desinstala): what they share. Paths are Windows path texts unless said otherwise.
+// --desinstala): what they share.
 
 // How a maintenance run ended, for the exit code, the log and the JSON result.
 struct ResultadoManutencao {
     CodigoSaida codigo = CodigoSaida::Instalado;
-    bool alterado = false; // something on disk or in the record changed
-    QStringList gravados;  // files written (rewritten, repaired, extracted)
-    QStringList removidos; // files and folders removed
-    QStringList mantidos;  // "<path>: <why it was kept>"
+    bool alterado = false;                 // something on disk or in the record changed
+    QList<korva::CaminhoWindows> gravados; // files written (rewritten, repaired, extracted)
+    QStringList removidos;                 // files and folders removed
+    QStringList mantidos;                  // "<path>: <why it was kept>"
     QList<ModuloAlterado> modulos;
     QString mensagem; // the run's outcome in one Portuguese sentence
 
@@ -39,10 +39,9 @@ struct ResultadoManutencao {
     // follow the order of the steps).
     void Falha(CodigoSaida falha);
     // A file written by the run, logged.
-    void Gravado(const QString &caminho);
-    // A file left as it is, logged with the reason; the run ends with
-    // CodigoSaida::ArquivosMantidos.
-    void Mantido(const QString &caminho, const QString &motivo);
+    void Gravado(const korva::CaminhoWindows &caminho);
+    // A file left as it is, logged with the reason; the run ends with CodigoSaida::ArquivosMantidos.
+    void Mantido(const korva::CaminhoWindows &caminho, const QString &motivo);
     // The run's message when no step set one: the text, then the files kept with the reason.
     void Conclui(const QString &texto);
 
@@ -53,7 +52,7 @@ private:
 // The installation a maintenance run works on: the system folder that --sistema and --unidade
 // name (resolved as an installation resolves them) and its record.
 struct InstalacaoRegistrada {
-    QString pasta; // C:\KORVA\FALCIRA
+    korva::CaminhoWindows pasta; // C:\KORVA\FALCIRA
     Edicao edicao = Edicao::Tondera;
     GeracaoFirebird firebird = GeracaoFirebird::Fb25;
     RegistroInstalacao registro;
@@ -62,16 +61,16 @@ struct InstalacaoRegistrada {
 
 // Runs the work of a maintenance mode (named by its option, "atualiza") on the installation the
 // answers name, then writes its record when the work changed it. Without a record in the system
-// folder the result holds CodigoSaida::SemRegistro and a message naming the folder; a record that
-// cannot be read, or an error the work raises, gives CodigoSaida::ErroInesperado with the reason
-// (what was done until then is recorded). Raises ErroRespostas for answers an installation refuses.
-// Without a record, terminaSemRegistro (given the folder and the edition; the lock held when the
-// folder is there) may end what a killed run of the mode left: true when it did, and the run ends
+// folder the result holds CodigoSaida::SemRegistro and a message naming the folder; a record that cannot
+// be read, or an error the work raises, gives CodigoSaida::ErroInesperado with the reason (what was done
+// until then is recorded). Raises ErroRespostas for answers an installation refuses. Without a
+// record, terminaSemRegistro (given the folder and the edition; the lock held when the folder
+// is there) may end what a killed run of the mode left: true when it did, and the run ends
 // with CodigoSaida::Instalado.
 void ExecutaNaInstalacao(
     const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
     const std::function<void(InstalacaoRegistrada &)> &trabalho,
-    const std::function<bool(const QString &, Edicao)> &terminaSemRegistro = {});
+    const std::function<bool(const korva::CaminhoWindows &, Edicao)> &terminaSemRegistro = {});
 
 // The connection the run uses: KORVA_CLIENTE.INI with the connection options given put over
 // its values (a missing file takes the edition's name as alias, as an installation does). When
@@ -95,8 +94,8 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 // Extracts the module's row into the system folder as an installation does (ExtraiModulo: the
 // archive fetched, unpacked, the launcher made) and records the module with its version, its
 // files (those of the version it replaces stay listed) and every file written with its hash.
-// False, logged with the reason, when the module is not complete (CodigoSaida::FalhaModulo): its
-// files, its launcher and the record are then as the module found them, as they are after a kill.
+// False, logged with the reason, when the module is not complete (CodigoSaida::FalhaModulo): its files,
+// its launcher and the record are then as the module found them, as they are after a kill.
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 
@@ -116,18 +115,18 @@ class ArquivosDoPrograma {
 public:
     ArquivosDoPrograma(const InstalacaoRegistrada &instalacao);
 
-    // The host path of the file that the archives put at the path (a file directly in the
-    // system folder, its name compared without case); nothing for any other path.
-    std::optional<QString> Origem(const QString &caminho) const;
+    // The file that the archives put at the path (a file directly in the system folder, its
+    // name compared without case); nothing for any other path.
+    std::optional<korva::CaminhoLocal> Origem(const korva::CaminhoWindows &caminho) const;
     // The SHA-256 (lowercase hexadecimal) of the file at Origem(caminho).
-    QString Sha256(const QString &caminho) const;
+    QString Sha256(const korva::CaminhoWindows &caminho) const;
     // Writes the file at Origem(caminho) to the path (through a fresh file renamed over the
     // name), logged, recorded with the operation. Raises ErroArquivosDoPrograma when it cannot.
-    void Grava(const QString &caminho, const QString &operacao, InstalacaoRegistrada &instalacao,
-               ResultadoManutencao &resultado) const;
+    void Grava(const korva::CaminhoWindows &caminho, const QString &operacao,
+               InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado) const;
 
 private:
-    QString pastaSistema;
+    korva::CaminhoWindows pastaSistema;
     QTemporaryDir pasta;
     QHash<QString, QString> nomes; // lowercase name -> name in the private folder
 };

@@ -25,8 +25,7 @@ public:
         const QList<ModuloRegistrado> &modulos = instalacao.registro.modulos;
         for (qsizetype i = 0; i < modulos.size(); ++i) {
             const auto anota = [&](const QString &arquivo) {
-                QList<qsizetype> &donos =
-                    indice[korva::CaminhoWindows(CaminhoDoModulo(instalacao.pasta, arquivo))];
+                QList<qsizetype> &donos = indice[CaminhoDoModulo(instalacao.pasta, arquivo)];
                 if (donos.isEmpty() || donos.last() != i)
                     donos << i;
             };
@@ -40,8 +39,8 @@ public:
     // The positions in the record of the modules that hold the file (a file that several
     // archives hold, such as LEIAME.TXT, is what the last of them left); none for a file of no
     // module.
-    QList<qsizetype> De(const QString &caminho) const {
-        return indice.value(korva::CaminhoWindows(caminho));
+    QList<qsizetype> De(const korva::CaminhoWindows &caminho) const {
+        return indice.value(caminho);
     }
 
 private:
@@ -74,7 +73,7 @@ void ReparaModulos(const RespostasInstalacao &respostas, const QList<ModuloRegis
 
 void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada &instalacao,
                       ResultadoManutencao &resultado) {
-    const QString conexao = ArquivoConfiguracaoCliente(instalacao.pasta);
+    const korva::CaminhoWindows conexao = ArquivoConfiguracaoCliente(instalacao.pasta);
     GravaConexaoDada(respostas, instalacao, resultado);
     // The program's files take room and time to unpack: only once a file needs them.
     std::optional<ArquivosDoPrograma> programa;
@@ -82,8 +81,8 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
     QSet<qsizetype> modulos; // positions in the record of the modules to extract again
     for (const ArquivoDivergente &divergente :
          ArquivosDivergentes(instalacao.pasta, instalacao.registro)) {
-        const QString &caminho = divergente.caminho;
-        if (caminho.compare(conexao, Qt::CaseInsensitive) == 0)
+        const korva::CaminhoWindows caminho(divergente.caminho);
+        if (caminho == conexao)
             continue; // GravaConexaoDada wrote it when missing, or said why not
         if (divergente.estado == ArquivoDivergente::Estado::Ilegivel ||
             divergente.estado == ArquivoDivergente::Estado::NaoComum) {
@@ -93,7 +92,7 @@ void ReparaInstalacao(const RespostasInstalacao &respostas, InstalacaoRegistrada
         qCInfo(korvaInstalador).noquote()
             << (divergente.estado == ArquivoDivergente::Estado::Ausente ? "Arquivo ausente:"
                                                                         : "Arquivo alterado:")
-            << caminho;
+            << caminho.texto();
         // The file is as the last module holding it left it; the modules after that one that
         // share its files come with it below.
         if (const QList<qsizetype> donos = donosDosArquivos.De(caminho); !donos.isEmpty()) {
@@ -139,11 +138,14 @@ void Repara(const RespostasInstalacao &respostas, const LinhaComando &,
     ExecutaNaInstalacao(respostas, "repara", resultado, [&](InstalacaoRegistrada &instalacao) {
         ReparaInstalacao(respostas, instalacao, resultado);
     });
-    if (resultado.alterado)
+    if (resultado.alterado) {
+        QStringList gravados;
+        for (const korva::CaminhoWindows &caminho : std::as_const(resultado.gravados))
+            gravados << caminho.texto();
         resultado.Conclui(QString("Reparo concluído: %1 arquivo(s) gravado(s): %2.")
-                              .arg(resultado.gravados.size())
-                              .arg(resultado.gravados.join(", ")));
-    else if (!resultado.mantidos.isEmpty())
+                              .arg(gravados.size())
+                              .arg(gravados.join(", ")));
+    } else if (!resultado.mantidos.isEmpty())
         resultado.Conclui("Nenhum arquivo foi reparado: os arquivos abaixo diferem do registro e "
                           "ficaram como estão.");
     else

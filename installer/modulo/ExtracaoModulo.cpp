@@ -117,7 +117,7 @@ QString NomeArquivoModulo(const QString &executavel) {
     return (ponto > barra ? executavel.left(ponto) : executavel) + ".ZIP";
 }
 
-ExtracaoModulo::ExtracaoModulo(QString pastaExtracao, Modulo modulo)
+ExtracaoModulo::ExtracaoModulo(korva::CaminhoWindows pastaExtracao, Modulo modulo)
     : pasta(std::move(pastaExtracao)), dados(std::move(modulo)) {
     if (!NomeSimples(dados.executavel))
         throw korva::Erro(QString("O nome do programa do módulo \"%1\" não é um nome de arquivo "
@@ -127,27 +127,25 @@ ExtracaoModulo::ExtracaoModulo(QString pastaExtracao, Modulo modulo)
 
 ExtracaoModulo::~ExtracaoModulo() = default;
 
-QString ExtracaoModulo::ArquivoZip() const {
-    return pasta + NomeArquivoModulo(dados.executavel);
+korva::CaminhoWindows ExtracaoModulo::ArquivoZip() const {
+    return pasta / NomeArquivoModulo(dados.executavel);
 }
 
-QString ExtracaoModulo::Programa() const {
-    return pasta + dados.executavel;
+korva::CaminhoWindows ExtracaoModulo::Programa() const {
+    return pasta / dados.executavel;
 }
 
 void ExtracaoModulo::GravaArquivo(const TClientDataSet &cdsArquivo) {
-    continua = std::make_unique<korva::ExtracaoContinua>(
-        korva::NoHost(korva::CaminhoWindows(pasta)), kTodasAsEntradas);
+    continua = std::make_unique<korva::ExtracaoContinua>(korva::NoHost(pasta), kTodasAsEntradas);
     continua->RecusaNomes(NomeReservado);
     cdsArquivo.FieldByName("ARQUIVO").SalvaEmArquivo(
-        korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
+        korva::NoHost(ArquivoZip()),
         [this](const char *dados, std::size_t tamanho) { continua->Recebe(dados, tamanho); });
 }
 
 void ExtracaoModulo::Abre() {
     compactador =
-        std::make_unique<korva::Compactador>(korva::NoHost(korva::CaminhoWindows(ArquivoZip())),
-                                             korva::NoHost(korva::CaminhoWindows(pasta)));
+        std::make_unique<korva::Compactador>(korva::NoHost(ArquivoZip()), korva::NoHost(pasta));
     compactador->RecusaNomes(NomeReservado);
     try {
         compactador->Abre();
@@ -156,7 +154,7 @@ void ExtracaoModulo::Abre() {
         throw korva::ErroCompactacao(
             QString("Não foi possível abrir o arquivo compactado %1: ele está danificado ou "
                     "incompleto.")
-                .arg(ArquivoZip()));
+                .arg(ArquivoZip().texto()));
     }
 }
 
@@ -165,7 +163,7 @@ void ExtracaoModulo::Descompacta() {
         Abre();
     if (compactador->NumeroEntradas() == 0)
         throw korva::ErroCompactacao(
-            QString("O arquivo compactado %1 está vazio.").arg(ArquivoZip()));
+            QString("O arquivo compactado %1 está vazio.").arg(ArquivoZip().texto()));
     const bool extraido = continua && continua->Conclui();
     if (extraido)
         extraidos = continua->Extraidos();
@@ -179,7 +177,7 @@ std::optional<QString> ExtracaoModulo::Sha256Arquivo() {
 }
 
 void ExtracaoModulo::CriaAtalho() {
-    CriaAtalhoAreaTrabalho(Programa(), pasta, dados.nome);
+    CriaAtalhoAreaTrabalho(Programa().texto(), pasta.texto(), dados.nome);
 }
 
 void ExtracaoModulo::Fecha() {
@@ -189,8 +187,8 @@ void ExtracaoModulo::Fecha() {
 
 void ExtracaoModulo::ApagaArquivo() {
     Fecha();
-    QFile arquivo(korva::NoHost(korva::CaminhoWindows(ArquivoZip())).texto());
+    QFile arquivo(korva::NoHost(ArquivoZip()).texto());
     if (arquivo.exists() && !arquivo.remove())
         qCWarning(korvaInstalador)
-            << "Não foi possível apagar" << ArquivoZip() << ":" << arquivo.errorString();
+            << "Não foi possível apagar" << ArquivoZip().texto() << ":" << arquivo.errorString();
 }

@@ -61,21 +61,21 @@ QString NomeArquivoModulo(const QString &executavel);
 // The steps that extract one module into a folder, each raising an error with its detail:
 // the archive is written to <folder><program name with .ZIP>, opened, unpacked with stored
 // paths ignored and existing files replaced, a desktop launcher named after the module is
-// made for <folder><program>, and the archive is deleted. The folder is a Windows path text
-// (or a host folder) ending with its separator. Nothing is written outside it but the launcher.
+// made for <folder><program>, and the archive is deleted. The folder is a Windows path (or a
+// host folder) ending with its separator. Nothing is written outside it but the launcher.
 class ExtracaoModulo {
 public:
     // Raises korva::Erro when the program name is not a plain file name (empty, "." or "..",
     // holding a path separator, a drive colon or a control character).
-    ExtracaoModulo(QString pastaExtracao, Modulo modulo);
+    ExtracaoModulo(korva::CaminhoWindows pastaExtracao, Modulo modulo);
     ~ExtracaoModulo();
     ExtracaoModulo(const ExtracaoModulo &) = delete;
     ExtracaoModulo &operator=(const ExtracaoModulo &) = delete;
 
     const Modulo &modulo() const { return dados; }
-    // Windows path text of the archive and of the module's program.
-    QString ArquivoZip() const;
-    QString Programa() const;
+    // The archive and the module's program.
+    korva::CaminhoWindows ArquivoZip() const;
+    korva::CaminhoWindows Programa() const;
 
     // Streams the ARQUIVO value of the dataset's current row into ArquivoZip() in bounded
     // memory, through a fresh file renamed over the name when complete, and meanwhile
@@ -103,7 +103,7 @@ public:
     void Fecha();
 
 private:
-    QString pasta;
+    korva::CaminhoWindows pasta;
     Modulo dados;
     std::unique_ptr<korva::Compactador> compactador;
     std::unique_ptr<korva::ExtracaoContinua> continua;

@@ -27,7 +27,7 @@ QString EscolhaDoModulo(const QList<Modulo> &lista, const Modulo &escolhido) {
 }
 
 FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
-                         const QString &pastaExtracao, const Modulo &modulo,
+                         const korva::CaminhoWindows &pastaExtracao, const Modulo &modulo,
                          const std::function<void(const QString &)> &status) {
     const ListaOperacoes operacoes =
         OperacoesModulo(servidor, cdsArquivo, pastaExtracao, modulo, status);
@@ -35,12 +35,12 @@ FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
     return ExecutaOperacoesModulo(operacoes, semProgresso);
 }
 
-void InformaFimExtracao(const FimExtracao &fim, const QString &pastaExtracao) {
+void InformaFimExtracao(const FimExtracao &fim, const korva::CaminhoWindows &pastaExtracao) {
     if (!fim.falha.isEmpty() && fim.baixado)
         korva::Application().MessageBox("Falha na descompactação do arquivo\r\n" + fim.falha,
                                         korva::TituloPrograma, korva::MB_OK | korva::MB_ICONERROR);
     if (fim.descompactado)
-        korva::Application().MessageBox("Arquivo extraido com sucesso na pasta\r\n" + pastaExtracao,
-                                        korva::TituloPrograma,
-                                        korva::MB_OK | korva::MB_ICONINFORMATION);
+        korva::Application().MessageBox(
+            "Arquivo extraido com sucesso na pasta\r\n" + pastaExtracao.texto(),
+            korva::TituloPrograma, korva::MB_OK | korva::MB_ICONINFORMATION);
 }

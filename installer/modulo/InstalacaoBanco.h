@@ -25,8 +25,8 @@ void RegistraEscolhaVersao(const QList<Modulo> &lista, const Modulo &escolhido);
 // is not the newest of its module.
 QString EscolhaDoModulo(const QList<Modulo> &lista, const Modulo &escolhido);
 
-// Extracts the chosen row (module number and version) into the folder (a Windows path text
-// with its trailing separator), the same in both modes: the operations of OperacoesModulo run
+// Extracts the chosen row (module number and version) into the folder (with its trailing
+// separator), the same in both modes: the operations of OperacoesModulo run
 // by ExecutaOperacoesModulo. Once unpacked the module stays and the archive is deleted, also
 // when the launcher fails; an unpacking failure leaves the archive. status receives the
 // progress texts. Logs every file and launcher written and one line with the module's name,
@@ -34,10 +34,10 @@ QString EscolhaDoModulo(const QList<Modulo> &lista, const Modulo &escolhido);
 // archive is written. Raises korva::Erro when the archive cannot be written or opened (the
 // downloaded file stays).
 FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
-                         const QString &pastaExtracao, const Modulo &modulo,
+                         const korva::CaminhoWindows &pastaExtracao, const Modulo &modulo,
                          const std::function<void(const QString &)> &status);
 
 // The module page's messages after an extraction: "Falha na descompactação do arquivo" with
 // the reason on its second line when the unpacking or the launcher failed, then, once
 // unpacked, "Arquivo extraido com sucesso na pasta" and the folder.
-void InformaFimExtracao(const FimExtracao &fim, const QString &pastaExtracao);
+void InformaFimExtracao(const FimExtracao &fim, const korva::CaminhoWindows &pastaExtracao);

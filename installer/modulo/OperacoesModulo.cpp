@@ -24,11 +24,11 @@ public:
 
 // What the operations of one module share.
 struct EstadoModulo {
-    EstadoModulo(TDMServer &servidor, TClientDataSet &cdsArquivo, const QString &pasta,
-                 const Modulo &modulo, std::function<void(const QString &)> status,
-                 FalhaModulo falha)
+    EstadoModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
+                 const korva::CaminhoWindows &pasta, const Modulo &modulo,
+                 std::function<void(const QString &)> status, FalhaModulo falha)
         : servidor(servidor), cdsArquivo(cdsArquivo), extracao(pasta, modulo),
-          pasta(pasta.chopped(1)), status(std::move(status)), falha(falha) {}
+          pasta(pasta.texto().chopped(1)), status(std::move(status)), falha(falha) {}
 
     QString Descricao() const {
         const Modulo &m = extracao.modulo();
@@ -38,11 +38,11 @@ struct EstadoModulo {
     TDMServer &servidor;
     TClientDataSet &cdsArquivo;
     ExtracaoModulo extracao;
-    const QString pasta; // the folder, without its trailing separator
+    const korva::CaminhoWindows pasta; // the folder, without its trailing separator
     std::function<void(const QString &)> status;
     const FalhaModulo falha;
     std::optional<ModuloRegistrado> registrado;   // once unpacked; its launcher once made
-    QStringList arquivos;                         // the files it unpacked
+    QList<korva::CaminhoWindows> arquivos;        // the files it unpacked
     std::optional<QString> sha256Arquivo;         // of the archive, taken while it arrived
     korva::AssinaturaDaVersao assinatura;         // read before the download
     korva::SituacaoAssinatura situacaoAssinatura; // with the archive's bytes, once downloaded
@@ -53,7 +53,8 @@ struct EstadoModulo {
         if (!registrado)
             return std::nullopt;
         ModuloRegistrado modulo = *registrado;
-        modulo.arquivos = arquivos;
+        for (const korva::CaminhoWindows &arquivo : arquivos)
+            modulo.arquivos << arquivo.texto();
         return modulo;
     }
 };
@@ -96,7 +97,7 @@ public:
     const EstadoModulo &Dados() const { return *estado; }
     QString Descricao() const override {
         return QString("Baixar o arquivo do módulo %1 para %2")
-            .arg(estado->Descricao(), estado->extracao.ArquivoZip());
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip().texto());
     }
     void executa() override {
         // The archive's rows hold a read transaction: they go as soon as the file is written.
@@ -109,15 +110,16 @@ public:
             throw ErroFimModulo(QString("O banco de dados não entregou o arquivo do módulo %1.")
                                     .arg(estado->Descricao()));
         estado->status("Preparando para copiar...");
-        const QString zip = extracao.ArquivoZip();
-        copias.Guarda(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
+        const korva::CaminhoWindows zip = extracao.ArquivoZip();
+        const korva::CaminhoLocal zipHost = korva::NoHost(zip);
+        copias.Guarda(zipHost);
         extracao.GravaArquivo(estado->cdsArquivo);
-        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip;
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << zip.texto();
         gravados = {zip};
         estado->sha256Arquivo = extracao.Sha256Arquivo();
         if (estado->sha256Arquivo)
-            resumos.Anota({zip, QFileInfo(korva::NoHost(korva::CaminhoWindows(zip)).texto()).size(),
-                           *estado->sha256Arquivo, Descricao()});
+            resumos.Anota({zip.texto(), QFileInfo(zipHost.texto()).size(), *estado->sha256Arquivo,
+                           Descricao()});
         else
             estado->sha256Arquivo = ResumoArquivo(zip, Descricao()).sha256;
         if (estado->assinatura.assinatura)
@@ -127,10 +129,8 @@ public:
                                                                    *estado->sha256Arquivo));
     }
     std::optional<QString> verifica() const override {
-        return MotivoDaVerificacao([&] {
-            const QString zip = estado->extracao.ArquivoZip();
-            return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(zip)).texto(), zip);
-        });
+        return MotivoDaVerificacao(
+            [&] { return MotivoSemGravacao(korva::NoHost(estado->extracao.ArquivoZip())); });
     }
 };
 
@@ -139,28 +139,28 @@ public:
     using OperacaoModulo::OperacaoModulo;
     QString Descricao() const override {
         return QString("Extrair o módulo %1 de %2 na pasta %3")
-            .arg(estado->Descricao(), estado->extracao.ArquivoZip(), estado->pasta);
+            .arg(estado->Descricao(), estado->extracao.ArquivoZip().texto(), estado->pasta.texto());
     }
     void executa() override {
         ExtracaoModulo &extracao = estado->extracao;
-        const QString pasta = estado->pasta;
-        const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
-        const QString zip = extracao.ArquivoZip();
+        const korva::CaminhoWindows &pasta = estado->pasta;
+        const korva::CaminhoLocal pastaHost = korva::NoHost(pasta);
+        const korva::CaminhoWindows zip = extracao.ArquivoZip();
         const QString sha256Arquivo = estado->sha256Arquivo.value_or(QString());
         const auto fecha = qScopeGuard([&] { extracao.Fecha(); });
         extracao.Abre();
         estado->status("Descompactando arquivo...");
-        copias.Guarda(
-            ArquivosDasEntradas(korva::NoHost(korva::CaminhoWindows(zip)).texto(), pasta));
+        copias.Guarda(ArquivosDasEntradas(korva::NoHost(zip), pasta));
         const InventarioPasta inventario(pastaHost);
         const auto registra = qScopeGuard([&] {
             gravados = RegistraArquivosGravados(inventario, pasta);
             estado->arquivos = gravados;
-            for (const QString &caminho : std::as_const(gravados)) {
-                const auto extraido = extracao.Extraidos().constFind(caminho.mid(pasta.size() + 1));
+            for (const korva::CaminhoWindows &caminho : std::as_const(gravados)) {
+                const auto extraido =
+                    extracao.Extraidos().constFind(caminho.texto().mid(pasta.texto().size() + 1));
                 if (extraido != extracao.Extraidos().cend())
-                    resumos.Anota(
-                        {caminho, qint64(extraido->tamanho), extraido->sha256, Descricao()});
+                    resumos.Anota({caminho.texto(), qint64(extraido->tamanho), extraido->sha256,
+                                   Descricao()});
             }
         });
         try {
@@ -182,11 +182,8 @@ public:
                              estado->situacaoAssinatura.idChave};
     }
     std::optional<QString> verifica() const override {
-        return MotivoDaVerificacao([&] {
-            return MotivoSemGravacao(
-                korva::NoHost(korva::CaminhoWindows(estado->extracao.Programa())).texto(),
-                estado->extracao.Programa());
-        });
+        return MotivoDaVerificacao(
+            [&] { return MotivoSemGravacao(korva::NoHost(estado->extracao.Programa())); });
     }
     std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
 };
@@ -194,39 +191,40 @@ public:
 class OpCriaAtalho : public OperacaoModulo {
 public:
     using OperacaoModulo::OperacaoModulo;
-    QString Lancador() const {
+    korva::CaminhoLocal Lancador() const {
         QString nome = estado->extracao.modulo().nome;
         nome.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(u'\0'), u'_');
-        return (korva::PastaAreaTrabalho() / (nome + ".desktop")).texto();
+        return korva::PastaAreaTrabalho() / (nome + ".desktop");
     }
     QString Descricao() const override {
-        return QString("Criar o atalho %1 para %2").arg(Lancador(), estado->extracao.Programa());
+        return QString("Criar o atalho %1 para %2")
+            .arg(Lancador().texto(), estado->extracao.Programa().texto());
     }
     void executa() override {
         estado->status("Criando atalho...");
-        const QString lancador = Lancador();
-        copias.Guarda(lancador, lancador);
+        const korva::CaminhoLocal lancador = Lancador();
+        copias.Guarda(lancador);
         try {
             estado->extracao.CriaAtalho();
         } catch (const std::exception &erro) {
             throw ErroFimModulo(QString::fromUtf8(erro.what()));
         }
-        qCInfo(korvaInstalador).noquote() << "Atalho gravado:" << lancador;
-        gravados = {lancador};
+        qCInfo(korvaInstalador).noquote() << "Atalho gravado:" << lancador.texto();
+        gravados = {korva::CaminhoWindows(lancador.texto())};
         if (estado->registrado)
-            estado->registrado->atalho = lancador;
+            estado->registrado->atalho = lancador.texto();
     }
     // The module again, now with its launcher.
     std::optional<ModuloRegistrado> ModuloExtraido() const override { return estado->Extraido(); }
     std::optional<QString> verifica() const override {
-        return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador(), Lancador()); });
+        return MotivoDaVerificacao([&] { return MotivoSemGravacao(Lancador()); });
     }
 };
 
 } // namespace
 
 ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
-                               const QString &pastaExtracao, const Modulo &modulo,
+                               const korva::CaminhoWindows &pastaExtracao, const Modulo &modulo,
                                std::function<void(const QString &)> status, FalhaModulo falha) {
     const auto estado = std::make_shared<EstadoModulo>(servidor, cdsArquivo, pastaExtracao, modulo,
                                                        std::move(status), falha);
@@ -246,7 +244,7 @@ FimExtracao ExtracaoFeita(const ListaOperacoes &operacoes, std::size_t executada
         const Operacao &operacao = *operacoes.at(i);
         if (const auto modulo = operacao.ModuloExtraido())
             fim.modulo = modulo;
-        for (const QString &caminho : operacao.Gravados())
+        for (const korva::CaminhoWindows &caminho : operacao.Gravados())
             if (const auto resumo = operacao.ResumoConhecido(caminho))
                 fim.resumos.Anota(*resumo);
     }
@@ -269,7 +267,7 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
     }
     if (fim.completa())
         qCInfo(korvaInstalador).noquote()
-            << QString("Módulo %1 extraído em %2").arg(estado.Descricao(), estado.pasta);
+            << QString("Módulo %1 extraído em %2").arg(estado.Descricao(), estado.pasta.texto());
     else if (fim.baixado || desfeito)
         qCCritical(korvaInstalador).noquote()
             << QString("Falha ao extrair o módulo %1%2: %3")

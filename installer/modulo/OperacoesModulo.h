@@ -28,13 +28,13 @@ struct FimExtracao {
 // and a kill before the module's list ends undoes the module as well.
 enum class FalhaModulo { Mantem, Desfaz };
 
-// The operations that extract the chosen row (module number and version) into the folder (a
-// Windows path text with its trailing separator), the same in every mode: the stored archive
+// The operations that extract the chosen row (module number and version) into the folder (with
+// its trailing separator), the same in every mode: the stored archive
 // streamed to <program name>.ZIP, unpacked, the archive deleted, the desktop launcher made.
 // status receives the progress texts. Every module is its own list. The extraction's
 // ModuloExtraido gives the module, the launcher's gives it again with its launcher.
 ListaOperacoes OperacoesModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
-                               const QString &pastaExtracao, const Modulo &modulo,
+                               const korva::CaminhoWindows &pastaExtracao, const Modulo &modulo,
                                std::function<void(const QString &)> status,
                                FalhaModulo falha = FalhaModulo::Mantem);
 

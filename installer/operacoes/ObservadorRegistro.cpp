@@ -13,7 +13,7 @@ void ObservadorRegistro::Conclui(std::size_t, const Operacao &operacao) {
         operacao.Descricao(), ResumoExecucao::kConcluida, relogio.elapsed());
     registradas.insert(&operacao, numero);
     QList<ArquivoRegistrado> arquivos;
-    for (const QString &caminho : operacao.Gravados())
+    for (const korva::CaminhoWindows &caminho : operacao.Gravados())
         try {
             arquivos << ResumoArquivo(caminho, operacao.Descricao(),
                                       operacao.ResumoConhecido(caminho));

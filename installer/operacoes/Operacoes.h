@@ -33,12 +33,12 @@ public:
     // Whether the run after a kill in the middle of this step finishes it rather than undoing
     // it: the deletion of an archive the installer itself wrote, which no run leaves behind.
     virtual bool TerminaAposInterrupcao() const { return false; }
-    // The files executa wrote or replaced (Windows path texts), once it completed: what the
-    // installation's record lists.
-    virtual QStringList Gravados() const { return {}; }
+    // The files executa wrote or replaced, once it completed: what the installation's record
+    // lists.
+    virtual QList<korva::CaminhoWindows> Gravados() const { return {}; }
     // The size and digest of one of those files, when executa took them while it wrote the
     // file: the record then needs no second read of it.
-    virtual std::optional<ArquivoRegistrado> ResumoConhecido(const QString &) const {
+    virtual std::optional<ArquivoRegistrado> ResumoConhecido(const korva::CaminhoWindows &) const {
         return std::nullopt;
     }
     // The module executa extracted, once it completed: what the record lists of it.

@@ -34,50 +34,47 @@ QString PastaExistente(const QString &host) {
 
 const char kSufixoCopia[] = ".korva-anterior";
 
-QByteArray Nome(const QString &host) {
-    return QFile::encodeName(host);
-}
-
 } // namespace
 
-OpCriaPasta::OpCriaPasta(QString pasta) : pasta(std::move(pasta)) {}
+OpCriaPasta::OpCriaPasta(korva::CaminhoWindows pasta) : pasta(std::move(pasta)) {}
 
 QString OpCriaPasta::Descricao() const {
-    return "Criar a pasta " + pasta;
+    return "Criar a pasta " + pasta.texto();
 }
 
 void OpCriaPasta::executa() {
-    criada = !QFileInfo(korva::NoHost(korva::CaminhoWindows(pasta)).texto()).isDir();
-    if (!CriaPasta(pasta))
-        throw korva::Erro(QString("Não foi possível criar a pasta %1.").arg(pasta));
+    criada = !QFileInfo(korva::NoHost(pasta).texto()).isDir();
+    if (!CriaPasta(pasta.texto()))
+        throw korva::Erro(QString("Não foi possível criar a pasta %1.").arg(pasta.texto()));
 }
 
 void OpCriaPasta::desfaz() {
-    if (criada && !QDir().rmdir(korva::NoHost(korva::CaminhoWindows(pasta)).texto()))
-        throw korva::Erro(QString("A pasta %1 não foi removida: ela não está vazia.").arg(pasta));
+    if (criada && !QDir().rmdir(korva::NoHost(pasta).texto()))
+        throw korva::Erro(
+            QString("A pasta %1 não foi removida: ela não está vazia.").arg(pasta.texto()));
     criada = false;
 }
 
 std::optional<QString> OpCriaPasta::verifica() const {
     return MotivoDaVerificacao([&]() -> std::optional<QString> {
-        const QString host = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
-        const QFileInfo info(host);
+        const korva::CaminhoLocal host = korva::NoHost(pasta);
+        const QFileInfo info(host.texto());
         if (info.isDir())
             return std::nullopt;
         if (info.exists())
-            return QString("%1 existe e não é uma pasta").arg(pasta);
-        return MotivoSemGravacao(host, pasta);
+            return QString("%1 existe e não é uma pasta").arg(pasta.texto());
+        return MotivoSemGravacao(host);
     });
 }
 
-QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
-                                                   const QString &pasta) {
+QList<korva::CaminhoLocal> ArquivosDasEntradas(const korva::CaminhoLocal &arquivoZip,
+                                               const korva::CaminhoWindows &pasta) {
     int erro = 0;
-    zip_t *zip = zip_open(Nome(arquivoHost).constData(), ZIP_RDONLY, &erro);
+    zip_t *zip = zip_open(arquivoZip.nativo().constData(), ZIP_RDONLY, &erro);
     if (!zip)
         return {};
-    const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
-    QList<QPair<QString, QString>> arquivos;
+    const korva::CaminhoLocal pastaHost = korva::NoHost(pasta);
+    QList<korva::CaminhoLocal> arquivos;
     const zip_int64_t total = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
         const char *nome = zip_get_name(zip, zip_uint64_t(i), 0);
@@ -87,7 +84,7 @@ QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
         const QString ultimo =
             guardado.mid(std::max(guardado.lastIndexOf(u'/'), guardado.lastIndexOf(u'\\')) + 1);
         if (!ultimo.isEmpty() && ultimo != u"." && ultimo != u"..")
-            arquivos.append({pastaHost + '/' + ultimo, pasta + '\\' + ultimo});
+            arquivos.append(pastaHost / ultimo);
     }
     zip_discard(zip);
     return arquivos;
@@ -133,13 +130,14 @@ MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao) 
     }
 }
 
-std::optional<QString> MotivoSemGravacao(const QString &host, const QString &caminho,
+std::optional<QString> MotivoSemGravacao(const korva::CaminhoLocal &arquivo,
                                          std::uint64_t tamanho) {
-    if (QFileInfo(host).isDir())
+    const QString &caminho = arquivo.exibido();
+    if (QFileInfo(arquivo.texto()).isDir())
         return QString("%1 é uma pasta").arg(caminho);
-    const QString pasta = PastaExistente(host);
+    const QString pasta = PastaExistente(arquivo.texto());
     // With the effective user: the one that would write.
-    if (::faccessat(AT_FDCWD, Nome(pasta).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, QFile::encodeName(pasta).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return QString("sem permissão de escrita na pasta que receberia %1 (%2)")
             .arg(caminho, korva::MotivoErroSistema(errno));
     const auto livre = korva::EspacoLivre(korva::CaminhoLocal(pasta));
@@ -153,45 +151,47 @@ std::optional<QString> MotivoSemGravacao(const QString &host, const QString &cam
 
 CopiasAnteriores::~CopiasAnteriores() {
     for (const Copia &c : copias)
-        if (!c.copia.isEmpty())
-            ::unlink(Nome(c.copia).constData());
+        if (!c.copia.vazio())
+            ::unlink(c.copia.nativo().constData());
 }
 
-void CopiasAnteriores::Guarda(const QList<QPair<QString, QString>> &arquivos) {
+void CopiasAnteriores::Guarda(const QList<korva::CaminhoLocal> &arquivos) {
     std::vector<std::pair<Copia, struct stat>> novas;
-    QList<QPair<QString, QString>> notas;
+    QList<QPair<korva::CaminhoLocal, korva::CaminhoLocal>> notas;
     QSet<QString> nestaVez;
-    for (const auto &[host, caminho] : arquivos) {
+    for (const korva::CaminhoLocal &arquivo : arquivos) {
+        const QString &host = arquivo.texto();
         if (guardados.contains(host) || nestaVez.contains(host))
             continue;
         nestaVez.insert(host);
         struct stat dados {};
-        QString copia;
-        if (::lstat(Nome(host).constData(), &dados) == 0) {
+        korva::CaminhoLocal copia;
+        if (::lstat(arquivo.nativo().constData(), &dados) == 0) {
             if (S_ISDIR(dados.st_mode))
                 continue; // a folder is never written over: the write itself fails
-            copia = host + kSufixoCopia;
+            copia = korva::CaminhoLocal(host + kSufixoCopia);
             // A copy a killed run left is never taken for this one's.
-            ::unlink(Nome(copia).constData());
+            ::unlink(copia.nativo().constData());
         }
-        novas.push_back({{host, copia, caminho}, dados});
-        notas.append({host, copia});
+        novas.push_back({{arquivo, copia}, dados});
+        notas.append({arquivo, copia});
     }
     // The journal knows every file before any copy exists or any file changes.
     if (Diario *diario = Diario::Atual(); diario && !notas.isEmpty())
         diario->Arquivos(notas);
     for (const auto &[nova, dados] : novas) {
-        const QByteArray origem = Nome(nova.host);
-        const QByteArray destino = Nome(nova.copia);
+        const QByteArray origem = nova.arquivo.nativo();
+        const QByteArray destino = nova.copia.nativo();
         // A second name where the file system allows one; otherwise a copy with the same mode
         // and, as far as this run may give it, the same owner.
-        if (!nova.copia.isEmpty() && ::link(origem.constData(), destino.constData()) != 0 &&
-            !(S_ISREG(dados.st_mode) && QFile::copy(nova.host, nova.copia) &&
+        if (!nova.copia.vazio() && ::link(origem.constData(), destino.constData()) != 0 &&
+            !(S_ISREG(dados.st_mode) && QFile::copy(nova.arquivo.texto(), nova.copia.texto()) &&
               ::chmod(destino.constData(), dados.st_mode & 07777) == 0 &&
               (::chown(destino.constData(), dados.st_uid, dados.st_gid) == 0 || errno == EPERM)))
-            korva::LevantaErroSistema("guardar a cópia anterior do arquivo", nova.caminho, errno);
+            korva::LevantaErroSistema("guardar a cópia anterior do arquivo", nova.arquivo.exibido(),
+                                      errno);
         copias.push_back(nova);
-        guardados.insert(nova.host);
+        guardados.insert(nova.arquivo.texto());
     }
 }
 
@@ -202,19 +202,21 @@ bool CopiasAnteriores::EhCopia(const QString &nome) {
 void CopiasAnteriores::Restaura() {
     while (!copias.empty()) {
         const Copia c = copias.back();
-        if (c.copia.isEmpty()) {
+        if (c.copia.vazio()) {
             // Not there (a write that failed before it made the file): nothing to remove.
-            if (::unlink(Nome(c.host).constData()) != 0 && errno != ENOENT && errno != ENOTDIR)
-                korva::LevantaErroSistema("apagar o arquivo", c.caminho, errno);
-        } else if (const int erro = DevolveCopia(c.copia, c.host)) {
-            korva::LevantaErroSistema("devolver o arquivo anterior", c.caminho, erro);
+            if (::unlink(c.arquivo.nativo().constData()) != 0 && errno != ENOENT &&
+                errno != ENOTDIR)
+                korva::LevantaErroSistema("apagar o arquivo", c.arquivo.exibido(), errno);
+        } else if (const int erro = DevolveCopia(c.copia, c.arquivo)) {
+            korva::LevantaErroSistema("devolver o arquivo anterior", c.arquivo.exibido(), erro);
         }
-        guardados.remove(c.host);
+        guardados.remove(c.arquivo.texto());
         copias.pop_back();
     }
 }
 
-std::optional<ArquivoRegistrado> OperacaoArquivos::ResumoConhecido(const QString &caminho) const {
+std::optional<ArquivoRegistrado>
+OperacaoArquivos::ResumoConhecido(const korva::CaminhoWindows &caminho) const {
     return resumos.De(caminho);
 }
 
@@ -223,90 +225,88 @@ void OperacaoArquivos::desfaz() {
     gravados.clear();
 }
 
-OpGravaArquivo::OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha)
+OpGravaArquivo::OpGravaArquivo(korva::CaminhoWindows arquivo, QByteArray conteudo,
+                               bool desfazNaFalha)
     : arquivo(std::move(arquivo)), conteudo(std::move(conteudo)), desfazNaFalha(desfazNaFalha) {}
 
-OpGravaArquivo::OpGravaArquivo(QString arquivo, std::function<QByteArray()> conteudo,
+OpGravaArquivo::OpGravaArquivo(korva::CaminhoWindows arquivo, std::function<QByteArray()> conteudo,
                                bool desfazNaFalha)
     : arquivo(std::move(arquivo)), faz(std::move(conteudo)), desfazNaFalha(desfazNaFalha) {}
 
 QString OpGravaArquivo::Descricao() const {
     if (!conteudo)
-        return "Gravar o arquivo " + arquivo;
-    return QString("Gravar o arquivo %1 (%2 bytes)").arg(arquivo).arg(conteudo->size());
+        return "Gravar o arquivo " + arquivo.texto();
+    return QString("Gravar o arquivo %1 (%2 bytes)").arg(arquivo.texto()).arg(conteudo->size());
 }
 
 void OpGravaArquivo::executa() {
-    const korva::CaminhoLocal host = korva::NoHost(korva::CaminhoWindows(arquivo));
+    const korva::CaminhoLocal host = korva::NoHost(arquivo);
     const QByteArray bytes = conteudo ? *conteudo : faz();
-    copias.Guarda(host.texto(), arquivo);
+    copias.Guarda(host);
     korva::GravaArquivo(host, bytes);
-    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo;
+    qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << arquivo.texto();
     gravados = {arquivo};
 }
 
 std::optional<QString> OpGravaArquivo::verifica() const {
     return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo,
+        return MotivoSemGravacao(korva::NoHost(arquivo),
                                  std::uint64_t(conteudo ? conteudo->size() : 0));
     });
 }
 
-OpApagaArquivo::OpApagaArquivo(QString arquivo) : arquivo(std::move(arquivo)) {}
+OpApagaArquivo::OpApagaArquivo(korva::CaminhoWindows arquivo) : arquivo(std::move(arquivo)) {}
 
 QString OpApagaArquivo::Descricao() const {
-    return "Apagar o arquivo " + arquivo;
+    return "Apagar o arquivo " + arquivo.texto();
 }
 
 void OpApagaArquivo::executa() {
-    const QString host = korva::NoHost(korva::CaminhoWindows(arquivo)).texto();
-    if (!QFileInfo(host).isFile())
+    const korva::CaminhoLocal host = korva::NoHost(arquivo);
+    if (!QFileInfo(host.texto()).isFile())
         return;
-    copias.Guarda(host, arquivo);
-    if (::unlink(Nome(host).constData()) != 0)
-        qCWarning(korvaInstalador).noquote()
-            << "Não foi possível apagar" << arquivo << ":" << korva::MotivoErroSistema(errno);
+    copias.Guarda(host);
+    if (::unlink(host.nativo().constData()) != 0)
+        qCWarning(korvaInstalador).noquote() << "Não foi possível apagar" << arquivo.texto() << ":"
+                                             << korva::MotivoErroSistema(errno);
 }
 
 std::optional<QString> OpApagaArquivo::verifica() const {
-    return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
-    });
+    return MotivoDaVerificacao([&] { return MotivoSemGravacao(korva::NoHost(arquivo)); });
 }
 
-OpDescompacta::OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho)
+OpDescompacta::OpDescompacta(korva::CaminhoWindows pasta, QString arquivoZip, std::uint64_t tamanho)
     : pasta(std::move(pasta)), arquivoZip(std::move(arquivoZip)), tamanho(tamanho) {}
 
 QString OpDescompacta::Descricao() const {
-    return QString("Descompactar o arquivo %1\\%2 na pasta %1").arg(pasta, arquivoZip);
+    return QString("Descompactar o arquivo %1\\%2 na pasta %1").arg(pasta.texto(), arquivoZip);
 }
 
 void OpDescompacta::executa() {
-    const QString pastaHost = korva::NoHost(korva::CaminhoWindows(pasta)).texto();
-    copias.Guarda(ArquivosDasEntradas(pastaHost + '/' + arquivoZip, pasta));
+    const korva::CaminhoLocal pastaHost = korva::NoHost(pasta);
+    copias.Guarda(ArquivosDasEntradas(pastaHost / arquivoZip, pasta));
     const InventarioPasta inventario(pastaHost);
-    const bool descompactado = DescompactaArquivo(pasta, "*.*", arquivoZip);
+    const bool descompactado = DescompactaArquivo(pasta.texto(), "*.*", arquivoZip);
     gravados = RegistraArquivosGravados(inventario, pasta);
-    const QString zip = pasta + '\\' + arquivoZip;
+    const QString zip = (pasta / arquivoZip).texto();
     if (!descompactado)
         throw korva::Erro("Falha ao descompactar " + zip);
     qCInfo(korvaInstalador).noquote() << "Descompactado:" << zip;
 }
 
 std::optional<QString> OpDescompacta::verifica() const {
-    return MotivoDaVerificacao([&] {
-        return MotivoSemGravacao(korva::NoHost(korva::CaminhoWindows(pasta) / arquivoZip).texto(),
-                                 pasta, tamanho);
-    });
+    return MotivoDaVerificacao(
+        [&] { return MotivoSemGravacao(korva::NoHost(pasta / arquivoZip), tamanho); });
 }
 
-QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta) {
-    QStringList gravados;
+QList<korva::CaminhoWindows> RegistraArquivosGravados(const InventarioPasta &inventario,
+                                                      const korva::CaminhoWindows &pasta) {
+    QList<korva::CaminhoWindows> gravados;
     for (const QString &nome : inventario.Gravados()) {
         if (CopiasAnteriores::EhCopia(nome))
             continue;
-        gravados << pasta + '\\' + nome;
-        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << gravados.last();
+        gravados << pasta / nome;
+        qCInfo(korvaInstalador).noquote() << "Arquivo gravado:" << gravados.last().texto();
     }
     return gravados;
 }

@@ -2,6 +2,8 @@
 
 #include "installer/operacoes/Operacoes.h"
 
+#include "platform/Caminho.h"
+
 #include <QByteArray>
 #include <QSet>
 
@@ -15,16 +17,16 @@ class InventarioPasta;
 // operation made it and it is empty.
 class OpCriaPasta : public Operacao {
 public:
-    explicit OpCriaPasta(QString pasta);
+    explicit OpCriaPasta(korva::CaminhoWindows pasta);
     QString Descricao() const override;
     void executa() override;
     void desfaz() override;
     std::optional<QString> verifica() const override;
     bool Alterou() const override { return criada; }
-    const QString &Pasta() const { return pasta; }
+    const korva::CaminhoWindows &Pasta() const { return pasta; }
 
 private:
-    QString pasta;
+    korva::CaminhoWindows pasta;
     bool criada = false;
 };
 
@@ -33,7 +35,7 @@ private:
 // name beside it (<file>.korva-anterior): every writer of the system replaces a file through a
 // fresh one renamed over the name, so that name keeps the previous bytes, mode and owner. A file
 // that did not exist is noted as new. Each is noted in the run's journal before the file changes.
-// The kept copies go when the object does. Host paths.
+// The kept copies go when the object does.
 class CopiasAnteriores {
 public:
     CopiasAnteriores() = default;
@@ -41,11 +43,10 @@ public:
     CopiasAnteriores(const CopiasAnteriores &) = delete;
     CopiasAnteriores &operator=(const CopiasAnteriores &) = delete;
 
-    // Before the files (host path, Windows path text) are written, replaced or deleted; a file
-    // kept already is not kept again. Raises korva::Erro (naming the Windows path text) when a
-    // copy cannot be made.
-    void Guarda(const QList<QPair<QString, QString>> &arquivos);
-    void Guarda(const QString &host, const QString &caminho) { Guarda({{host, caminho}}); }
+    // Before the files are written, replaced or deleted; a file kept already is not kept again.
+    // Raises korva::Erro (naming the file as the user knows it) when a copy cannot be made.
+    void Guarda(const QList<korva::CaminhoLocal> &arquivos);
+    void Guarda(const korva::CaminhoLocal &arquivo) { Guarda(QList{arquivo}); }
     // Gives every file noted its previous state back, newest first (a new one is removed).
     void Restaura();
     // Whether a file name is the name of a kept copy.
@@ -53,47 +54,49 @@ public:
 
 private:
     struct Copia {
-        QString host;
-        QString copia; // empty: the file did not exist
-        QString caminho;
+        korva::CaminhoLocal arquivo;
+        korva::CaminhoLocal copia; // empty: the file did not exist
     };
 
     std::vector<Copia> copias;
     QSet<QString> guardados; // the host paths of copias
 };
 
-// Logs every file that the folder (a Windows path text) gained or had rewritten since the
-// inventory, by its Windows path, and answers those paths; the previous copies that operations
-// keep beside the files they replace are not among them.
-QStringList RegistraArquivosGravados(const InventarioPasta &inventario, const QString &pasta);
+// Logs every file that the folder gained or had rewritten since the inventory, by its Windows
+// path, and answers those paths; the previous copies that operations keep beside the files they
+// replace are not among them.
+QList<korva::CaminhoWindows> RegistraArquivosGravados(const InventarioPasta &inventario,
+                                                      const korva::CaminhoWindows &pasta);
 
 // An operation on files whose undo gives every file it noted its previous state back.
 class OperacaoArquivos : public Operacao {
 public:
     void desfaz() override;
-    QStringList Gravados() const override { return gravados; }
-    std::optional<ArquivoRegistrado> ResumoConhecido(const QString &caminho) const override;
+    QList<korva::CaminhoWindows> Gravados() const override { return gravados; }
+    std::optional<ArquivoRegistrado>
+    ResumoConhecido(const korva::CaminhoWindows &caminho) const override;
 
 protected:
     CopiasAnteriores copias;
-    QStringList gravados;      // Windows paths (host paths outside the drive table), once performed
-    ResumosConhecidos resumos; // of some of them
+    QList<korva::CaminhoWindows> gravados; // once performed (host paths outside the drive table)
+    ResumosConhecidos resumos;             // of some of them
 };
 
 // Writes a whole file through a fresh file renamed over the name (never through a link). Undo
 // gives a replaced file its previous bytes, mode and owner back, and removes a new one.
 class OpGravaArquivo : public OperacaoArquivos {
 public:
-    OpGravaArquivo(QString arquivo, QByteArray conteudo, bool desfazNaFalha);
+    OpGravaArquivo(korva::CaminhoWindows arquivo, QByteArray conteudo, bool desfazNaFalha);
     // The bytes made when the step performs, from what the steps before it did.
-    OpGravaArquivo(QString arquivo, std::function<QByteArray()> conteudo, bool desfazNaFalha);
+    OpGravaArquivo(korva::CaminhoWindows arquivo, std::function<QByteArray()> conteudo,
+                   bool desfazNaFalha);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
     bool DesfazNaFalha() const override { return desfazNaFalha; }
 
 private:
-    QString arquivo;
+    korva::CaminhoWindows arquivo;
     std::optional<QByteArray> conteudo; // nothing until made
     std::function<QByteArray()> faz;
     bool desfazNaFalha;
@@ -103,17 +106,17 @@ private:
 // Undo gives it back.
 class OpApagaArquivo : public OperacaoArquivos {
 public:
-    explicit OpApagaArquivo(QString arquivo);
+    explicit OpApagaArquivo(korva::CaminhoWindows arquivo);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
     bool TerminaAposInterrupcao() const override { return true; }
 
 private:
-    QString arquivo;
+    korva::CaminhoWindows arquivo;
 };
 
-// Unpacks every entry of <pasta>\<arquivoZip> into the folder (a Windows path text), stored
+// Unpacks every entry of <pasta>\<arquivoZip> (a name) into the folder, stored
 // paths ignored and existing files replaced, as DescompactaArquivo does (with its messages).
 // Every file written is logged; the files unpacked are what it wrote. Undo gives the replaced
 // files back and removes the new ones.
@@ -121,22 +124,22 @@ class OpDescompacta : public OperacaoArquivos {
 public:
     // tamanho: what the entries will take, when known before the archive is written (its
     // check compares it with the free space).
-    OpDescompacta(QString pasta, QString arquivoZip, std::uint64_t tamanho = 0);
+    OpDescompacta(korva::CaminhoWindows pasta, QString arquivoZip, std::uint64_t tamanho = 0);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
 
 private:
-    QString pasta;
+    korva::CaminhoWindows pasta;
     QString arquivoZip;
     std::uint64_t tamanho;
 };
 
-// The files the entries of a ZIP archive (host path) become in the folder it is unpacked into
-// (a Windows path text), stored paths ignored: host path and Windows path of each. Nothing when
-// it cannot be read (the unpacking then reports it).
-QList<QPair<QString, QString>> ArquivosDasEntradas(const QString &arquivoHost,
-                                                   const QString &pasta);
+// The files the entries of a ZIP archive become in the folder it is unpacked into, stored paths
+// ignored (each shown by its Windows path). Nothing when it cannot be read (the unpacking then
+// reports it).
+QList<korva::CaminhoLocal> ArquivosDasEntradas(const korva::CaminhoLocal &zip,
+                                               const korva::CaminhoWindows &pasta);
 // What a ZIP archive held in memory declares: its entries' names and the bytes they hold.
 struct ConteudoZip {
     QStringList nomes;
@@ -152,7 +155,7 @@ std::uint64_t TamanhoDeclarado(QByteArrayView zip);
 std::optional<QString>
 MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao);
 
-// Why a file could not be written into the folder (host path) that holds or will hold it:
-// no write permission, or, with a size, too little free space. Nothing when it can.
-std::optional<QString> MotivoSemGravacao(const QString &host, const QString &caminho,
+// Why a file could not be written into the folder that holds or will hold it: no write
+// permission, or, with a size, too little free space. Nothing when it can.
+std::optional<QString> MotivoSemGravacao(const korva::CaminhoLocal &arquivo,
                                          std::uint64_t tamanho = 0);

@@ -6,21 +6,21 @@
 
 class TDMServer;
 
-// The operations of the system folder (a Windows path text) that follow the runtime archives.
+// The operations of the system folder that follow the runtime archives.
 
 // Rewrites the entries of the older-generation connection files for the edition, as
 // AjustaConexoesEdicao does; the files rewritten are logged.
 class OpAjustaConexoes : public OperacaoArquivos {
 public:
-    OpAjustaConexoes(QString pastaSistema, Edicao edicao, GeracaoFirebird firebird,
+    OpAjustaConexoes(korva::CaminhoWindows pastaSistema, Edicao edicao, GeracaoFirebird firebird,
                      QString servidor, QString caminhoBanco);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
 
 private:
-    QStringList Arquivos() const;
-    QString pastaSistema;
+    QList<korva::CaminhoWindows> Arquivos() const;
+    korva::CaminhoWindows pastaSistema;
     Edicao edicao;
     GeracaoFirebird firebird;
     QString servidor;
@@ -33,26 +33,27 @@ private:
 // cannot write.
 class OpCopiaDriver : public OperacaoArquivos {
 public:
-    explicit OpCopiaDriver(QString pastaSistema);
+    explicit OpCopiaDriver(korva::CaminhoWindows pastaSistema);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
 
 private:
-    QString Destino() const;
-    QString pastaSistema;
+    korva::CaminhoLocal Destino() const;
+    korva::CaminhoWindows pastaSistema;
 };
 
 // Writes KORVA_CLIENTE.INI, as GravaArquivoConfiguracaoCliente does.
 class OpGravaConfiguracaoCliente : public OperacaoArquivos {
 public:
-    OpGravaConfiguracaoCliente(QString pastaSistema, ConfiguracaoCliente configuracao);
+    OpGravaConfiguracaoCliente(korva::CaminhoWindows pastaSistema,
+                               ConfiguracaoCliente configuracao);
     QString Descricao() const override;
     void executa() override;
     std::optional<QString> verifica() const override;
 
 private:
-    QString pastaSistema;
+    korva::CaminhoWindows pastaSistema;
     ConfiguracaoCliente configuracao;
 };
 
@@ -61,7 +62,7 @@ private:
 // preflight of the connection.
 class OpConecta : public Operacao {
 public:
-    OpConecta(TDMServer &servidor, QString pastaSistema);
+    OpConecta(TDMServer &servidor, korva::CaminhoWindows pastaSistema);
     QString Descricao() const override;
     void executa() override;
     void desfaz() override {}
@@ -69,5 +70,5 @@ public:
 
 private:
     TDMServer &servidor;
-    QString pastaSistema;
+    korva::CaminhoWindows pastaSistema;
 };

@@ -65,7 +65,7 @@ std::optional<Conferencia> Confere(const LocalRegistrado &local,
 
 } // namespace
 
-QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
+QList<ArquivoRegistrado> ArquivosRegistrados(const korva::CaminhoWindows &pastaSistema,
                                              const RegistroInstalacao &registro) {
     QList<ArquivoRegistrado> arquivos = registro.arquivos;
     QSet<QString> conhecidos;
@@ -76,7 +76,7 @@ QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
         if (!m.atalho.isEmpty())
             doModulo << m.atalho;
         for (const QString &arquivo : std::as_const(doModulo)) {
-            const QString caminho = CaminhoDoModulo(pastaSistema, arquivo);
+            const QString caminho = CaminhoDoModulo(pastaSistema, arquivo).texto();
             if (!conhecidos.contains(caminho.toLower())) {
                 conhecidos.insert(caminho.toLower());
                 arquivos << ArquivoRegistrado{caminho, 0, QString(), QString()};
@@ -99,7 +99,7 @@ std::optional<ArquivoDivergente> ConfereArquivo(const LocaisRegistrados &locais,
     return ArquivoDivergente{registrado.caminho, conferencia->estado, conferencia->motivo};
 }
 
-QList<ArquivoDivergente> ArquivosDivergentes(const QString &pastaSistema,
+QList<ArquivoDivergente> ArquivosDivergentes(const korva::CaminhoWindows &pastaSistema,
                                              const RegistroInstalacao &registro) {
     const LocaisRegistrados locais(pastaSistema);
     QList<ArquivoDivergente> divergentes;

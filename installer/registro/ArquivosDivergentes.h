@@ -9,11 +9,12 @@
 #include <optional>
 
 // The recorded files of an installation set against the disk: what a repair writes again and
-// what a preflight lists. Paths are Windows path texts (a launcher's is a host path).
+// what a preflight lists. Entries name files as the record stores them: Windows path texts (a
+// launcher's is a host path).
 
 // Every recorded file: those of the record's list with their size and hash, then the modules'
 // files and launchers that the list lacks (without a hash: only their presence counts).
-QList<ArquivoRegistrado> ArquivosRegistrados(const QString &pastaSistema,
+QList<ArquivoRegistrado> ArquivosRegistrados(const korva::CaminhoWindows &pastaSistema,
                                              const RegistroInstalacao &registro);
 
 // A recorded file that differs from the disk.
@@ -37,5 +38,5 @@ std::optional<ArquivoDivergente> ConfereArquivo(const LocaisRegistrados &locais,
 // file (anything else in its place is "alterado"); it is read at most to its recorded size and
 // one byte more. A configuration file (*.INI) that is present counts as intact: an
 // administrator may edit it (logged).
-QList<ArquivoDivergente> ArquivosDivergentes(const QString &pastaSistema,
+QList<ArquivoDivergente> ArquivosDivergentes(const korva::CaminhoWindows &pastaSistema,
                                              const RegistroInstalacao &registro);

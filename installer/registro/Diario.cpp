@@ -38,10 +38,6 @@ const QString kNomePostoDeLado = QStringLiteral("KORVA_INSTALACAO.diario.nao-con
 // A journal of a killed run holds a line per file: far less than this.
 constexpr qint64 kMaiorDiario = qint64(256) << 20;
 
-QByteArray Nome(const QString &host) {
-    return QFile::encodeName(host);
-}
-
 // The folders a journal's entries lie in, opened once each, as this run finds them.
 class PastasDoDiario {
 public:
@@ -237,30 +233,31 @@ std::optional<DiarioSuspeito> Suspeito(const PastaAberta &pasta) {
             PedeDesfazer(LeDiario(Conteudo(pasta.AbreLeitura(CaminhoInterno(kNomeDiario)))))};
 }
 
-QString MensagemSuspeito(const QString &pastaSistema, const DiarioSuspeito &suspeito) {
-    const QString diario = Diario::Caminho(pastaSistema);
+QString MensagemSuspeito(const korva::CaminhoWindows &pastaSistema,
+                         const DiarioSuspeito &suspeito) {
+    const QString diario = Diario::Caminho(pastaSistema).texto();
     if (!suspeito.pedeDesfazer)
         return QString("O diário %1 não é confiável (%2) e não pede nada a desfazer: é posto de "
                        "lado como %3\\%4.")
-            .arg(diario, suspeito.motivo, pastaSistema, kNomePostoDeLado);
+            .arg(diario, suspeito.motivo, pastaSistema.texto(), kNomePostoDeLado);
     return QString("O diário %1 não é confiável (%2): ele pede que arquivos sejam desfeitos, o que "
                    "o instalador não faz a partir de um diário em que não pode confiar. Ele é "
                    "posto de lado como %3\\%4; confira a pasta do sistema e execute o instalador "
                    "novamente.")
-        .arg(diario, suspeito.motivo, pastaSistema, kNomePostoDeLado);
+        .arg(diario, suspeito.motivo, pastaSistema.texto(), kNomePostoDeLado);
 }
 
-ErroDiario ErroLinkAtePastaSistema(const QString &pastaSistema,
+ErroDiario ErroLinkAtePastaSistema(const korva::CaminhoWindows &pastaSistema,
                                    const korva::ErroLinkNoCaminho &erro) {
     return ErroDiario(QString("O caminho da pasta do sistema %1 não é confiável: %2")
-                          .arg(pastaSistema, erro.mensagem()),
+                          .arg(pastaSistema.texto(), erro.mensagem()),
                       CodigoSaida::CaminhoNaoConfiavel);
 }
 
 // The system folder reached from its drive's root without links.
-PastaAberta AbrePastaSistema(const QString &pastaSistema) {
+PastaAberta AbrePastaSistema(const korva::CaminhoWindows &pastaSistema) {
     try {
-        return PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema));
+        return PastaAberta::DaUnidade(pastaSistema);
     } catch (const korva::ErroLinkNoCaminho &erro) {
         throw ErroLinkAtePastaSistema(pastaSistema, erro);
     }
@@ -283,22 +280,22 @@ bool Trava(const PastaAberta &pasta) {
 
 } // namespace
 
-void RecusaLinkAtePastaSistema(const QString &pastaSistema) {
+void RecusaLinkAtePastaSistema(const korva::CaminhoWindows &pastaSistema) {
     try {
-        PastaAberta::RecusaLinkNoCaminho(korva::CaminhoWindows(pastaSistema));
+        PastaAberta::RecusaLinkNoCaminho(pastaSistema);
     } catch (const korva::ErroLinkNoCaminho &erro) {
         throw ErroLinkAtePastaSistema(pastaSistema, erro);
     }
 }
 
-QString MensagemEmExecucao(const QString &pastaSistema) {
+QString MensagemEmExecucao(const korva::CaminhoWindows &pastaSistema) {
     return QString("Outra execução do instalador está em andamento na pasta %1.\r\n"
                    "Aguarde o fim dela e execute o instalador novamente.")
-        .arg(pastaSistema);
+        .arg(pastaSistema.texto());
 }
 
-QString Diario::Caminho(const QString &pastaSistema) {
-    return pastaSistema + '\\' + kNomeDiario;
+korva::CaminhoWindows Diario::Caminho(const korva::CaminhoWindows &pastaSistema) {
+    return pastaSistema / kNomeDiario;
 }
 
 Diario *Diario::Atual() {
@@ -308,14 +305,15 @@ Diario *Diario::Atual() {
 namespace {
 
 // Why a system folder cannot be written, with the detail of the journal's failure.
-QString MensagemSemGravacao(const QString &pastaSistema, const QString &detalhe) {
-    return QString("A pasta do sistema %1 não pode ser gravada. %2").arg(pastaSistema, detalhe);
+QString MensagemSemGravacao(const korva::CaminhoWindows &pastaSistema, const QString &detalhe) {
+    return QString("A pasta do sistema %1 não pode ser gravada. %2")
+        .arg(pastaSistema.texto(), detalhe);
 }
 
 } // namespace
 
-std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
-    const QString caminho = Caminho(pastaSistema);
+std::unique_ptr<Diario> Diario::Abre(const korva::CaminhoWindows &pastaSistema) {
+    const QString caminho = Caminho(pastaSistema).texto();
     const auto semGravacao = [&](const QString &detalhe) {
         return ErroDiario(MensagemSemGravacao(pastaSistema, detalhe));
     };
@@ -345,8 +343,7 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
             korva::MensagemErroSistema("abrir o diário da instalação", caminho, errno));
     // Made by someone else between the check and the open: never replayed.
     if (const auto motivo = Desconfianca(dados))
-        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}),
-                         CodigoSaida::CaminhoNaoConfiavel);
+        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}), CodigoSaida::CaminhoNaoConfiavel);
     const QByteArray conteudo = Conteudo(arquivo);
     // The folders the journal names outlive the clean-up of their fresh files.
     PastasDoDiario pastas(*pasta);
@@ -367,11 +364,11 @@ std::unique_ptr<Diario> Diario::Abre(const QString &pastaSistema) {
     return diario;
 }
 
-std::optional<QString> Diario::FalhaAoAbrir(const QString &pastaSistema) {
+std::optional<QString> Diario::FalhaAoAbrir(const korva::CaminhoWindows &pastaSistema) {
     QByteArray diario, pasta;
     try {
-        diario = korva::NoHost(korva::CaminhoWindows(Caminho(pastaSistema))).nativo();
-        pasta = korva::NoHost(korva::CaminhoWindows(pastaSistema)).nativo();
+        diario = korva::NoHost(Caminho(pastaSistema)).nativo();
+        pasta = korva::NoHost(pastaSistema).nativo();
     } catch (const korva::Erro &) {
         return std::nullopt; // a drive that is not there: the folder step says so
     }
@@ -387,12 +384,12 @@ std::optional<QString> Diario::FalhaAoAbrir(const QString &pastaSistema) {
         erro = gravavel(pasta, W_OK | X_OK);
     if (erro == 0)
         return std::nullopt;
-    return MensagemSemGravacao(
-        pastaSistema,
-        korva::MensagemErroSistema("abrir o diário da instalação", Caminho(pastaSistema), erro));
+    return MensagemSemGravacao(pastaSistema,
+                               korva::MensagemErroSistema("abrir o diário da instalação",
+                                                          Caminho(pastaSistema).texto(), erro));
 }
 
-Diario::Estado Diario::Consulta(const QString &pastaSistema, QString *motivo) {
+Diario::Estado Diario::Consulta(const korva::CaminhoWindows &pastaSistema, QString *motivo) {
     std::optional<PastaAberta> pasta;
     try {
         pasta = AbrePastaSistema(pastaSistema);
@@ -417,7 +414,7 @@ Diario::Estado Diario::Consulta(const QString &pastaSistema, QString *motivo) {
     return Estado::Livre;
 }
 
-Diario::Diario(QString pastaSistema, PastaAberta pasta, Descritor arquivo)
+Diario::Diario(korva::CaminhoWindows pastaSistema, PastaAberta pasta, Descritor arquivo)
     : pastaSistema(std::move(pastaSistema)), pasta(std::move(pasta)),
       descritor(std::move(arquivo)) {}
 
@@ -439,13 +436,13 @@ void Diario::Anota(const QList<QByteArray> &linhas) {
     if (::lseek(descritor.fd(), 0, SEEK_END) < 0 ||
         ::write(descritor.fd(), bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
         ::fdatasync(descritor.fd()) != 0)
-        korva::LevantaErroSistema("gravar o diário da instalação", Caminho(pastaSistema),
+        korva::LevantaErroSistema("gravar o diário da instalação", Caminho(pastaSistema).texto(),
                                   errno ? errno : EIO);
 }
 
-int DevolveCopia(const QString &copia, const QString &host) {
-    if (::rename(Nome(copia).constData(), Nome(host).constData()) != 0 ||
-        (::unlink(Nome(copia).constData()) != 0 && errno != ENOENT))
+int DevolveCopia(const korva::CaminhoLocal &copia, const korva::CaminhoLocal &arquivo) {
+    if (::rename(copia.nativo().constData(), arquivo.nativo().constData()) != 0 ||
+        (::unlink(copia.nativo().constData()) != 0 && errno != ENOENT))
         return errno;
     return 0;
 }
@@ -478,13 +475,14 @@ std::optional<CaminhoInterno> Dentro(const QString &pasta, const QString &host) 
 
 } // namespace
 
-void Diario::Arquivos(const QList<QPair<QString, QString>> &arquivos) {
-    const QString sistema = korva::NoHost(korva::CaminhoWindows(pastaSistema)).texto();
+void Diario::Arquivos(const QList<QPair<korva::CaminhoLocal, korva::CaminhoLocal>> &arquivos) {
+    const QString sistema = korva::NoHost(pastaSistema).texto();
     const QString programa = QCoreApplication::applicationDirPath();
     const korva::CaminhoLocal desktop = korva::PastaAreaTrabalho();
     QList<QByteArray> linhas;
-    for (const auto &[host, copia] : arquivos) {
-        const bool guardado = !copia.isEmpty();
+    for (const auto &[arquivo, copia] : arquivos) {
+        const QString &host = arquivo.texto();
+        const bool guardado = !copia.vazio();
         if (const auto interno = Dentro(sistema, host)) {
             linhas << LinhaArquivo({PastaDiario::Sistema, 0, *interno, guardado});
         } else if (const auto noPrograma = Dentro(programa, host)) {

@@ -20,8 +20,8 @@ enum class AposInterrupcao { Termina, Desfaz, Mantem };
 
 // The system folder's journal cannot be taken, so the run can change nothing and ends with
 // Codigo(): it cannot be opened, locked or written (a folder the user may not write, a
-// read-only or full disk, a link in the journal's place), CodigoSaida::PastaSemGravacao; a link on
-// the way to the system folder, or a journal the run may not trust that asks for files to be
+// read-only or full disk, a link in the journal's place), CodigoSaida::PastaSemGravacao; a link on the
+// way to the system folder, or a journal the run may not trust that asks for files to be
 // undone, CodigoSaida::CaminhoNaoConfiavel.
 class ErroDiario : public korva::Erro {
 public:
@@ -36,8 +36,7 @@ private:
 // Another run holds the system folder's journal: CodigoSaida::EmExecucao.
 class ErroEmExecucao : public ErroDiario {
 public:
-    explicit ErroEmExecucao(const QString &mensagem)
-        : ErroDiario(mensagem, CodigoSaida::EmExecucao) {}
+    explicit ErroEmExecucao(const QString &mensagem) : ErroDiario(mensagem, CodigoSaida::EmExecucao) {}
 };
 
 // The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
@@ -57,10 +56,10 @@ public:
     // How long a second run waits for the lock before it gives up.
     static constexpr int kEsperaTravaMs = 3000;
 
-    // Locks the journal of the system folder (a Windows path text), undoes what a killed run
+    // Locks the journal of the system folder, undoes what a killed run
     // left, and becomes the journal the operations note into. Raises ErroEmExecucao when
     // another run keeps the lock, ErroDiario when the journal cannot be written.
-    static std::unique_ptr<Diario> Abre(const QString &pastaSistema);
+    static std::unique_ptr<Diario> Abre(const korva::CaminhoWindows &pastaSistema);
     // Removes the journal and releases the lock.
     ~Diario();
     // Removes the journal's file at once, the lock kept till the end of the run: for a run that
@@ -78,49 +77,49 @@ public:
     // (Recusada: a link on its way, an untrusted journal asking for an undo). The reason of the
     // last two in motivo.
     enum class Estado { Livre, EmExecucao, Interrompido, NaoConfiavel, Recusada };
-    static Estado Consulta(const QString &pastaSistema, QString *motivo = nullptr);
-    // Why Abre would raise ErroDiario with CodigoSaida::PastaSemGravacao (its message), found
-    // without writing anything: the journal is a link, or the user may not write it or the folder
-    // that would hold it. Nothing when it can be written, or when the system folder does not exist
+    static Estado Consulta(const korva::CaminhoWindows &pastaSistema, QString *motivo = nullptr);
+    // Why Abre would raise ErroDiario with CodigoSaida::PastaSemGravacao (its message), found without
+    // writing anything: the journal is a link, or the user may not write it or the folder that
+    // would hold it. Nothing when it can be written, or when the system folder does not exist
     // yet.
-    static std::optional<QString> FalhaAoAbrir(const QString &pastaSistema);
+    static std::optional<QString> FalhaAoAbrir(const korva::CaminhoWindows &pastaSistema);
 
     // The journal of the run in progress; nothing before one was opened.
     static Diario *Atual();
-    // Windows path of the journal of a system folder.
-    static QString Caminho(const QString &pastaSistema);
+    // The journal of a system folder.
+    static korva::CaminhoWindows Caminho(const korva::CaminhoWindows &pastaSistema);
 
-    const QString &PastaSistema() const { return pastaSistema; }
+    const korva::CaminhoWindows &PastaSistema() const { return pastaSistema; }
 
     // The runner's marks: an operation starts, completes, a list of operations ended (its
     // operations are then never undone after a kill).
     void IniciaOperacao(const QString &descricao, AposInterrupcao destino);
     void ConcluiOperacao();
     void EncerraLista();
-    // An operation is about to write, replace or delete files (host paths), each with the path
-    // its previous copy will be kept at, or nothing when it does not exist yet: one flush for
-    // all of them. A file outside the system folder, the program's folder and the launchers'
+    // An operation is about to write, replace or delete files, each with the path its previous
+    // copy will be kept at, or an empty path when it does not exist yet: one flush for all of
+    // them. A file outside the system folder, the program's folder and the launchers'
     // desktop is not noted (logged): no run undoes it.
-    void Arquivos(const QList<QPair<QString, QString>> &arquivos);
+    void Arquivos(const QList<QPair<korva::CaminhoLocal, korva::CaminhoLocal>> &arquivos);
 
 private:
-    Diario(QString pastaSistema, korva::PastaAberta pasta, korva::Descritor arquivo);
+    Diario(korva::CaminhoWindows pastaSistema, korva::PastaAberta pasta, korva::Descritor arquivo);
     void Anota(const QList<QByteArray> &linhas);
 
-    QString pastaSistema;
+    korva::CaminhoWindows pastaSistema;
     korva::PastaAberta pasta;
     korva::Descritor descritor;
 };
 
-// Gives a file (host path) the previous copy kept of it back: the copy renamed over the name.
+// Gives a file the previous copy kept of it back: the copy renamed over the name.
 // A copy that is still a second name of the file itself (nothing had replaced it yet) is just
 // removed, as renaming one name of a file over another leaves both. 0, or the errno.
-int DevolveCopia(const QString &copia, const QString &host);
+int DevolveCopia(const korva::CaminhoLocal &copia, const korva::CaminhoLocal &arquivo);
 
 // The user-facing text of a refused second run.
-QString MensagemEmExecucao(const QString &pastaSistema);
+QString MensagemEmExecucao(const korva::CaminhoWindows &pastaSistema);
 
-// Raises ErroDiario (CodigoSaida::CaminhoNaoConfiavel) when a link lies on the way from the drive's
-// root to the system folder, made or not yet, naming the Windows path that holds it: no folder of
+// Raises ErroDiario (CodigoSaida::CaminhoNaoConfiavel) when a link lies on the way from the drive's root
+// to the system folder, made or not yet, naming the Windows path that holds it: no folder of
 // the tree is made, and no run acts, through it.
-void RecusaLinkAtePastaSistema(const QString &pastaSistema);
+void RecusaLinkAtePastaSistema(const korva::CaminhoWindows &pastaSistema);

@@ -21,7 +21,7 @@ public:
 
 class Leitor {
 public:
-    explicit Leitor(const QString &pastaSistema) : pastaSistema(pastaSistema) {}
+    explicit Leitor(const korva::CaminhoWindows &pastaSistema) : pastaSistema(pastaSistema) {}
 
     QString Texto(const QJsonObject &o, const QString &campo, const QString &nome,
                   bool obrigatorio = true) const {
@@ -75,21 +75,21 @@ public:
             if (QDir::cleanPath(caminho) == caminho && !caminho.contains(QChar(0)) &&
                 korva::CaminhoInterno::De(caminho.mid(caminho.lastIndexOf('/') + 1)))
                 return caminho;
-        } else if (Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho))) {
+        } else if (Abaixo(pastaSistema, korva::CaminhoWindows(caminho))) {
             return caminho;
         }
         throw ErroCampo(campo, QString("\"%1\" não é um arquivo dentro da pasta do sistema %2")
-                                   .arg(caminho, pastaSistema));
+                                   .arg(caminho, pastaSistema.texto()));
     }
 
     // A module's file: its Windows path inside the system folder, or a path inside it.
     QString ArquivoModulo(const QString &caminho, const QString &campo) const {
         if (korva::CaminhoInterno::De(caminho) && !caminho.contains(':'))
             return caminho;
-        if (Abaixo(korva::CaminhoWindows(pastaSistema), korva::CaminhoWindows(caminho)))
+        if (Abaixo(pastaSistema, korva::CaminhoWindows(caminho)))
             return caminho;
         throw ErroCampo(campo, QString("\"%1\" não é um arquivo dentro da pasta do sistema %2")
-                                   .arg(caminho, pastaSistema));
+                                   .arg(caminho, pastaSistema.texto()));
     }
 
     // A launcher: "<desktop folder>/<name>.desktop", an absolute host path without "." or
@@ -160,13 +160,13 @@ public:
     }
 
 private:
-    const QString &pastaSistema;
+    const korva::CaminhoWindows &pastaSistema;
 };
 
 } // namespace
 
-RegistroInstalacao RegistroDoJson(const QJsonObject &o, const QString &pastaSistema) {
-    const QString caminho = CaminhoRegistro(pastaSistema);
+RegistroInstalacao RegistroDoJson(const QJsonObject &o, const korva::CaminhoWindows &pastaSistema) {
+    const QString caminho = CaminhoRegistro(pastaSistema).texto();
     const int versao = o.value("versao_esquema").toInt(-1);
     if (versao != 1 && versao != RegistroInstalacao::kVersaoEsquema)
         throw korva::Erro(QString("O registro da instalação %1 tem a versão de esquema %2, que "

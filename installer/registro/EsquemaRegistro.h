@@ -10,4 +10,5 @@
 // per field (a file of the system folder, the program's own folder, a module's file inside the
 // system folder, a launcher). Raises korva::Erro naming the record and the first field that
 // breaks it: such a record is unreadable, and no run acts on it or overwrites it.
-RegistroInstalacao RegistroDoJson(const QJsonObject &json, const QString &pastaSistema);
+RegistroInstalacao RegistroDoJson(const QJsonObject &json,
+                                  const korva::CaminhoWindows &pastaSistema);

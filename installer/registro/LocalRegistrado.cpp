@@ -31,9 +31,10 @@ bool MesaDoDono(const QString &pasta, uid_t dono) {
 
 } // namespace
 
-LocaisRegistrados::LocaisRegistrados(const QString &pastaSistema)
-    : sistema(std::make_shared<const korva::PastaAberta>(
-          korva::PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema)))) {}
+LocaisRegistrados::LocaisRegistrados(const korva::CaminhoWindows &pastaSistema)
+    : sistema(
+          std::make_shared<const korva::PastaAberta>(korva::PastaAberta::DaUnidade(pastaSistema))) {
+}
 
 korva::CaminhoInterno LocaisRegistrados::Resolvido(const korva::CaminhoInterno &interno) const {
     korva::CaminhoInterno resolvido = interno;
@@ -45,7 +46,8 @@ korva::CaminhoInterno LocaisRegistrados::Resolvido(const korva::CaminhoInterno &
     return resolvido;
 }
 
-LocalRegistrado LocaisRegistrados::De(const QString &caminho) const {
+LocalRegistrado LocaisRegistrados::De(const QString &registrado) const {
+    const QString &caminho = registrado;
     if (!caminho.startsWith('/')) {
         const auto interno = korva::Abaixo(sistema->exibida(), korva::CaminhoWindows(caminho));
         if (!interno)

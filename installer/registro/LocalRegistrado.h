@@ -37,11 +37,12 @@ class LocaisRegistrados {
 public:
     // Opens the system folder from its drive's root without following a link (raises what
     // korva::PastaAberta::DaUnidade raises).
-    explicit LocaisRegistrados(const QString &pastaSistema);
+    explicit LocaisRegistrados(const korva::CaminhoWindows &pastaSistema);
 
     const korva::PastaAberta &Sistema() const { return *sistema; }
-    // Where the recorded path lies; raises ErroLocalRegistrado.
-    LocalRegistrado De(const QString &caminho) const;
+    // Where a path lies, as the record stores it (its text is untrusted until this answers);
+    // raises ErroLocalRegistrado.
+    LocalRegistrado De(const QString &registrado) const;
 
 private:
     // The path inside the system folder, its letter case resolved; raises ErroLocalRegistrado

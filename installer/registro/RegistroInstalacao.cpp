@@ -97,29 +97,30 @@ void RegistroInstalacao::RegistraModulos(const QList<ModuloRegistrado> &novos) {
     Substitui(modulos, novos, ChavePrograma);
 }
 
-QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo) {
+korva::CaminhoWindows CaminhoDoModulo(const korva::CaminhoWindows &pastaSistema,
+                                      const QString &arquivo) {
     if (arquivo.contains('\\') || arquivo.contains('/') || arquivo.contains(':'))
-        return arquivo;
-    return pastaSistema + '\\' + arquivo;
+        return korva::CaminhoWindows(arquivo);
+    return pastaSistema / arquivo;
 }
 
-bool ArquivoConfiguracao(const QString &caminho) {
-    return caminho.endsWith(".ini", Qt::CaseInsensitive);
+bool ArquivoConfiguracao(const QString &registrado) {
+    return registrado.endsWith(".ini", Qt::CaseInsensitive);
 }
 
-QString CaminhoRegistro(const QString &pastaSistema) {
-    return pastaSistema + '\\' + kNomeRegistro;
+korva::CaminhoWindows CaminhoRegistro(const korva::CaminhoWindows &pastaSistema) {
+    return pastaSistema / kNomeRegistro;
 }
 
-std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema) {
-    const QString caminho = CaminhoRegistro(pastaSistema);
+std::optional<RegistroInstalacao> LeRegistro(const korva::CaminhoWindows &pastaSistema) {
+    const QString caminho = CaminhoRegistro(pastaSistema).texto();
     const auto ilegivel = [&](const QString &motivo) {
         return korva::Erro(
             QString("Não foi possível ler o registro da instalação %1: %2").arg(caminho, motivo));
     };
     std::optional<korva::PastaAberta> pasta;
     try {
-        pasta = korva::PastaAberta::DaUnidade(korva::CaminhoWindows(pastaSistema));
+        pasta = korva::PastaAberta::DaUnidade(pastaSistema);
     } catch (const korva::ErroCaminhoInterno &erro) {
         if (erro.codigo == ENOENT)
             return std::nullopt;
@@ -165,21 +166,21 @@ QByteArray JsonDoRegistro(const RegistroInstalacao &registro) {
     return QJsonDocument(o).toJson();
 }
 
-void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro) {
-    korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(CaminhoRegistro(pastaSistema))),
-                        JsonDoRegistro(registro), kModoRegistro);
+void GravaRegistro(const korva::CaminhoWindows &pastaSistema, const RegistroInstalacao &registro) {
+    korva::GravaArquivo(korva::NoHost(CaminhoRegistro(pastaSistema)), JsonDoRegistro(registro),
+                        kModoRegistro);
 }
 
-std::optional<ArquivoRegistrado> ResumosConhecidos::De(const QString &caminho) const {
-    const auto resumo = resumos.constFind(caminho);
+std::optional<ArquivoRegistrado> ResumosConhecidos::De(const korva::CaminhoWindows &caminho) const {
+    const auto resumo = resumos.constFind(caminho.texto());
     return resumo == resumos.cend() ? std::nullopt : std::optional(*resumo);
 }
 
-ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
+ArquivoRegistrado ResumoArquivo(const korva::CaminhoWindows &caminho, const QString &operacao,
                                 const std::optional<ArquivoRegistrado> &conhecido) {
     if (!conhecido)
         return ResumoArquivo(caminho, operacao);
-    return {caminho, conhecido->tamanho, conhecido->sha256, operacao};
+    return {caminho.texto(), conhecido->tamanho, conhecido->sha256, operacao};
 }
 
 namespace {
@@ -209,8 +210,9 @@ korva::Descritor AbreParaResumo(const QString &caminho, int &erro) {
 
 } // namespace
 
-ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao) {
+ArquivoRegistrado ResumoArquivo(const korva::CaminhoWindows &arquivo, const QString &operacao) {
     // Never a wait on a FIFO, never a device's endless bytes, never through a link.
+    const QString &caminho = arquivo.texto();
     korva::Descritor fd;
     int erro = 0;
     try {
@@ -221,18 +223,18 @@ ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao)
     }
     const QString motivo =
         erro == EINVAL ? QString("não é um arquivo comum") : korva::MotivoErroSistema(erro);
-    QFile arquivo;
+    QFile lido;
     const std::optional<QString> sha256 =
-        fd.valido() && arquivo.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
-            ? korva::Sha256(arquivo)
+        fd.valido() && lido.open(fd.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+            ? korva::Sha256(lido)
             : std::nullopt;
     if (!sha256)
         throw korva::Erro(QString("Não foi possível ler o arquivo %1: %2")
-                              .arg(caminho, fd.valido() ? arquivo.errorString() : motivo));
-    return {caminho, arquivo.size(), *sha256, operacao};
+                              .arg(caminho, fd.valido() ? lido.errorString() : motivo));
+    return {caminho, lido.size(), *sha256, operacao};
 }
 
-QHash<QString, QString> VersoesInstaladas(const QString &pastaSistema) {
+QHash<QString, QString> VersoesInstaladas(const korva::CaminhoWindows &pastaSistema) {
     QHash<QString, QString> versoes;
     try {
         if (const auto registro = LeRegistro(pastaSistema))

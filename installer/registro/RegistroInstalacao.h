@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Caminho.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -11,7 +13,8 @@
 #include <optional>
 
 // What an installation left on a workstation, kept as <system folder>\KORVA_INSTALACAO.json
-// (docs/esquemas/instalacao.schema.json describes it). Paths are Windows path texts.
+// (docs/esquemas/instalacao.schema.json describes it). Its entries keep the Windows path texts
+// as the file stores them; LocaisRegistrados (LocalRegistrado.h) turns them into places.
 
 // A file an installation wrote, with what it held then.
 struct ArquivoRegistrado {
@@ -58,14 +61,17 @@ struct RegistroInstalacao {
     void RegistraModulos(const QList<ModuloRegistrado> &novos);
 };
 
-// The Windows path of a file of a module's list: a bare name lives in the system folder.
-QString CaminhoDoModulo(const QString &pastaSistema, const QString &arquivo);
+// The Windows path of a file of a module's list, as the record stores it: a bare name lives in
+// the system folder.
+korva::CaminhoWindows CaminhoDoModulo(const korva::CaminhoWindows &pastaSistema,
+                                      const QString &registrado);
 
-// True for a configuration file an administrator may edit (*.INI, without regard to case).
-bool ArquivoConfiguracao(const QString &caminho);
+// True for a file the record lists that an administrator may edit, a configuration file (*.INI,
+// without regard to case).
+bool ArquivoConfiguracao(const QString &registrado);
 
 // The record's Windows path: <system folder>\KORVA_INSTALACAO.json.
-QString CaminhoRegistro(const QString &pastaSistema);
+korva::CaminhoWindows CaminhoRegistro(const korva::CaminhoWindows &pastaSistema);
 
 // A module's signature state as the record and the run's result write it: {"estado": "valida",
 // "id_chave": "..."}, the key's identifier only when there is one.
@@ -73,21 +79,21 @@ QJsonObject JsonAssinatura(const ModuloRegistrado &modulo);
 
 // The record of the system folder; nothing when there is none. Raises korva::Erro naming the
 // file when it cannot be read or is not a record of a known schema version.
-std::optional<RegistroInstalacao> LeRegistro(const QString &pastaSistema);
+std::optional<RegistroInstalacao> LeRegistro(const korva::CaminhoWindows &pastaSistema);
 
 // The record's file as GravaRegistro writes it (UTF-8 JSON).
 QByteArray JsonDoRegistro(const RegistroInstalacao &registro);
 // Writes the record through a fresh file renamed over the name, mode 0640.
-void GravaRegistro(const QString &pastaSistema, const RegistroInstalacao &registro);
+void GravaRegistro(const korva::CaminhoWindows &pastaSistema, const RegistroInstalacao &registro);
 
-// Size and SHA-256 of a file (a Windows path text or a host path), read in bounded memory.
-// Raises korva::Erro when it cannot be read.
-ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao);
+// Size and SHA-256 of a file (a Windows path, or a host path a launcher has), read in bounded
+// memory. Raises korva::Erro when it cannot be read.
+ArquivoRegistrado ResumoArquivo(const korva::CaminhoWindows &caminho, const QString &operacao);
 // Sizes and digests taken while files were written, by their path.
 class ResumosConhecidos {
 public:
     void Anota(const ArquivoRegistrado &resumo) { resumos.insert(resumo.caminho, resumo); }
-    std::optional<ArquivoRegistrado> De(const QString &caminho) const;
+    std::optional<ArquivoRegistrado> De(const korva::CaminhoWindows &caminho) const;
 
 private:
     QHash<QString, ArquivoRegistrado> resumos;
@@ -95,9 +101,9 @@ private:
 
 // The same, from the size and digest taken while the file was written when there are some
 // (nothing is read then), else read now.
-ArquivoRegistrado ResumoArquivo(const QString &caminho, const QString &operacao,
+ArquivoRegistrado ResumoArquivo(const korva::CaminhoWindows &caminho, const QString &operacao,
                                 const std::optional<ArquivoRegistrado> &conhecido);
 
 // The installed version of each module the system folder's record lists, by program name in
 // upper case; empty without a readable record (the reason is logged).
-QHash<QString, QString> VersoesInstaladas(const QString &pastaSistema);
+QHash<QString, QString> VersoesInstaladas(const korva::CaminhoWindows &pastaSistema);

@@ -22,7 +22,8 @@ using namespace resposta;
 namespace {
 
 struct OperacaoFeita {
-    QString pasta; // the system folder the choices named when it ran; empty before one
+    korva::CaminhoWindows
+        pasta; // the system folder the choices named when it ran; empty before one
     QString descricao;
     QString resultado;
     QString motivo;
@@ -61,10 +62,10 @@ Estado &EstadoAtual() {
 }
 
 // The system folder the confirmed selection names; nothing before the selection is known.
-std::optional<QString> PastaSistema(const RespostasInstalacao &escolhas) {
+std::optional<korva::CaminhoWindows> PastaSistema(const RespostasInstalacao &escolhas) {
     if (!escolhas.sistema || !escolhas.unidade)
         return std::nullopt;
-    return PastasDoSistema(*escolhas.unidade, *escolhas.sistema).value(1);
+    return PastaDoSistema(*escolhas.unidade, *escolhas.sistema);
 }
 
 QString TextoFirebird(GeracaoFirebird firebird) {
@@ -98,14 +99,15 @@ QJsonObject EscolhasJson(const RespostasInstalacao &r) {
 
 // Whether the operation belongs to the record of the folder (every operation when no folder is
 // named: the run's result lists them all).
-bool DaPasta(const OperacaoFeita &o, const std::optional<QString> &pasta) {
-    return !pasta || o.pasta.compare(*pasta, Qt::CaseInsensitive) == 0;
+bool DaPasta(const OperacaoFeita &o, const std::optional<korva::CaminhoWindows> &pasta) {
+    return !pasta || o.pasta == *pasta;
 }
 
 // The files and modules the run left (in the system folder named, else anywhere): not an undone
 // operation's, nor a file the run wrote and then deleted (a runtime archive once unpacked); a
 // file written twice (unpacked, then its connections adjusted) as the later operation left it.
-QList<ArquivoRegistrado> ArquivosGravados(const std::optional<QString> &pasta = std::nullopt) {
+QList<ArquivoRegistrado>
+ArquivosGravados(const std::optional<korva::CaminhoWindows> &pasta = std::nullopt) {
     QList<ArquivoRegistrado> existentes;
     for (const OperacaoFeita &o : std::as_const(EstadoAtual().operacoes))
         for (const ArquivoRegistrado &a :
@@ -117,7 +119,8 @@ QList<ArquivoRegistrado> ArquivosGravados(const std::optional<QString> &pasta = 
     return deixados.arquivos;
 }
 
-QList<ModuloRegistrado> ModulosExtraidos(const std::optional<QString> &pasta = std::nullopt) {
+QList<ModuloRegistrado>
+ModulosExtraidos(const std::optional<korva::CaminhoWindows> &pasta = std::nullopt) {
     // A module's launcher step gives the module again, with its launcher: a later entry of a
     // program replaces the earlier one.
     QList<ModuloRegistrado> extraidos;
@@ -136,7 +139,7 @@ std::optional<RegistroInstalacao> RegistroAnterior() {
     if (!pasta)
         return std::nullopt;
     auto &anteriores = EstadoAtual().anteriores;
-    const QString chave = pasta->toUpper();
+    const QString chave = pasta->texto().toUpper();
     if (!anteriores.contains(chave))
         anteriores.insert(chave, LeRegistro(*pasta));
     return anteriores.value(chave);
@@ -199,7 +202,7 @@ void GravaRegistroDaExecucao() {
     if (!pasta || e.registroProprio || !AlteradoNaExecucao())
         return;
     try {
-        if (!QFileInfo(korva::NoHost(korva::CaminhoWindows(*pasta)).texto()).isDir())
+        if (!QFileInfo(korva::NoHost(*pasta).texto()).isDir())
             return; // the run never made its system folder
 
         // Merged into the record as it stands: an earlier phase of the run may have written it.
@@ -215,7 +218,7 @@ void GravaRegistroDaExecucao() {
 
         GravaRegistro(*pasta, registro);
         qCInfo(korvaInstalador).noquote()
-            << "Lista do que foi instalado gravada:" << CaminhoRegistro(*pasta);
+            << "Lista do que foi instalado gravada:" << CaminhoRegistro(*pasta).texto();
     } catch (const korva::Erro &erro) { // ErroRespostas too
         qCWarning(korvaInstalador).noquote()
             << erro.mensagem() << "O registro da instalação não foi atualizado.";
@@ -240,14 +243,14 @@ QList<Previsto> UmPorPrograma(const QList<Previsto> &lista) {
     return unicos;
 }
 
-void GravaResultado(const QByteArray &json, const QString &destino) {
-    if (destino == "-") {
+void GravaResultado(const QByteArray &json, const korva::CaminhoWindows &destino) {
+    if (destino.texto() == "-") {
         std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
         std::fflush(stdout);
         return;
     }
     try {
-        korva::GravaArquivo(korva::NoHost(korva::CaminhoWindows(destino)), json);
+        korva::GravaArquivo(korva::NoHost(destino), json);
     } catch (const korva::Erro &erro) {
         qCCritical(korvaInstalador).noquote()
             << "Não foi possível gravar o resultado da execução:" << erro.mensagem();
@@ -270,7 +273,7 @@ void DefineEscolhas(const RespostasInstalacao &escolhas) {
 int RegistraOperacao(const QString &descricao, const QString &resultado, qint64 duracaoMs,
                      const QString &motivo) {
     EstadoAtual().operacoes << OperacaoFeita{
-        PastaSistema(EstadoAtual().escolhas).value_or(QString()),
+        PastaSistema(EstadoAtual().escolhas).value_or(korva::CaminhoWindows()),
         descricao,
         resultado,
         motivo,
@@ -304,14 +307,19 @@ void Desfeita(int operacao) {
     o.modulo.reset();
 }
 
-void RegistraManutencao(bool alterado, const QStringList &gravados,
+void RegistraManutencao(bool alterado, const QList<korva::CaminhoWindows> &gravados,
                         const QList<ModuloAlterado> &modulos) {
     Estado &e = EstadoAtual();
     e.registroProprio = true;
     e.alterado = e.alterado || alterado;
-    OperacaoFeita feita{
-        PastaSistema(e.escolhas).value_or(QString()), e.modo, kConcluida, QString(), 0, {}, {}};
-    for (const QString &caminho : gravados) {
+    OperacaoFeita feita{PastaSistema(e.escolhas).value_or(korva::CaminhoWindows()),
+                        e.modo,
+                        kConcluida,
+                        QString(),
+                        0,
+                        {},
+                        {}};
+    for (const korva::CaminhoWindows &caminho : gravados) {
         try {
             feita.arquivos << ResumoArquivo(caminho, e.modo);
         } catch (const korva::Erro &erro) {
@@ -380,11 +388,11 @@ QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log)
 }
 
 void Encerra(CodigoSaida codigo, const QString &mensagem, const QString &log,
-             const QString &destino) {
+             const korva::CaminhoWindows &destino) {
     // The result names the versions the record held before this run.
     const QByteArray json = Json(codigo, mensagem, log);
     GravaRegistroDaExecucao();
-    if (!destino.isEmpty())
+    if (!destino.vazio())
         GravaResultado(json, destino);
 }
 

@@ -50,9 +50,9 @@ void RegistraEfeito(int operacao, const QList<ArquivoRegistrado> &arquivos,
 // A module a run would extract (--verifica): listed with its versions, nothing written.
 void RegistraModuloPrevisto(const QString &programa, const QString &versao);
 
-// A recorded file that differs from the disk (--verifica: a repair would write it again), with
-// why ("ausente", "alterado", ...).
-void RegistraArquivoDivergente(const QString &caminho, const QString &motivo);
+// A recorded file, named as the record stores it, that differs from the disk (--verifica: a
+// repair would write it again), with why ("ausente", "alterado", ...).
+void RegistraArquivoDivergente(const QString &registrado, const QString &motivo);
 
 // The operation was undone: its files and module leave what the run reports as written.
 void Desfeita(int operacao);
@@ -60,7 +60,7 @@ void Desfeita(int operacao);
 // The outcome of a maintenance run (--atualiza, --repara, --desinstala), which keeps the record
 // itself: the result lists the files it wrote and the modules it changed, and nothing of the
 // run is merged into the record at the end.
-void RegistraManutencao(bool alterado, const QStringList &gravados,
+void RegistraManutencao(bool alterado, const QList<korva::CaminhoWindows> &gravados,
                         const QList<ModuloAlterado> &modulos);
 
 // The record of the system folder the choices name, with what this run left in that folder
@@ -79,7 +79,7 @@ bool Alterado();
 // goes to destino (a path, "-" for standard output; nothing when empty). A failure to write
 // either is logged; the exit code stays.
 void Encerra(CodigoSaida codigo, const QString &mensagem, const QString &log,
-             const QString &destino);
+             const korva::CaminhoWindows &destino);
 
 // The run's result as Encerra writes it (UTF-8 JSON, one object).
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log);

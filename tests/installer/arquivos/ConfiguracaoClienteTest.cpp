@@ -61,7 +61,7 @@ TEST(ConfiguracaoCliente, CamposVerificadosNaOrdemSemBrancosNasPontas) {
 
 TEST_F(ConfiguracaoClienteTest, ReescreveOitoEntradasMantendoBrancosEONomeDeLogin) {
     grava(kAnterior);
-    GravaArquivoConfiguracaoCliente(pasta,
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta),
                                     {" Loja Centro ", " srv.local ", "C:\\KORVAGDB\\É.FDB "});
     EXPECT_EQ(arquivo(), QByteArray("[CLIENTE]\r\n"
                                     "APELIDO= Loja Centro \r\n"
@@ -74,7 +74,7 @@ TEST_F(ConfiguracaoClienteTest, ReescreveOitoEntradasMantendoBrancosEONomeDeLogi
                                     "BANCO=C:\\KORVAGDB\\\xC9.FDB \r\n"
                                     "NOME_LOGIN=maria\r\n"));
     // Read back as the profile interface reads: blanks at the ends dropped.
-    const auto lida = LeConfiguracaoCliente(pasta);
+    const auto lida = LeConfiguracaoCliente(korva::CaminhoWindows(pasta));
     ASSERT_TRUE(lida);
     EXPECT_EQ(lida->apelido, "Loja Centro");
     EXPECT_EQ(lida->servidor, "srv.local");
@@ -83,7 +83,7 @@ TEST_F(ConfiguracaoClienteTest, ReescreveOitoEntradasMantendoBrancosEONomeDeLogi
 
 TEST_F(ConfiguracaoClienteTest, MesmosBytesQueApagarEGravarPelaInterfaceDePerfis) {
     QDir().mkpath(host('C', "KORVA/TONDERA"));
-    GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta), {"a", "b", "c"});
     korva::ArquivoIni referencia(korva::CaminhoLocal(raiz.arquivo("referencia.ini")));
     for (const char *secao : {"CLIENTE", "CLIENTE1"}) {
         referencia.GravaTexto(secao, "APELIDO", "a");
@@ -96,11 +96,11 @@ TEST_F(ConfiguracaoClienteTest, MesmosBytesQueApagarEGravarPelaInterfaceDePerfis
 
 TEST_F(ConfiguracaoClienteTest, SemArquivoNadaParaLerEOLoginFicaVazio) {
     QDir().mkpath(host('C', "KORVA/TONDERA"));
-    EXPECT_FALSE(LeConfiguracaoCliente(pasta));
-    GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
+    EXPECT_FALSE(LeConfiguracaoCliente(korva::CaminhoWindows(pasta)));
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta), {"a", "b", "c"});
     EXPECT_TRUE(arquivo().contains("NOME_LOGIN=\r\n[CLIENTE1]"));
     grava("[CLIENTE]\r\nSERVIDOR=srv\r\n");
-    const auto lida = LeConfiguracaoCliente(pasta);
+    const auto lida = LeConfiguracaoCliente(korva::CaminhoWindows(pasta));
     ASSERT_TRUE(lida);
     EXPECT_EQ(lida->apelido, "");
     EXPECT_EQ(lida->banco, "");
@@ -115,7 +115,7 @@ TEST_F(ConfiguracaoClienteTest, FalhaDeGravacaoDeixaOArquivoAnteriorInteiro) {
                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
     try {
         SemPrivilegios semPrivilegios;
-        GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
+        GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta), {"a", "b", "c"});
         ADD_FAILURE() << "written into a read-only folder";
     } catch (const korva::Erro &erro) {
         EXPECT_EQ(erro.mensagem(), "Não foi possível criar o arquivo "
@@ -131,7 +131,7 @@ TEST_F(ConfiguracaoClienteTest, LinkPlantadoNoLugarDoArquivoNaoEhSeguido) {
     const QString fora = raiz.grava("fora.txt", "de outro programa");
     QDir().mkpath(host('C', "KORVA/TONDERA"));
     ASSERT_TRUE(QFile::link(fora, host('C', "KORVA/TONDERA/KORVA_CLIENTE.INI")));
-    GravaArquivoConfiguracaoCliente(pasta, {"a", "b", "c"});
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta), {"a", "b", "c"});
     EXPECT_EQ(raiz.le("fora.txt"), "de outro programa");
     EXPECT_FALSE(QFileInfo(host('C', "KORVA/TONDERA/KORVA_CLIENTE.INI")).isSymLink());
     EXPECT_TRUE(arquivo().startsWith("[CLIENTE]\r\nAPELIDO=a\r\n"));
@@ -142,7 +142,7 @@ TEST_F(ConfiguracaoClienteTest, QuebraDeLinhaNumCampoERecusadaSemGravarNada) {
     for (const ConfiguracaoCliente &c :
          {ConfiguracaoCliente{"a\r\n[X]", "b", "c"}, ConfiguracaoCliente{"a", "b\nY=1", "c"},
           ConfiguracaoCliente{"a", "b", "c\r"}}) {
-        EXPECT_THROW(GravaArquivoConfiguracaoCliente(pasta, c), korva::Erro);
+        EXPECT_THROW(GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta), c), korva::Erro);
         EXPECT_EQ(arquivo(), kAnterior);
     }
 }

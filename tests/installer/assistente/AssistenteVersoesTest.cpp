@@ -31,7 +31,8 @@ protected:
         RegistroInstalacao nova;
         nova.edicao = "Falcira";
         nova.unidade = "D";
-        RegistroInstalacao registro = LeRegistro("D:\\KORVA\\FALCIRA").value_or(nova);
+        RegistroInstalacao registro =
+            LeRegistro(korva::CaminhoWindows("D:\\KORVA\\FALCIRA")).value_or(nova);
         ModuloRegistrado painel;
         painel.numero = 1;
         painel.nome = "Painel de Vendas";
@@ -39,7 +40,7 @@ protected:
         painel.versao = versao;
         painel.quando = QDateTime::currentDateTimeUtc();
         registro.RegistraModulo(painel);
-        GravaRegistro("D:\\KORVA\\FALCIRA", registro);
+        GravaRegistro(korva::CaminhoWindows("D:\\KORVA\\FALCIRA"), registro);
     }
     QAbstractItemModel *modelo() const {
         return roteiro->componente<QTableView>("DbGrdModulos")->model();

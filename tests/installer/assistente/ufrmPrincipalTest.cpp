@@ -462,7 +462,8 @@ TEST_F(AssistenteTest, OutraExecucaoNaPastaEncerraOAssistente) {
     const PastaTravada outraExecucao(host('C', "KORVA/JOQ"));
     clica("RdGrpSelecaoSistema", 2);
     avanca();
-    EXPECT_EQ(mensagens(), QStringList{"KORVA | " + MensagemEmExecucao("C:\\KORVA\\JOQ")});
+    EXPECT_EQ(mensagens(), QStringList{"KORVA | " + MensagemEmExecucao(
+                                                        korva::CaminhoWindows("C:\\KORVA\\JOQ"))});
     EXPECT_EQ(form->CodigoSaidaAtual(), CodigoSaida::EmExecucao);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(QDir(host('C', "KORVA/JOQ")).entryList(QDir::Files), QStringList{});

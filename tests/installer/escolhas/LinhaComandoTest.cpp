@@ -115,8 +115,7 @@ TEST_F(LinhaComandoTest, OpcoesValidasEPadroesDaPaginaDeSelecao) {
     } padroes[] = {
         {{"--firebird", "1.5"}, {Edicao::Tondera, GeracaoFirebird::Fb15, 'C', true}},
         {{"--sistema", "JOQ"}, {Edicao::Joq, GeracaoFirebird::Fb25, 'C', false}},
-        {{"--sistema", "falcira", "--dlls-antigas", "não"},
-         {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', false}},
+        {{"--sistema", "falcira", "--dlls-antigas", "não"}, {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', false}},
         {{}, {Edicao::Tondera, GeracaoFirebird::Fb25, 'C', true}},
     };
     for (const auto &p : padroes) {
@@ -216,8 +215,8 @@ TEST_F(LinhaComandoTest, ModosEOpcoesDoResultado) {
         {"KORVA_INSTALL", "--atualiza", "--permite-versao-anterior", "--resumo-json", "-", "--log",
          "D:\\LOGS\\k.log", "--usuario-atalhos", "ana", "--servidor", "srv"});
     EXPECT_TRUE(linha.permiteVersaoAnterior);
-    EXPECT_EQ(linha.resumoJson, "-");
-    EXPECT_EQ(linha.arquivoLog, "D:\\LOGS\\k.log");
+    EXPECT_EQ(linha.resumoJson.texto(), "-");
+    EXPECT_EQ(linha.arquivoLog.texto(), "D:\\LOGS\\k.log");
     EXPECT_EQ(linha.usuarioAtalhos, "ana");
     EXPECT_EQ(linha.respostas.servidor, "srv") << "a maintenance mode takes the connection options";
 }
@@ -254,7 +253,7 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
     r.banco = "D:\\KORVAGDB\\KORVA.FDB";
     r.modulos = QStringList{"ESTOQUE.EXE", "FISCAL.EXE"};
     r.assinatura = korva::PoliticaAssinatura::Exige;
-    GravaArquivoRespostas("D:\\respostas.ini", r);
+    GravaArquivoRespostas(korva::CaminhoWindows("D:\\respostas.ini"), r);
     EXPECT_EQ(raiz.le("d/respostas.ini"), QByteArray("[INSTALACAO]\r\n"
                                                      "sistema=Tond\xE9ra\r\n"
                                                      "firebird=2.5\r\n"
@@ -265,13 +264,13 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasEmWindows1252ComBrancosPreservados) {
                                                      "banco=D:\\KORVAGDB\\KORVA.FDB\r\n"
                                                      "modulos=ESTOQUE.EXE;FISCAL.EXE\r\n"
                                                      "assinatura=exige\r\n"));
-    EXPECT_EQ(LeArquivoRespostas("D:\\respostas.ini"), r);
+    EXPECT_EQ(LeArquivoRespostas(korva::CaminhoWindows("D:\\respostas.ini")), r);
     EXPECT_FALSE(QFile::exists(host('D', "respostas.ini.novo")));
 
     // A second recording replaces the file as a whole.
     RespostasInstalacao joq;
     joq.sistema = Edicao::Joq;
-    GravaArquivoRespostas("D:\\respostas.ini", joq);
+    GravaArquivoRespostas(korva::CaminhoWindows("D:\\respostas.ini"), joq);
     EXPECT_EQ(raiz.le("d/respostas.ini"), "[INSTALACAO]\r\nsistema=JOQ\r\n");
 }
 
@@ -283,7 +282,7 @@ TEST_F(LinhaComandoTest, ArquivoDeRespostasRecusadoFicaComoEstava) {
     r.sistema = Edicao::Tondera;
     r.apelido = "Matriz\r\n[OUTRA]";
     try {
-        GravaArquivoRespostas("D:\\respostas.ini", r);
+        GravaArquivoRespostas(korva::CaminhoWindows("D:\\respostas.ini"), r);
         ADD_FAILURE() << "quebra de linha aceita";
     } catch (const korva::Erro &erro) {
         EXPECT_TRUE(erro.mensagem().contains("D:\\respostas.ini")) << erro.mensagem().toStdString();
@@ -327,7 +326,7 @@ TEST_F(LinhaComandoTest, ArquivosDeRespostasRuins) {
     for (const auto &c : casos) {
         raiz.grava("d/r.ini", c.conteudo);
         try {
-            LeArquivoRespostas("D:\\r.ini");
+            LeArquivoRespostas(korva::CaminhoWindows("D:\\r.ini"));
             ADD_FAILURE() << c.conteudo.toStdString();
         } catch (const ErroRespostas &erro) {
             EXPECT_EQ(erro.mensagem(),

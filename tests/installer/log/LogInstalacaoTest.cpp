@@ -38,7 +38,7 @@ TEST_F(LogInstalacaoTest, LinhasGuardadasAteAPastaExistirESemSenha) {
     EXPECT_EQ(LogInstalacao::Local(), raiz.arquivo("estado") + "/korva/KORVA_INSTALL.log");
 
     QDir().mkpath(host('D', "KORVA/JOQ/LOG"));
-    LogInstalacao::DefinePastaSistema("D:\\KORVA\\JOQ");
+    LogInstalacao::DefinePastaSistema(korva::CaminhoWindows("D:\\KORVA\\JOQ"));
     qCInfo(korvaInstalador).noquote() << "depois: São Paulo";
     EXPECT_EQ(LogInstalacao::Local(), "D:\\KORVA\\JOQ\\LOG\\KORVA_INSTALL.log");
 
@@ -62,7 +62,7 @@ TEST_F(LogInstalacaoTest, LinkNoLugarDoLogNaoESeguido) {
     ASSERT_TRUE(
         QFile::link(raiz.arquivo("alvo.txt"), host('C', "KORVA/JOQ/LOG/KORVA_INSTALL.log")));
     qCInfo(korvaInstalador) << "linha";
-    LogInstalacao::DefinePastaSistema("C:\\KORVA\\JOQ");
+    LogInstalacao::DefinePastaSistema(korva::CaminhoWindows("C:\\KORVA\\JOQ"));
     EXPECT_EQ(raiz.le("alvo.txt"), "intocado");
     LogInstalacao::Encerra();
     EXPECT_TRUE(raiz.le("estado/korva/KORVA_INSTALL.log").contains("[instalador] linha"));
@@ -75,9 +75,9 @@ TEST_F(LogInstalacaoTest, LinkNoLugarDoLogNaoESeguido) {
 TEST_F(LogInstalacaoTest, ArquivoDadoRecebeTudoEOLogDaPastaNao) {
     qCInfo(korvaInstalador) << "antes";
     QDir().mkpath(host('D', "LOGS"));
-    LogInstalacao::DefineArquivo("D:\\LOGS\\korva.log");
+    LogInstalacao::DefineArquivo(korva::CaminhoWindows("D:\\LOGS\\korva.log"));
     QDir().mkpath(host('C', "KORVA/JOQ/LOG"));
-    LogInstalacao::DefinePastaSistema("C:\\KORVA\\JOQ");
+    LogInstalacao::DefinePastaSistema(korva::CaminhoWindows("C:\\KORVA\\JOQ"));
     qCInfo(korvaInstalador) << "depois";
     EXPECT_EQ(LogInstalacao::Local(), "D:\\LOGS\\korva.log");
     const QByteArray log = raiz.le("d/LOGS/korva.log");
@@ -88,7 +88,7 @@ TEST_F(LogInstalacaoTest, ArquivoDadoRecebeTudoEOLogDaPastaNao) {
     LogInstalacao::Encerra();
     LogInstalacao::Inicia(false);
     qCInfo(korvaInstalador) << "sem destino";
-    LogInstalacao::DefineArquivo("D:\\NAO\\EXISTE\\korva.log");
+    LogInstalacao::DefineArquivo(korva::CaminhoWindows("D:\\NAO\\EXISTE\\korva.log"));
     EXPECT_EQ(LogInstalacao::Local(), raiz.arquivo("estado") + "/korva/KORVA_INSTALL.log");
     LogInstalacao::Encerra();
     EXPECT_TRUE(raiz.le("estado/korva/KORVA_INSTALL.log").contains("[instalador] sem destino"));

@@ -70,7 +70,7 @@ protected:
         UnidadesDeTeste::SetUp();
         area = std::make_unique<AreaTrabalhoDeTeste>(raiz.caminho());
         LogInstalacao::Inicia(false);
-        LogInstalacao::DefineArquivo(raiz.arquivo("KORVA_INSTALL.log"));
+        LogInstalacao::DefineArquivo(korva::CaminhoWindows(raiz.arquivo("KORVA_INSTALL.log")));
     }
     void TearDown() override {
         LogInstalacao::Encerra();
@@ -95,7 +95,7 @@ protected:
         QFile arquivo(zip);
         EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
         InsereVersao(modulo, versao, arquivo.readAll());
-        return ResumoArquivo(zip, QString()).sha256;
+        return ResumoArquivo(korva::CaminhoWindows(zip), QString()).sha256;
     }
     static void InsereVersao(const ModuloDeTeste &modulo, const QString &versao,
                              const QByteArray &zip) {
@@ -122,7 +122,8 @@ protected:
         registro.unidade = "C";
         registro.versaoPrograma = "1.0.0.8";
         for (const QString &nome : QDir(Sistema()).entryList(QDir::Files, QDir::Name))
-            registro.RegistraArquivo(ResumoArquivo(kPasta + '\\' + nome, "instalação"));
+            registro.RegistraArquivo(
+                ResumoArquivo(korva::CaminhoWindows(kPasta + '\\' + nome), "instalação"));
         for (const auto &[modulo, versao] : modulos)
             registro.RegistraModulo({modulo.id,
                                      modulo.nome,
@@ -134,14 +135,12 @@ protected:
                                      QDateTime::currentDateTimeUtc(),
                                      "ausente",
                                      QString()});
-        GravaRegistro(kPasta, registro);
+        GravaRegistro(korva::CaminhoWindows(kPasta), registro);
     }
 
     // A silent installation of Falcira on drive C with these modules' newest versions, ended as
     // a run ends: with the record it writes itself.
-    void Instala(const QStringList &programas) {
-        ASSERT_EQ(Instalacao(programas), CodigoSaida::Instalado);
-    }
+    void Instala(const QStringList &programas) { ASSERT_EQ(Instalacao(programas), CodigoSaida::Instalado); }
     // The installation (or its check, with VerificaInstalacao) of these modules.
     static CodigoSaida
     Instalacao(const QStringList &programas,
@@ -160,7 +159,7 @@ protected:
         RegistraExecucoes();
         const CodigoSaida codigo = executa(escolhas);
         DefineObservadorExecucao(nullptr);
-        ResumoExecucao::Encerra(codigo, "fim", QString(), QString());
+        ResumoExecucao::Encerra(codigo, "fim", QString(), korva::CaminhoWindows());
         return codigo;
     }
 
@@ -168,7 +167,7 @@ protected:
         return host('C', nome.isEmpty() ? "KORVA/FALCIRA" : "KORVA/FALCIRA/" + nome);
     }
     RegistroInstalacao Registro() const {
-        const auto registro = LeRegistro(kPasta);
+        const auto registro = LeRegistro(korva::CaminhoWindows(kPasta));
         EXPECT_TRUE(registro);
         return registro.value_or(RegistroInstalacao());
     }
@@ -225,7 +224,8 @@ TEST_F(ManutencaoTest, AtualizaModuloParaAVersaoMaisNovaEDepoisNadaMuda) {
     EXPECT_EQ(registro.modulos[0].versao, "1.0.0.10");
     EXPECT_EQ(registro.modulos[0].sha256Arquivo, sha256Arquivo);
     for (const ArquivoRegistrado &a : registro.arquivos)
-        EXPECT_EQ(a.sha256, ResumoArquivo(a.caminho, QString()).sha256) << a.caminho.toStdString();
+        EXPECT_EQ(a.sha256, ResumoArquivo(korva::CaminhoWindows(a.caminho), QString()).sha256)
+            << a.caminho.toStdString();
     EXPECT_TRUE(QFileInfo(area->lancador(modulo.nome)).isFile());
 
     const QMap<QString, QByteArray> antes = Arvore(host('C'));
@@ -325,14 +325,14 @@ TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
         bool permite;
         CodigoSaida codigo;
         QString versao;
-    } casos[] = {{false, CodigoSaida::VersaoAnterior, "9.0"},
-                 {true, CodigoSaida::Instalado, "1.0.0.1"}};
+    } casos[] = {{false, CodigoSaida::VersaoAnterior, "9.0"}, {true, CodigoSaida::Instalado, "1.0.0.1"}};
     for (const auto &c : casos) {
         InstalaComRegistro({{modulo, "9.0"}});
         Grava(Sistema(modulo.programa), Conteudo(modulo, "9.0"));
         RegistroInstalacao registro = Registro();
-        registro.RegistraArquivo(ResumoArquivo(kPasta + '\\' + modulo.programa, "instalação"));
-        GravaRegistro(kPasta, registro);
+        registro.RegistraArquivo(
+            ResumoArquivo(korva::CaminhoWindows(kPasta + '\\' + modulo.programa), "instalação"));
+        GravaRegistro(korva::CaminhoWindows(kPasta), registro);
 
         const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza, c.permite);
         EXPECT_EQ(resultado.codigo, c.codigo) << c.permite;
@@ -348,7 +348,8 @@ TEST_F(ManutencaoTest, OpcoesDeConexaoSobrepoemOArquivo) {
     const ModuloDeTeste modulo = NovoModulo();
     NovaVersao(modulo, "1.0.0.1");
     InstalaComRegistro({{modulo, "1.0.0.1"}});
-    GravaArquivoConfiguracaoCliente(kPasta, {"Falcira", "localhost", raiz.arquivo("nada.fdb")});
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(kPasta),
+                                    {"Falcira", "localhost", raiz.arquivo("nada.fdb")});
     NovaVersao(modulo, "1.0.0.2");
 
     const ResultadoManutencao errado = Executa(LinhaComando::Modo::Atualiza);
@@ -360,15 +361,16 @@ TEST_F(ManutencaoTest, OpcoesDeConexaoSobrepoemOArquivo) {
     const ResultadoManutencao certo = Executa(LinhaComando::Modo::Atualiza, false, conexao);
     EXPECT_EQ(certo.codigo, CodigoSaida::Instalado) << certo.mensagem.toStdString();
     EXPECT_EQ(Le(Sistema(modulo.programa)), Conteudo(modulo, "1.0.0.2"));
-    const auto configuracao = LeConfiguracaoCliente(kPasta);
+    const auto configuracao = LeConfiguracaoCliente(korva::CaminhoWindows(kPasta));
     ASSERT_TRUE(configuracao);
     EXPECT_EQ(configuracao->banco, banco->arquivo());
     EXPECT_EQ(configuracao->servidor, "localhost");
-    EXPECT_TRUE(certo.gravados.contains(ArquivoConfiguracaoCliente(kPasta)));
+    EXPECT_TRUE(certo.gravados.contains(ArquivoConfiguracaoCliente(korva::CaminhoWindows(kPasta))));
     bool registrado = false;
     for (const ArquivoRegistrado &a : Registro().arquivos)
-        registrado |= a.caminho == ArquivoConfiguracaoCliente(kPasta) &&
-                      a.sha256 == ResumoArquivo(a.caminho, QString()).sha256;
+        registrado |=
+            a.caminho == ArquivoConfiguracaoCliente(korva::CaminhoWindows(kPasta)).texto() &&
+            a.sha256 == ResumoArquivo(korva::CaminhoWindows(a.caminho), QString()).sha256;
     EXPECT_TRUE(registrado);
 }
 
@@ -388,20 +390,20 @@ TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
         QByteArray depois;
     } casos[] = {
         {"versão anterior do programa", "versão anterior", CodigoSaida::Instalado, carregado},
-        {"alterado depois da instalação", "alterado à mão", CodigoSaida::ArquivosMantidos,
-         "alterado à mão"},
+        {"alterado depois da instalação", "alterado à mão", CodigoSaida::ArquivosMantidos, "alterado à mão"},
     };
     for (const auto &c : casos) {
         Grava(Sistema(nome), "versão anterior");
         RegistroInstalacao registro = Registro();
-        registro.RegistraArquivo(ResumoArquivo(caminho, "instalação"));
-        GravaRegistro(kPasta, registro);
+        registro.RegistraArquivo(ResumoArquivo(korva::CaminhoWindows(caminho), "instalação"));
+        GravaRegistro(korva::CaminhoWindows(kPasta), registro);
         Grava(Sistema(nome), c.noDisco);
 
         const ResultadoManutencao resultado = Executa(LinhaComando::Modo::Atualiza);
         EXPECT_EQ(resultado.codigo, c.codigo) << c.caso;
         EXPECT_EQ(Le(Sistema(nome)), c.depois) << c.caso;
-        EXPECT_EQ(resultado.gravados.contains(caminho), c.codigo == CodigoSaida::Instalado)
+        EXPECT_EQ(resultado.gravados.contains(korva::CaminhoWindows(caminho)),
+                  c.codigo == CodigoSaida::Instalado)
             << c.caso;
         EXPECT_EQ(resultado.mantidos.size(), c.codigo == CodigoSaida::Instalado ? 0 : 1) << c.caso;
     }
@@ -432,7 +434,8 @@ TEST_F(ManutencaoTest, ReparaArquivosAusentesEAlterados) {
     EXPECT_TRUE(resultado.alterado);
     for (const QString &nome :
          {ausente, estragado, QString("LEIAME.TXT"), modulo.programa, QString("CONEXOES.INI")})
-        EXPECT_TRUE(resultado.gravados.contains(kPasta + '\\' + nome)) << nome.toStdString();
+        EXPECT_TRUE(resultado.gravados.contains(korva::CaminhoWindows(kPasta) / nome))
+            << nome.toStdString();
     QMap<QString, QByteArray> esperado = instalado;
     esperado["dbxconnections.ini"] = "[editado pelo administrador]\r\n";
     esperado["NOTAS.TXT"] = "do usuário";
@@ -554,8 +557,9 @@ TEST_F(ManutencaoTest, DesinstalaNaoAtravessaPastaTrocadaPorLink) {
     QDir().mkpath(Sistema("SUB"));
     Grava(Sistema("SUB/LIB.SO"), "de outro programa");
     RegistroInstalacao registro = Registro();
-    registro.RegistraArquivo(ResumoArquivo(kPasta + "\\SUB\\LIB.SO", "instalação"));
-    GravaRegistro(kPasta, registro);
+    registro.RegistraArquivo(
+        ResumoArquivo(korva::CaminhoWindows(kPasta + "\\SUB\\LIB.SO"), "instalação"));
+    GravaRegistro(korva::CaminhoWindows(kPasta), registro);
     QDir(Sistema("SUB")).removeRecursively();
     ASSERT_TRUE(QFile::link(QFileInfo(fora).path(), Sistema("SUB")));
 
@@ -609,12 +613,12 @@ TEST_F(ManutencaoTest, DriverDeOutraCopiaDoProgramaNaoEDeNinguem) {
     registro.RegistraArquivo({driver, 1, QString(64, 'a'), "Copiar o driver do banco de dados"});
     registro.RegistraArquivo(
         {"/dev/zero", 1, QString(64, 'a'), "Copiar o driver do banco de dados"});
-    GravaRegistro(kPasta, registro);
+    GravaRegistro(korva::CaminhoWindows(kPasta), registro);
     for (const LinhaComando::Modo modo :
          {LinhaComando::Modo::Repara, LinhaComando::Modo::Desinstala}) {
         const ResultadoManutencao resultado = Executa(modo);
         EXPECT_EQ(resultado.codigo, CodigoSaida::Instalado) << resultado.mensagem.toStdString();
-        EXPECT_FALSE(resultado.gravados.contains(driver));
+        EXPECT_FALSE(resultado.gravados.contains(korva::CaminhoWindows(driver)));
         EXPECT_FALSE(resultado.removidos.contains(driver));
     }
     EXPECT_EQ(Le(driver), "driver de outra cópia");
@@ -630,8 +634,7 @@ TEST_F(ManutencaoTest, LinkACaminhoDaPastaDoSistema) {
     for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
                                           LinhaComando::Modo::Desinstala}) {
         const ResultadoManutencao resultado = Executa(modo);
-        EXPECT_EQ(resultado.codigo, CodigoSaida::CaminhoNaoConfiavel)
-            << resultado.mensagem.toStdString();
+        EXPECT_EQ(resultado.codigo, CodigoSaida::CaminhoNaoConfiavel) << resultado.mensagem.toStdString();
         EXPECT_TRUE(resultado.mensagem.startsWith(
             "O caminho da pasta do sistema C:\\KORVA\\FALCIRA não é confiável: C:\\KORVA "))
             << resultado.mensagem.toStdString();
@@ -652,9 +655,9 @@ TEST_F(ManutencaoTest, LinkNoLugarDoDiarioPostoDeLado) {
     EXPECT_FALSE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
 }
 
-// Each mode on a folder without a record: CodigoSaida::SemRegistro, the folder named as Windows
-// shows it, nothing written; the program itself ends with that code and says so. A damaged record
-// is no record to act on either.
+// Each mode on a folder without a record: CodigoSaida::SemRegistro, the folder named as Windows shows it,
+// nothing written; the program itself ends with that code and says so. A damaged record is no
+// record to act on either.
 TEST_F(ManutencaoTest, PastaSemRegistro) {
     const struct {
         LinhaComando::Modo modo;
@@ -701,7 +704,7 @@ TEST_F(ManutencaoTest, PaginaDeModulosMostraAVersaoInstalada) {
     InstalaComRegistro({{modulo, "1.0.0.1"}});
     NovaVersao(modulo, "1.0.0.2");
     TDMServer servidor;
-    ASSERT_TRUE(ConectaBancoCliente(servidor, kPasta));
+    ASSERT_TRUE(ConectaBancoCliente(servidor, korva::CaminhoWindows(kPasta)));
     DMServer = &servidor;
     {
         TFrmConfigModulos pagina;

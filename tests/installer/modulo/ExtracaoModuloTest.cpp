@@ -30,7 +30,7 @@ protected:
             .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    const QString pasta = "C:\\KORVA\\FALCIRA\\";
+    const korva::CaminhoWindows pasta{"C:\\KORVA\\FALCIRA\\"};
     const Modulo painel{7, "Painel de Vendas", "PAINEL.EXE", "1.0.0.1"};
     AreaTrabalhoDeTeste area{raiz.caminho()};
 };
@@ -118,8 +118,12 @@ TEST(ExtracaoModulo, ResultadoDasEtapas) {
 TEST(ExtracaoModulo, NomeDeProgramaQueSairiaDaPastaERecusado) {
     for (const char *nome : {"", ".", "..", "..\\..\\PROG.EXE", "../PROG.EXE", "C:PROG.EXE",
                              "sub/PROG.EXE", "PROG\nX.EXE"})
-        EXPECT_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", nome, "1"}), korva::Erro) << nome;
-    EXPECT_NO_THROW(ExtracaoModulo("C:\\KORVA\\", Modulo{1, "x", "Programa Novo.exe", "1"}));
+        EXPECT_THROW(
+            ExtracaoModulo(korva::CaminhoWindows("C:\\KORVA\\"), Modulo{1, "x", nome, "1"}),
+            korva::Erro)
+            << nome;
+    EXPECT_NO_THROW(ExtracaoModulo(korva::CaminhoWindows("C:\\KORVA\\"),
+                                   Modulo{1, "x", "Programa Novo.exe", "1"}));
 }
 
 TEST_F(ExtracaoModuloTest, DescompactaCriaOAtalhoEApagaOArquivo) {
@@ -128,7 +132,7 @@ TEST_F(ExtracaoModuloTest, DescompactaCriaOAtalhoEApagaOArquivo) {
                                                      {"docs/", "", TipoEntradaZip::Pasta}});
     raiz.grava("c/KORVA/FALCIRA/PAINEL.EXE", "versão anterior");
     ExtracaoModulo extracao(pasta, painel);
-    EXPECT_EQ(extracao.ArquivoZip(), "C:\\KORVA\\FALCIRA\\PAINEL.ZIP");
+    EXPECT_EQ(extracao.ArquivoZip().texto(), "C:\\KORVA\\FALCIRA\\PAINEL.ZIP");
     extracao.Abre();
     extracao.Descompacta();
     extracao.CriaAtalho();
@@ -214,10 +218,10 @@ TEST_F(ExtracaoModuloTest, ExtraiEnquantoBaixaEMostraAoDescompactar) {
                                           "DELETE FROM UC_MODULOS WHERE UC_IDMODULO = 40;\n");
         }
     } remove;
-    GravaArquivoConfiguracaoCliente(pasta.chopped(1),
+    GravaArquivoConfiguracaoCliente(korva::CaminhoWindows(pasta.texto().chopped(1)),
                                     {"teste", "localhost", BancoTeste::DoPrograma().arquivo()});
     TDMServer modulo;
-    ASSERT_TRUE(ConectaBancoCliente(modulo, pasta.chopped(1)));
+    ASSERT_TRUE(ConectaBancoCliente(modulo, korva::CaminhoWindows(pasta.texto().chopped(1))));
     const QStringList todos{"KORVA_CLIENTE.INI", "PAINEL.EXE", "PAINEL.INI", "PAINEL.ZIP"};
 
     TClientDataSet cdsArquivo;

@@ -67,9 +67,9 @@ public:
     explicit OpMorreNoMeio(QStringList hosts) : hosts(std::move(hosts)) {}
     QString Descricao() const override { return "Morrer no meio"; }
     void executa() override {
-        QList<QPair<QString, QString>> arquivos;
+        QList<korva::CaminhoLocal> arquivos;
         for (const QString &host : std::as_const(hosts))
-            arquivos.append({host, host});
+            arquivos.append(korva::CaminhoLocal(host));
         copias.Guarda(arquivos);
         korva::GravaArquivo(korva::CaminhoLocal(hosts.first()), "pela metade");
         ::_exit(9);
@@ -85,12 +85,12 @@ private:
 class OpApagaEMorre : public OpApagaArquivo {
 public:
     OpApagaEMorre(const QString &arquivo, bool depois)
-        : OpApagaArquivo(arquivo), arquivo(arquivo), depois(depois) {}
+        : OpApagaArquivo(korva::CaminhoWindows(arquivo)), arquivo(arquivo), depois(depois) {}
     void executa() override {
         if (depois)
             OpApagaArquivo::executa();
         else
-            copias.Guarda(korva::NoHost(korva::CaminhoWindows(arquivo)).texto(), arquivo);
+            copias.Guarda(korva::NoHost(korva::CaminhoWindows(arquivo)));
         ::_exit(9);
     }
 
@@ -107,7 +107,7 @@ int ExecucaoNoFilho(const std::function<std::vector<ListaOperacoes>()> &faz) {
     if (filho < 0)
         return -1;
     if (filho == 0) {
-        const auto diario = Diario::Abre("C:\\S");
+        const auto diario = Diario::Abre(korva::CaminhoWindows("C:\\S"));
         ObservadorOperacoes nada;
         for (const ListaOperacoes &lista : faz())
             ExecutaOperacoes(lista, nada);
@@ -126,8 +126,8 @@ TEST_F(OperacoesTest, GravarArquivoDesfeitoDevolveBytesEModoAnteriores) {
     ASSERT_TRUE(QFile::setPermissions(host('C', "CONEXOES.INI"), QFileDevice::ReadOwner |
                                                                      QFileDevice::WriteOwner |
                                                                      QFileDevice::ReadGroup));
-    OpGravaArquivo substitui("C:\\CONEXOES.INI", "novo", true);
-    OpGravaArquivo novo("C:\\NOVO.INI", "x", true);
+    OpGravaArquivo substitui(korva::CaminhoWindows("C:\\CONEXOES.INI"), "novo", true);
+    OpGravaArquivo novo(korva::CaminhoWindows("C:\\NOVO.INI"), "x", true);
     EXPECT_EQ(substitui.Descricao(), "Gravar o arquivo C:\\CONEXOES.INI (4 bytes)");
     for (Operacao *op : {static_cast<Operacao *>(&substitui), static_cast<Operacao *>(&novo)})
         op->executa();
@@ -145,8 +145,8 @@ TEST_F(OperacoesTest, GravarArquivoDesfeitoDevolveBytesEModoAnteriores) {
 
 TEST_F(OperacoesTest, CriarPastaDesfeitoSoRemoveOQueCriou) {
     QDir().mkpath(host('C', "KORVA"));
-    OpCriaPasta existente("C:\\KORVA");
-    OpCriaPasta nova("C:\\KORVA\\JOQ");
+    OpCriaPasta existente(korva::CaminhoWindows("C:\\KORVA"));
+    OpCriaPasta nova(korva::CaminhoWindows("C:\\KORVA\\JOQ"));
     existente.executa();
     nova.executa();
     EXPECT_TRUE(QFileInfo(host('C', "KORVA/JOQ")).isDir());
@@ -155,7 +155,7 @@ TEST_F(OperacoesTest, CriarPastaDesfeitoSoRemoveOQueCriou) {
     EXPECT_FALSE(QFileInfo::exists(host('C', "KORVA/JOQ")));
     EXPECT_TRUE(QFileInfo(host('C', "KORVA")).isDir()) << "a folder that was there stays";
 
-    OpCriaPasta semPai("C:\\NAO\\EXISTE");
+    OpCriaPasta semPai(korva::CaminhoWindows("C:\\NAO\\EXISTE"));
     EXPECT_THROW(semPai.executa(), korva::Erro) << "no intermediate folders";
 }
 
@@ -165,18 +165,20 @@ TEST_F(OperacoesTest, VerificaSemGravarNada) {
     QDir().mkpath(host('D', "SO-LEITURA"));
     QFile::setPermissions(host('D', "SO-LEITURA"), QFileDevice::Permissions(0x5555));
     ListaOperacoes lista;
-    lista.push_back(std::make_unique<OpCriaPasta>("C:\\KORVA"));
-    lista.push_back(std::make_unique<OpCriaPasta>("C:\\KORVA\\JOQ"));
-    lista.push_back(std::make_unique<OpGravaArquivo>("C:\\KORVA\\JOQ\\A.INI", "a", false));
+    lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("C:\\KORVA")));
+    lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("C:\\KORVA\\JOQ")));
+    lista.push_back(std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("C:\\KORVA\\JOQ\\A.INI"),
+                                                     "a", false));
     QFile::setPermissions(raiz.caminho(), QFileDevice::Permissions(0x7755));
     QFile::setPermissions(host('C'), QFileDevice::Permissions(0x7777));
     QFile::setPermissions(host('D'), QFileDevice::Permissions(0x7755));
     {
         SemPrivilegios semPrivilegios;
         EXPECT_EQ(VerificaOperacoes(lista), QStringList()) << "the folders made first count";
-        lista.push_back(std::make_unique<OpCriaPasta>("C:\\ARQUIVO"));
-        lista.push_back(std::make_unique<OpGravaArquivo>("D:\\SO-LEITURA\\B.INI", "b", false));
-        lista.push_back(std::make_unique<OpCriaPasta>("X:\\FORA"));
+        lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("C:\\ARQUIVO")));
+        lista.push_back(std::make_unique<OpGravaArquivo>(
+            korva::CaminhoWindows("D:\\SO-LEITURA\\B.INI"), "b", false));
+        lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("X:\\FORA")));
         const QStringList falhas = VerificaOperacoes(lista);
         ASSERT_EQ(falhas.size(), 3) << falhas.join('\n').toStdString();
         EXPECT_EQ(falhas[0], "Criar a pasta C:\\ARQUIVO: C:\\ARQUIVO existe e não é uma pasta");
@@ -195,11 +197,15 @@ TEST_F(OperacoesTest, FalhaNoMeioDesfazOQueARegraManda) {
     raiz.grava("c/CLIENTE.INI", "anterior");
     raiz.grava("c/BLOQUEIO", "um arquivo onde deveria haver uma pasta");
     ListaOperacoes lista;
-    lista.push_back(std::make_unique<OpCriaPasta>("C:\\KORVA"));
-    lista.push_back(std::make_unique<OpGravaArquivo>("C:\\CLIENTE.INI", "novo", true));
-    lista.push_back(std::make_unique<OpGravaArquivo>("C:\\KORVA\\FICA.INI", "fica", false));
-    lista.push_back(std::make_unique<OpGravaArquivo>("C:\\BLOQUEIO\\X.INI", "x", true));
-    lista.push_back(std::make_unique<OpGravaArquivo>("C:\\NUNCA.INI", "n", true));
+    lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("C:\\KORVA")));
+    lista.push_back(
+        std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("C:\\CLIENTE.INI"), "novo", true));
+    lista.push_back(std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("C:\\KORVA\\FICA.INI"),
+                                                     "fica", false));
+    lista.push_back(
+        std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("C:\\BLOQUEIO\\X.INI"), "x", true));
+    lista.push_back(
+        std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("C:\\NUNCA.INI"), "n", true));
     Registro registro;
     const ResultadoOperacoes resultado = ExecutaOperacoes(lista, registro);
     EXPECT_FALSE(resultado.completo);
@@ -236,18 +242,18 @@ TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
         QByteArray depois;   // what it holds afterwards (empty: it is gone)
     } casos[] = {
         {"apagar",
-         [] { return std::make_unique<OpApagaArquivo>("C:\\S\\R.ZIP"); },
+         [] { return std::make_unique<OpApagaArquivo>(korva::CaminhoWindows("C:\\S\\R.ZIP")); },
          {},
          "R.ZIP",
          ""},
         {"descompactar",
-         [] { return std::make_unique<OpDescompacta>("C:\\S", "R.ZIP"); },
+         [] { return std::make_unique<OpDescompacta>(korva::CaminhoWindows("C:\\S"), "R.ZIP"); },
          {"C:\\S\\A.DLL", "C:\\S\\B.DLL"},
          "A.DLL",
          "nova"},
         {"ajustar as conexões",
          [] {
-             return std::make_unique<OpAjustaConexoes>("C:\\S", Edicao::Falcira,
+             return std::make_unique<OpAjustaConexoes>(korva::CaminhoWindows("C:\\S"), Edicao::Falcira,
                                                        GeracaoFirebird::Fb25, "srv", "/b.fdb");
          },
          {"C:\\S\\CONEXOES.INI", "C:\\S\\dbxconnections.ini"},
@@ -256,7 +262,7 @@ TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
         {"configuração do cliente",
          [] {
              return std::make_unique<OpGravaConfiguracaoCliente>(
-                 "C:\\S", ConfiguracaoCliente{"Loja", "srv", "/b.fdb"});
+                 korva::CaminhoWindows("C:\\S"), ConfiguracaoCliente{"Loja", "srv", "/b.fdb"});
          },
          {"C:\\S\\KORVA_CLIENTE.INI"},
          "KORVA_CLIENTE.INI",
@@ -268,7 +274,9 @@ TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
         {
             const std::unique_ptr<Operacao> operacao = c.cria();
             operacao->executa();
-            QStringList gravados = operacao->Gravados();
+            QStringList gravados;
+            for (const korva::CaminhoWindows &caminho : operacao->Gravados())
+                gravados << caminho.texto();
             gravados.sort();
             EXPECT_EQ(gravados, c.gravados);
             const QByteArray agora = QFile::exists(pasta + '/' + c.arquivo)
@@ -293,7 +301,8 @@ TEST_F(OperacoesTest, ListaDoRuntimeVerificadaSemGravar) {
     EXPECT_EQ(TamanhoDeclarado("não é um arquivo compactado"), 0u);
 
     QDir().mkpath(host('C', "S"));
-    const ListaOperacoes runtime = OperacoesRuntime("C:\\S", "ARQ_ZIP_NOVO", "novo.zip");
+    const ListaOperacoes runtime =
+        OperacoesRuntime(korva::CaminhoWindows("C:\\S"), "ARQ_ZIP_NOVO", "novo.zip");
     EXPECT_EQ(VerificaOperacoes(runtime), QStringList());
     EXPECT_TRUE(QDir(host('C', "S")).isEmpty()) << "a check writes nothing";
     ASSERT_TRUE(QFile::setPermissions(host('C', "S"), QFileDevice::Permissions(0x5555)));
@@ -315,22 +324,24 @@ TEST_F(OperacoesTest, ExecucaoMortaDesfeitaPelaSeguinte) {
     raiz.grava("c/S/META.INI", "velho");
     raiz.grava("c/S/DEPOIS.INI", "velho");
     ASSERT_TRUE(::chmod(QFile::encodeName(host('C', "S/META.INI")).constData(), 0600) == 0);
-    ASSERT_EQ(
-        ExecucaoNoFilho([&] {
-            std::vector<ListaOperacoes> listas(2);
-            listas[0].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\ANTES.INI", "a", true));
-            listas[1].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\FICA.INI", "novo", false));
-            listas[1].push_back(std::make_unique<OpGravaArquivo>("C:\\S\\NOVO.INI", "n", true));
-            listas[1].push_back(std::make_unique<OpMorreNoMeio>(
-                QStringList{host('C', "S/META.INI"), host('C', "S/DEPOIS.INI")}));
-            return listas;
-        }),
-        9);
+    ASSERT_EQ(ExecucaoNoFilho([&] {
+                  std::vector<ListaOperacoes> listas(2);
+                  listas[0].push_back(std::make_unique<OpGravaArquivo>(
+                      korva::CaminhoWindows("C:\\S\\ANTES.INI"), "a", true));
+                  listas[1].push_back(std::make_unique<OpGravaArquivo>(
+                      korva::CaminhoWindows("C:\\S\\FICA.INI"), "novo", false));
+                  listas[1].push_back(std::make_unique<OpGravaArquivo>(
+                      korva::CaminhoWindows("C:\\S\\NOVO.INI"), "n", true));
+                  listas[1].push_back(std::make_unique<OpMorreNoMeio>(
+                      QStringList{host('C', "S/META.INI"), host('C', "S/DEPOIS.INI")}));
+                  return listas;
+              }),
+              9);
     ASSERT_TRUE(QFileInfo::exists(host('C', "S/KORVA_INSTALACAO.diario")));
 
     korva::teste::RegistroCapturado registro;
     {
-        const auto diario = Diario::Abre("C:\\S");
+        const auto diario = Diario::Abre(korva::CaminhoWindows("C:\\S"));
         EXPECT_EQ(raiz.le("c/S/META.INI"), "velho");
         EXPECT_EQ(Modo(host('C', "S/META.INI")), mode_t(0600));
         EXPECT_FALSE(QFileInfo::exists(host('C', "S/NOVO.INI")));
@@ -358,15 +369,15 @@ TEST_F(OperacoesTest, ApagarArquivoDoInstaladorTerminaAposAMorte) {
         SCOPED_TRACE(depois ? "depois de apagar" : "antes de apagar");
         ASSERT_EQ(ExecucaoNoFilho([&] {
                       std::vector<ListaOperacoes> listas(1);
-                      listas[0].push_back(
-                          std::make_unique<OpGravaArquivo>("C:\\S\\M.ZIP", "zip", false));
+                      listas[0].push_back(std::make_unique<OpGravaArquivo>(
+                          korva::CaminhoWindows("C:\\S\\M.ZIP"), "zip", false));
                       listas[0].push_back(std::make_unique<OpApagaEMorre>("C:\\S\\M.ZIP", depois));
                       return listas;
                   }),
                   9);
 
         korva::teste::RegistroCapturado registro;
-        Diario::Abre("C:\\S");
+        Diario::Abre(korva::CaminhoWindows("C:\\S"));
         EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden), QStringList())
             << "no archive, no kept copy, no journal";
         EXPECT_TRUE(registro.linhas().join('\n').contains(
@@ -383,7 +394,7 @@ TEST_F(OperacoesTest, RegistroPelaMetadeSaiNaSeguinte) {
     raiz.grava("c/S/KORVA_INSTALACAO.json", "{}");
     raiz.grava("c/S/.KORVA_INSTALACAO.json.k3x9q2", "{\"edi");
     raiz.grava("c/S/.NOTAS.TXT.k3x9q2", "de outro programa");
-    Diario::Abre("C:\\S");
+    Diario::Abre(korva::CaminhoWindows("C:\\S"));
     EXPECT_EQ(QDir(host('C', "S")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".NOTAS.TXT.k3x9q2", "KORVA_INSTALACAO.json"}));
 }
@@ -391,9 +402,9 @@ TEST_F(OperacoesTest, RegistroPelaMetadeSaiNaSeguinte) {
 // One run at a time: a second one on the same system folder waits, then gives up.
 TEST_F(OperacoesTest, UmaExecucaoPorVez) {
     QDir().mkpath(host('C', "S"));
-    auto primeira = Diario::Abre("C:\\S");
+    auto primeira = Diario::Abre(korva::CaminhoWindows("C:\\S"));
     try {
-        Diario::Abre("C:\\S");
+        Diario::Abre(korva::CaminhoWindows("C:\\S"));
         ADD_FAILURE() << "two runs at once";
     } catch (const ErroEmExecucao &erro) {
         EXPECT_EQ(erro.mensagem(), "Outra execução do instalador está em andamento na pasta "
@@ -401,5 +412,6 @@ TEST_F(OperacoesTest, UmaExecucaoPorVez) {
                                    "novamente.");
     }
     primeira.reset();
-    EXPECT_NO_THROW(Diario::Abre("C:\\S")) << "a journal removed by the run that held it";
+    EXPECT_NO_THROW(Diario::Abre(korva::CaminhoWindows("C:\\S")))
+        << "a journal removed by the run that held it";
 }

@@ -42,11 +42,11 @@ using RegistroInstalacaoTest = UnidadesDeTeste;
 
 TEST_F(RegistroInstalacaoTest, GravadoELidoIgualComAsChavesDoFormato) {
     QDir().mkpath(host('D', "KORVA/JOQ"));
-    EXPECT_FALSE(LeRegistro(kPasta).has_value()) << "no record yet";
+    EXPECT_FALSE(LeRegistro(korva::CaminhoWindows(kPasta)).has_value()) << "no record yet";
 
     const RegistroInstalacao r = Exemplo();
-    GravaRegistro(kPasta, r);
-    const auto lido = LeRegistro(kPasta);
+    GravaRegistro(korva::CaminhoWindows(kPasta), r);
+    const auto lido = LeRegistro(korva::CaminhoWindows(kPasta));
     ASSERT_TRUE(lido.has_value());
     EXPECT_EQ(*lido, r);
 
@@ -107,7 +107,7 @@ TEST_F(RegistroInstalacaoTest, EntradasRepetidasUnidasAoLer) {
         "modulos": [%4, %5]})")
                    .arg(sha1, sha2, sha3, modulo("FISCAL.EXE", "1"), modulo("fiscal.exe", "2"))
                    .toUtf8());
-    const auto lido = LeRegistro(kPasta);
+    const auto lido = LeRegistro(korva::CaminhoWindows(kPasta));
     ASSERT_TRUE(lido.has_value());
     ASSERT_EQ(lido->arquivos.size(), 2);
     EXPECT_EQ(lido->arquivos[0], (ArquivoRegistrado{"d:/korva/joq/a.dll", 3, sha3, "y"}));
@@ -168,10 +168,11 @@ TEST_F(RegistroInstalacaoTest, RegistroDanificadoOuDeOutraVersaoRecusado) {
     for (const auto &c : casos) {
         raiz.grava("d/KORVA/JOQ/KORVA_INSTALACAO.json", c.conteudo);
         try {
-            LeRegistro(kPasta);
+            LeRegistro(korva::CaminhoWindows(kPasta));
             ADD_FAILURE() << c.conteudo.toStdString();
         } catch (const korva::Erro &erro) {
-            EXPECT_TRUE(erro.mensagem().contains(CaminhoRegistro(kPasta)))
+            EXPECT_TRUE(
+                erro.mensagem().contains(CaminhoRegistro(korva::CaminhoWindows(kPasta)).texto()))
                 << erro.mensagem().toStdString();
             EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8(c.mensagem)))
                 << erro.mensagem().toStdString();
@@ -183,12 +184,12 @@ TEST_F(RegistroInstalacaoTest, ResumoDeUmArquivoTamanhoESha256) {
     QByteArray conteudo(3 * 1024 * 1024 + 7, 'x'); // more than one read's worth
     conteudo[12345] = 'y';
     raiz.grava("c/grande.bin", conteudo);
-    const ArquivoRegistrado a = ResumoArquivo("C:\\grande.bin", "Gravar");
+    const ArquivoRegistrado a = ResumoArquivo(korva::CaminhoWindows("C:\\grande.bin"), "Gravar");
     EXPECT_EQ(a.caminho, "C:\\grande.bin");
     EXPECT_EQ(a.tamanho, conteudo.size());
     EXPECT_EQ(a.sha256,
               QString::fromLatin1(
                   QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(a.operacao, "Gravar");
-    EXPECT_THROW(ResumoArquivo("C:\\falta.bin", "Gravar"), korva::Erro);
+    EXPECT_THROW(ResumoArquivo(korva::CaminhoWindows("C:\\falta.bin"), "Gravar"), korva::Erro);
 }

@@ -39,8 +39,10 @@ public:
     }
     void desfaz() override {}
     std::optional<QString> verifica() const override { return std::nullopt; }
-    QStringList Gravados() const override {
-        return feito ? QStringList{kSistema + '\\' + programa} : QStringList();
+    QList<korva::CaminhoWindows> Gravados() const override {
+        if (!feito)
+            return {};
+        return {korva::CaminhoWindows(kSistema) / programa};
     }
     std::optional<ModuloRegistrado> ModuloExtraido() const override {
         return ModuloRegistrado{3,
@@ -82,13 +84,13 @@ protected:
     }
 
     // A run of the list: its result as Encerra wrote it.
-    QJsonObject Executa(const ListaOperacoes &operacoes,
-                        CodigoSaida codigo = CodigoSaida::Instalado) {
+    QJsonObject Executa(const ListaOperacoes &operacoes, CodigoSaida codigo = CodigoSaida::Instalado) {
         Nada nada;
         RegistraExecucoes();
         ExecutaOperacoes(operacoes, nada);
         DefineObservadorExecucao(nullptr);
-        ResumoExecucao::Encerra(codigo, "fim", "D:\\log.txt", "D:\\resumo.json");
+        ResumoExecucao::Encerra(codigo, "fim", "D:\\log.txt",
+                                korva::CaminhoWindows("D:\\resumo.json"));
         return QJsonDocument::fromJson(raiz.le("d/resumo.json")).object();
     }
 
@@ -117,9 +119,9 @@ protected:
 ListaOperacoes Instalacao(const QByteArray &conteudo, bool comModulo = true) {
     ListaOperacoes lista;
     for (const char *pasta : {"D:\\KORVA", "D:\\KORVA\\JOQ"})
-        lista.push_back(std::make_unique<OpCriaPasta>(pasta));
-    lista.push_back(
-        std::make_unique<OpGravaArquivo>(kSistema + "\\KORVA_CLIENTE.INI", conteudo, true));
+        lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows(pasta)));
+    lista.push_back(std::make_unique<OpGravaArquivo>(
+        korva::CaminhoWindows(kSistema + "\\KORVA_CLIENTE.INI"), conteudo, true));
     if (comModulo)
         lista.push_back(std::make_unique<OpExtraiDeTeste>("PAINEL.EXE", "1.0"));
     return lista;
@@ -132,7 +134,7 @@ ListaOperacoes Instalacao(const QByteArray &conteudo, bool comModulo = true) {
 TEST_F(ResumoExecucaoTest, RegistroDasExecucoesQueAlteraram) {
     const QJsonObject primeira = Executa(Instalacao("[CLIENTE]\r\n"));
     EXPECT_TRUE(primeira["alterado"].toBool());
-    const auto registro = LeRegistro(kSistema);
+    const auto registro = LeRegistro(korva::CaminhoWindows(kSistema));
     ASSERT_TRUE(registro.has_value());
     EXPECT_EQ(registro->edicao, "JOQ");
     EXPECT_EQ(registro->cliente, "2.5");
@@ -167,13 +169,13 @@ TEST_F(ResumoExecucaoTest, RegistroDasExecucoesQueAlteraram) {
     // A new version of the module and new bytes for the file: both entries replaced.
     NovaExecucao();
     ListaOperacoes nova;
-    nova.push_back(std::make_unique<OpGravaArquivo>(kSistema + "\\KORVA_CLIENTE.INI",
-                                                    "[CLIENTE]\r\nX=1\r\n", true));
+    nova.push_back(std::make_unique<OpGravaArquivo>(
+        korva::CaminhoWindows(kSistema + "\\KORVA_CLIENTE.INI"), "[CLIENTE]\r\nX=1\r\n", true));
     nova.push_back(std::make_unique<OpExtraiDeTeste>("PAINEL.EXE", "1.1"));
     const QJsonObject terceira = Executa(nova);
     EXPECT_TRUE(terceira["alterado"].toBool());
     EXPECT_EQ(terceira["modulos"].toArray()[0].toObject()["versao_anterior"], "1.0");
-    const auto atualizado = LeRegistro(kSistema);
+    const auto atualizado = LeRegistro(korva::CaminhoWindows(kSistema));
     ASSERT_TRUE(atualizado.has_value());
     ASSERT_EQ(atualizado->arquivos.size(), 2);
     EXPECT_EQ(atualizado->arquivos[0].tamanho, 16);
@@ -185,9 +187,11 @@ TEST_F(ResumoExecucaoTest, RegistroDasExecucoesQueAlteraram) {
 // ended, and the result still follows its schema.
 TEST_F(ResumoExecucaoTest, FalhaNoMeioDesfazEInforma) {
     ListaOperacoes lista;
-    lista.push_back(std::make_unique<OpCriaPasta>("D:\\KORVA"));
-    lista.push_back(std::make_unique<OpGravaArquivo>("D:\\KORVA\\A.INI", "a", true));
-    lista.push_back(std::make_unique<OpGravaArquivo>("D:\\KORVA\\FALTA\\B.INI", "b", true));
+    lista.push_back(std::make_unique<OpCriaPasta>(korva::CaminhoWindows("D:\\KORVA")));
+    lista.push_back(
+        std::make_unique<OpGravaArquivo>(korva::CaminhoWindows("D:\\KORVA\\A.INI"), "a", true));
+    lista.push_back(std::make_unique<OpGravaArquivo>(
+        korva::CaminhoWindows("D:\\KORVA\\FALTA\\B.INI"), "b", true));
     const QJsonObject resultado = Executa(lista, CodigoSaida::FalhaConexao);
     const QJsonArray operacoes = resultado["operacoes"].toArray();
     ASSERT_EQ(operacoes.size(), 3);
@@ -254,11 +258,12 @@ TEST_F(ResumoExecucaoTest, AtualizacaoListaCadaModuloUmaVez) {
     ExecutaOperacoes(atualizacao, nada);
     DefineObservadorExecucao(nullptr);
     // The maintenance run writes the record itself, then reports what it changed.
-    RegistroInstalacao registro = *LeRegistro(kSistema);
+    RegistroInstalacao registro = *LeRegistro(korva::CaminhoWindows(kSistema));
     registro.modulos[0].versao = "1.1";
-    GravaRegistro(kSistema, registro);
+    GravaRegistro(korva::CaminhoWindows(kSistema), registro);
     ResumoExecucao::RegistraManutencao(true, {}, {{"PAINEL.EXE", "1.1", "1.0"}});
-    ResumoExecucao::Encerra(CodigoSaida::Instalado, "fim", "D:\\log.txt", "D:\\resumo.json");
+    ResumoExecucao::Encerra(CodigoSaida::Instalado, "fim", "D:\\log.txt",
+                            korva::CaminhoWindows("D:\\resumo.json"));
     const QJsonArray modulos =
         QJsonDocument::fromJson(raiz.le("d/resumo.json")).object()["modulos"].toArray();
     ASSERT_EQ(modulos.size(), 1) << raiz.le("d/resumo.json").toStdString();
