@@ -52,7 +52,8 @@ FasesInstalacao::Seguinte FasesInstalacao::PreparaSistema(const SelecaoSistema &
     }
     try {
         const bool pastas = CriaPastasDoSistema(selecao, acompanhamento, gv_PastaSistema);
-        etapas.Registra(kEtapaPastas, pastas ? CodigoSaida::Instalado : CodigoSaida::PastaNaoCriada);
+        etapas.Registra(kEtapaPastas,
+                        pastas ? CodigoSaida::Instalado : CodigoSaida::PastaNaoCriada);
         if (!pastas || !TravaPasta(pasta))
             return Seguinte::Encerrada;
         ResumoExecucao::AtualizaRegistro();

@@ -134,11 +134,13 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     ConfereArquivosRegistrados(pastaSistema);
     // The folder operations an installation runs, each checked.
     for (const auto &operacao : OperacoesPastas(selecao))
-        preflight.Registra(operacao->Descricao(), operacao->verifica(), CodigoSaida::PastaNaoCriada);
+        preflight.Registra(operacao->Descricao(), operacao->verifica(),
+                           CodigoSaida::PastaNaoCriada);
     // Then the run takes the journal: a system folder it cannot write ends it there.
     if (preflight.codigo == CodigoSaida::Instalado)
         if (const auto falha = Diario::FalhaAoAbrir(pastaSistema)) {
-            preflight.Registra("Abrir o diário da instalação " + diario, falha, CodigoSaida::PastaSemGravacao);
+            preflight.Registra("Abrir o diário da instalação " + diario, falha,
+                               CodigoSaida::PastaSemGravacao);
             return preflight.codigo;
         }
 

@@ -66,7 +66,8 @@ void NaoHaRegistro(const korva::CaminhoWindows &pasta, const QString &opcao,
                              .arg(pasta.texto(), CaminhoRegistro(pasta).texto(), opcao);
 }
 
-// The installation the answers name, its record read; nothing (CodigoSaida::SemRegistro) without one.
+// The installation the answers name, its record read; nothing (CodigoSaida::SemRegistro) without
+// one.
 std::optional<InstalacaoRegistrada> LeInstalacao(const korva::CaminhoWindows &pasta, Edicao edicao,
                                                  const QString &opcao,
                                                  ResultadoManutencao &resultado) {
@@ -83,7 +84,8 @@ std::optional<InstalacaoRegistrada> LeInstalacao(const korva::CaminhoWindows &pa
     instalacao.registro.arquivos.removeIf([&](const ArquivoRegistrado &a) {
         return korva::CaminhoWindows(a.caminho) == CaminhoRegistro(pasta);
     });
-    instalacao.firebird = registro->cliente == "1.5" ? GeracaoFirebird::Fb15 : GeracaoFirebird::Fb25;
+    instalacao.firebird =
+        registro->cliente == "1.5" ? GeracaoFirebird::Fb15 : GeracaoFirebird::Fb25;
     qCInfo(korvaInstalador).noquote()
         << QString("Registro da instalação lido: %1 (%2 arquivos, %3 módulos).")
                .arg(CaminhoRegistro(pasta).texto())

@@ -40,7 +40,8 @@ struct ResultadoManutencao {
     void Falha(CodigoSaida falha);
     // A file written by the run, logged.
     void Gravado(const korva::CaminhoWindows &caminho);
-    // A file left as it is, logged with the reason; the run ends with CodigoSaida::ArquivosMantidos.
+    // A file left as it is, logged with the reason; the run ends with
+    // CodigoSaida::ArquivosMantidos.
     void Mantido(const korva::CaminhoWindows &caminho, const QString &motivo);
     // The run's message when no step set one: the text, then the files kept with the reason.
     void Conclui(const QString &texto);
@@ -61,11 +62,11 @@ struct InstalacaoRegistrada {
 
 // Runs the work of a maintenance mode (named by its option, "atualiza") on the installation the
 // answers name, then writes its record when the work changed it. Without a record in the system
-// folder the result holds CodigoSaida::SemRegistro and a message naming the folder; a record that cannot
-// be read, or an error the work raises, gives CodigoSaida::ErroInesperado with the reason (what was done
-// until then is recorded). Raises ErroRespostas for answers an installation refuses. Without a
-// record, terminaSemRegistro (given the folder and the edition; the lock held when the folder
-// is there) may end what a killed run of the mode left: true when it did, and the run ends
+// folder the result holds CodigoSaida::SemRegistro and a message naming the folder; a record that
+// cannot be read, or an error the work raises, gives CodigoSaida::ErroInesperado with the reason
+// (what was done until then is recorded). Raises ErroRespostas for answers an installation refuses.
+// Without a record, terminaSemRegistro (given the folder and the edition; the lock held when the
+// folder is there) may end what a killed run of the mode left: true when it did, and the run ends
 // with CodigoSaida::Instalado.
 void ExecutaNaInstalacao(
     const RespostasInstalacao &respostas, const QString &opcao, ResultadoManutencao &resultado,
@@ -94,8 +95,8 @@ std::optional<QList<Modulo>> ModulosDoBanco(TDMServer &servidor,
 // Extracts the module's row into the system folder as an installation does (ExtraiModulo: the
 // archive fetched, unpacked, the launcher made) and records the module with its version, its
 // files (those of the version it replaces stay listed) and every file written with its hash.
-// False, logged with the reason, when the module is not complete (CodigoSaida::FalhaModulo): its files,
-// its launcher and the record are then as the module found them, as they are after a kill.
+// False, logged with the reason, when the module is not complete (CodigoSaida::FalhaModulo): its
+// files, its launcher and the record are then as the module found them, as they are after a kill.
 bool ExtraiEAnotaModulo(TDMServer &servidor, const Modulo &modulo, const QString &operacao,
                         InstalacaoRegistrada &instalacao, ResultadoManutencao &resultado);
 

@@ -343,7 +343,8 @@ std::unique_ptr<Diario> Diario::Abre(const korva::CaminhoWindows &pastaSistema) 
             korva::MensagemErroSistema("abrir o diário da instalação", caminho, errno));
     // Made by someone else between the check and the open: never replayed.
     if (const auto motivo = Desconfianca(dados))
-        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}), CodigoSaida::CaminhoNaoConfiavel);
+        throw ErroDiario(MensagemSuspeito(pastaSistema, {*motivo, true}),
+                         CodigoSaida::CaminhoNaoConfiavel);
     const QByteArray conteudo = Conteudo(arquivo);
     // The folders the journal names outlive the clean-up of their fresh files.
     PastasDoDiario pastas(*pasta);

@@ -20,8 +20,8 @@ enum class AposInterrupcao { Termina, Desfaz, Mantem };
 
 // The system folder's journal cannot be taken, so the run can change nothing and ends with
 // Codigo(): it cannot be opened, locked or written (a folder the user may not write, a
-// read-only or full disk, a link in the journal's place), CodigoSaida::PastaSemGravacao; a link on the
-// way to the system folder, or a journal the run may not trust that asks for files to be
+// read-only or full disk, a link in the journal's place), CodigoSaida::PastaSemGravacao; a link on
+// the way to the system folder, or a journal the run may not trust that asks for files to be
 // undone, CodigoSaida::CaminhoNaoConfiavel.
 class ErroDiario : public korva::Erro {
 public:
@@ -36,7 +36,8 @@ private:
 // Another run holds the system folder's journal: CodigoSaida::EmExecucao.
 class ErroEmExecucao : public ErroDiario {
 public:
-    explicit ErroEmExecucao(const QString &mensagem) : ErroDiario(mensagem, CodigoSaida::EmExecucao) {}
+    explicit ErroEmExecucao(const QString &mensagem)
+        : ErroDiario(mensagem, CodigoSaida::EmExecucao) {}
 };
 
 // The journal of a run, <system folder>\KORVA_INSTALACAO.diario: before each operation performs,
@@ -78,9 +79,9 @@ public:
     // last two in motivo.
     enum class Estado { Livre, EmExecucao, Interrompido, NaoConfiavel, Recusada };
     static Estado Consulta(const korva::CaminhoWindows &pastaSistema, QString *motivo = nullptr);
-    // Why Abre would raise ErroDiario with CodigoSaida::PastaSemGravacao (its message), found without
-    // writing anything: the journal is a link, or the user may not write it or the folder that
-    // would hold it. Nothing when it can be written, or when the system folder does not exist
+    // Why Abre would raise ErroDiario with CodigoSaida::PastaSemGravacao (its message), found
+    // without writing anything: the journal is a link, or the user may not write it or the folder
+    // that would hold it. Nothing when it can be written, or when the system folder does not exist
     // yet.
     static std::optional<QString> FalhaAoAbrir(const korva::CaminhoWindows &pastaSistema);
 
@@ -119,7 +120,7 @@ int DevolveCopia(const korva::CaminhoLocal &copia, const korva::CaminhoLocal &ar
 // The user-facing text of a refused second run.
 QString MensagemEmExecucao(const korva::CaminhoWindows &pastaSistema);
 
-// Raises ErroDiario (CodigoSaida::CaminhoNaoConfiavel) when a link lies on the way from the drive's root
-// to the system folder, made or not yet, naming the Windows path that holds it: no folder of
+// Raises ErroDiario (CodigoSaida::CaminhoNaoConfiavel) when a link lies on the way from the drive's
+// root to the system folder, made or not yet, naming the Windows path that holds it: no folder of
 // the tree is made, and no run acts, through it.
 void RecusaLinkAtePastaSistema(const korva::CaminhoWindows &pastaSistema);

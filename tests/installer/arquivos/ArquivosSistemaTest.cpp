@@ -33,35 +33,40 @@ TEST(PastasDoSistema, ArvoreDaEdicaoNaUnidade) {
 }
 
 TEST_F(AjustaConexoesTest, TonderaComFirebird15EsvaziaOCharset) {
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb15, "srv", "c:\\b.fdb");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb15,
+                         "srv", "c:\\b.fdb");
     EXPECT_EQ(dbx(), Dbxconnections("TOND\xC9RA", "LOCALHOST:C:\\KORVAGDB\\TONDERA\\TONDERA.FDB",
                                     "", "C:\\KORVA\\TONDERA"));
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\TONDERA"));
 }
 
 TEST_F(AjustaConexoesTest, TonderaComFirebird25EJoqNaoMudamNada) {
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb25, "srv", "b");
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Joq, GeracaoFirebird::Fb25, "srv", "b");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb25,
+                         "srv", "b");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Joq, GeracaoFirebird::Fb25,
+                         "srv", "b");
     EXPECT_EQ(dbx(), kDbxOriginal);
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\TONDERA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraEscreveSempreAPastaDaUnidadeC) {
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25, "  servidor ",
-                         " D:\\DADOS\\KORVA.FDB ");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25,
+                         "  servidor ", " D:\\DADOS\\KORVA.FDB ");
     EXPECT_EQ(dbx(), Dbxconnections("FALCIRA", "servidor:D:\\DADOS\\KORVA.FDB", "ISO8859_1",
                                     "C:\\KORVA\\FALCIRA"));
     EXPECT_EQ(conexoes(), Conexoes("C:\\KORVA\\FALCIRA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraComCamposVaziosGravaSoDoisPontos) {
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25, "", "");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25,
+                         "", "");
     EXPECT_EQ(dbx(), Dbxconnections("FALCIRA", ":", "ISO8859_1", "C:\\KORVA\\FALCIRA"));
 }
 
 TEST_F(AjustaConexoesTest, FalciraComDbxconnectionsVazioGanhaASecao) {
     raiz.grava("d/SIS/dbxconnections.ini", "");
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25, "srv", "b");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25,
+                         "srv", "b");
     EXPECT_EQ(dbx(), "[FALCIRA]\r\n"
                      "Database=srv:b\r\n"
                      "Servidor Aplica\xE7\xE3o=C:\\KORVA\\FALCIRA\r\n"
@@ -71,8 +76,10 @@ TEST_F(AjustaConexoesTest, FalciraComDbxconnectionsVazioGanhaASecao) {
 TEST_F(AjustaConexoesTest, ArquivosAusentesSaoIgnorados) {
     QFile::remove(raiz.arquivo("d/SIS/dbxconnections.ini"));
     QFile::remove(raiz.arquivo("d/SIS/CONEXOES.INI"));
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25, "srv", "b");
-    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb15, "srv", "b");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Falcira, GeracaoFirebird::Fb25,
+                         "srv", "b");
+    AjustaConexoesEdicao(korva::CaminhoWindows("D:\\SIS"), Edicao::Tondera, GeracaoFirebird::Fb15,
+                         "srv", "b");
     EXPECT_FALSE(QFile::exists(raiz.arquivo("d/SIS/dbxconnections.ini")));
     EXPECT_FALSE(QFile::exists(raiz.arquivo("d/SIS/CONEXOES.INI")));
 }

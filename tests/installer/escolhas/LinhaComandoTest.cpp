@@ -115,7 +115,8 @@ TEST_F(LinhaComandoTest, OpcoesValidasEPadroesDaPaginaDeSelecao) {
     } padroes[] = {
         {{"--firebird", "1.5"}, {Edicao::Tondera, GeracaoFirebird::Fb15, 'C', true}},
         {{"--sistema", "JOQ"}, {Edicao::Joq, GeracaoFirebird::Fb25, 'C', false}},
-        {{"--sistema", "falcira", "--dlls-antigas", "não"}, {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', false}},
+        {{"--sistema", "falcira", "--dlls-antigas", "não"},
+         {Edicao::Falcira, GeracaoFirebird::Fb25, 'C', false}},
         {{}, {Edicao::Tondera, GeracaoFirebird::Fb25, 'C', true}},
     };
     for (const auto &p : padroes) {

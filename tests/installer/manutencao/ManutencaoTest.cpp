@@ -140,7 +140,9 @@ protected:
 
     // A silent installation of Falcira on drive C with these modules' newest versions, ended as
     // a run ends: with the record it writes itself.
-    void Instala(const QStringList &programas) { ASSERT_EQ(Instalacao(programas), CodigoSaida::Instalado); }
+    void Instala(const QStringList &programas) {
+        ASSERT_EQ(Instalacao(programas), CodigoSaida::Instalado);
+    }
     // The installation (or its check, with VerificaInstalacao) of these modules.
     static CodigoSaida
     Instalacao(const QStringList &programas,
@@ -325,7 +327,8 @@ TEST_F(ManutencaoTest, VoltaAVersaoAnteriorSoComPermissao) {
         bool permite;
         CodigoSaida codigo;
         QString versao;
-    } casos[] = {{false, CodigoSaida::VersaoAnterior, "9.0"}, {true, CodigoSaida::Instalado, "1.0.0.1"}};
+    } casos[] = {{false, CodigoSaida::VersaoAnterior, "9.0"},
+                 {true, CodigoSaida::Instalado, "1.0.0.1"}};
     for (const auto &c : casos) {
         InstalaComRegistro({{modulo, "9.0"}});
         Grava(Sistema(modulo.programa), Conteudo(modulo, "9.0"));
@@ -390,7 +393,8 @@ TEST_F(ManutencaoTest, AtualizaArquivosDoProgramaQueOProgramaTrazDiferentes) {
         QByteArray depois;
     } casos[] = {
         {"versão anterior do programa", "versão anterior", CodigoSaida::Instalado, carregado},
-        {"alterado depois da instalação", "alterado à mão", CodigoSaida::ArquivosMantidos, "alterado à mão"},
+        {"alterado depois da instalação", "alterado à mão", CodigoSaida::ArquivosMantidos,
+         "alterado à mão"},
     };
     for (const auto &c : casos) {
         Grava(Sistema(nome), "versão anterior");
@@ -634,7 +638,8 @@ TEST_F(ManutencaoTest, LinkACaminhoDaPastaDoSistema) {
     for (const LinhaComando::Modo modo : {LinhaComando::Modo::Atualiza, LinhaComando::Modo::Repara,
                                           LinhaComando::Modo::Desinstala}) {
         const ResultadoManutencao resultado = Executa(modo);
-        EXPECT_EQ(resultado.codigo, CodigoSaida::CaminhoNaoConfiavel) << resultado.mensagem.toStdString();
+        EXPECT_EQ(resultado.codigo, CodigoSaida::CaminhoNaoConfiavel)
+            << resultado.mensagem.toStdString();
         EXPECT_TRUE(resultado.mensagem.startsWith(
             "O caminho da pasta do sistema C:\\KORVA\\FALCIRA não é confiável: C:\\KORVA "))
             << resultado.mensagem.toStdString();
@@ -655,9 +660,9 @@ TEST_F(ManutencaoTest, LinkNoLugarDoDiarioPostoDeLado) {
     EXPECT_FALSE(QFileInfo(Sistema("KORVA_INSTALACAO.diario")).isSymLink());
 }
 
-// Each mode on a folder without a record: CodigoSaida::SemRegistro, the folder named as Windows shows it,
-// nothing written; the program itself ends with that code and says so. A damaged record is no
-// record to act on either.
+// Each mode on a folder without a record: CodigoSaida::SemRegistro, the folder named as Windows
+// shows it, nothing written; the program itself ends with that code and says so. A damaged record
+// is no record to act on either.
 TEST_F(ManutencaoTest, PastaSemRegistro) {
     const struct {
         LinhaComando::Modo modo;

@@ -253,8 +253,9 @@ TEST_F(OperacoesTest, OperacoesDeArquivoDesfeitasDevolvemOEstadoAnterior) {
          "nova"},
         {"ajustar as conexões",
          [] {
-             return std::make_unique<OpAjustaConexoes>(korva::CaminhoWindows("C:\\S"), Edicao::Falcira,
-                                                       GeracaoFirebird::Fb25, "srv", "/b.fdb");
+             return std::make_unique<OpAjustaConexoes>(korva::CaminhoWindows("C:\\S"),
+                                                       Edicao::Falcira, GeracaoFirebird::Fb25,
+                                                       "srv", "/b.fdb");
          },
          {"C:\\S\\CONEXOES.INI", "C:\\S\\dbxconnections.ini"},
          "dbxconnections.ini",

@@ -84,7 +84,8 @@ protected:
     }
 
     // A run of the list: its result as Encerra wrote it.
-    QJsonObject Executa(const ListaOperacoes &operacoes, CodigoSaida codigo = CodigoSaida::Instalado) {
+    QJsonObject Executa(const ListaOperacoes &operacoes,
+                        CodigoSaida codigo = CodigoSaida::Instalado) {
         Nada nada;
         RegistraExecucoes();
         ExecutaOperacoes(operacoes, nada);
