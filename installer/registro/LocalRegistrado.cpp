@@ -72,7 +72,8 @@ LocalRegistrado LocaisRegistrados::De(const QString &registrado) const {
 // A launcher lives in the desktop of the user who owns the folder holding it, and only when
 // that folder is the desktop the user's own settings name; the run removes it as root or as
 // that user.
-LocalRegistrado LocaisRegistrados::Atalho(const QString &caminho) const {
+LocalRegistrado LocaisRegistrados::Atalho(const QString &registrado) const {
+    const QString &caminho = registrado;
     const QString pasta = QFileInfo(caminho).path();
     const auto nome = NomeEm(pasta, caminho);
     struct stat dados {};

@@ -48,7 +48,7 @@ private:
     // The path inside the system folder, its letter case resolved; raises ErroLocalRegistrado
     // when two entries match it without case.
     korva::CaminhoInterno Resolvido(const korva::CaminhoInterno &interno) const;
-    LocalRegistrado Atalho(const QString &caminho) const;
+    LocalRegistrado Atalho(const QString &registrado) const;
 
     std::shared_ptr<const korva::PastaAberta> sistema;
 };
