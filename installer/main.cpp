@@ -1,8 +1,9 @@
-#include "shared/ui/AplicacaoQt.h"
-#include "installer/execucao/AplicacaoSilenciosa.h"
-#include "installer/execucao/Execucao.h"
 #include "installer/assistente/ExecucaoAssistente.h"
 #include "installer/escolhas/LinhaComando.h"
+#include "installer/execucao/AplicacaoSilenciosa.h"
+#include "installer/execucao/Execucao.h"
+
+#include "shared/ui/AplicacaoQt.h"
 
 #include <QCoreApplication>
 

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 

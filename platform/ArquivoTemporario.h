@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+
 #include <sys/types.h>
 
 namespace korva {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>

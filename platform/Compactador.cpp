@@ -15,8 +15,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace korva {
 

@@ -1,8 +1,8 @@
 #include "platform/Descritor.h"
 
-#include <unistd.h>
-
 #include <utility>
+
+#include <unistd.h>
 
 namespace korva {
 

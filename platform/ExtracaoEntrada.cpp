@@ -7,11 +7,11 @@
 
 #include <QFile>
 
-#include <isa-l/igzip_lib.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+
+#include <isa-l/igzip_lib.h>
 #include <sys/stat.h>
 
 namespace korva {

@@ -9,8 +9,9 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 #include <vector>
+
+#include <sys/types.h>
 
 struct inflate_state;
 

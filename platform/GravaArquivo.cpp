@@ -4,10 +4,11 @@
 #include "platform/ErroSistema.h"
 
 #include <cerrno>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace korva {
 

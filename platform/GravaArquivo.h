@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <optional>
+
 #include <sys/types.h>
 
 namespace korva {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+
 #include <sys/stat.h>
 
 namespace korva {

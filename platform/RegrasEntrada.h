@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+
 #include <sys/types.h>
 
 // The rules by which the archiver turns an archive entry into a file, shared by the extraction

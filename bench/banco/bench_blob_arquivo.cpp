@@ -5,9 +5,10 @@
 //
 //   bench_blob_arquivo [cache folder] [megabytes]
 
-#include "tests/database/BancoTeste.h"
 #include "bench/comum/Medicao.h"
 #include "bench/comum/Rodadas.h"
+#include "tests/database/BancoTeste.h"
+
 #include "platform/dados/TClientDataSet.h"
 #include "platform/dados/TDataSetProvider.h"
 #include "platform/dados/TLocalConnection.h"
@@ -19,15 +20,16 @@
 #include <QFile>
 #include <QProcess>
 
-#include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <firebird/Interface.h>
+#include <unistd.h>
 
 namespace {
 

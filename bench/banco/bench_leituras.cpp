@@ -5,23 +5,26 @@
 // loop that prepares each of the 10 texts once: what the layer, which keeps no statement
 // prepared past its use, pays for preparing every read.
 
-#include "shared/ui/AplicacaoGravadora.h"
-#include "tests/database/BancoTeste.h"
 #include "bench/comum/Medicao.h"
 #include "bench/comum/Rodadas.h"
+#include "tests/database/BancoTeste.h"
+
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include <firebird/Interface.h>
 
 namespace {
 

@@ -3,20 +3,23 @@
 // that executes each text in one transaction, in the same run. Goals: time ratio <= 1.0
 // against isql-fb, <= 1.2 against the loop.
 
-#include "tests/database/BancoTeste.h"
 #include "bench/comum/Medicao.h"
 #include "bench/comum/Rodadas.h"
-#include "platform/dados/TSQLConnection.h"
+#include "tests/database/BancoTeste.h"
+
 #include "installer/database/untTransacoesBancoDados.h"
+
+#include "platform/dados/TSQLConnection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <cstdio>
 #include <vector>
+
+#include <firebird/Interface.h>
 
 namespace {
 

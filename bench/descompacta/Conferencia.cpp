@@ -4,9 +4,10 @@
 #include <QFile>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <stdexcept>
+
+#include <zlib.h>
 
 std::vector<ArquivoEsperado> LeEsperados(const QString &arquivo) {
     int codigo = 0;

@@ -10,16 +10,18 @@
 //   bench_descompacta [cache folder] [rounds]   (default: $KORVA_BENCH_CACHE, else /tmp; 5)
 //   KORVA_BENCH_ARQUIVOS=misto|grande           only one of the two archives
 
-#include "bench/descompacta/ArquivoDeTeste.h"
-#include "platform/Compactador.h"
-#include "bench/descompacta/Conferencia.h"
 #include "bench/comum/Medicao.h"
-#include "bench/descompacta/Processo.h"
 #include "bench/comum/Rodadas.h"
+#include "bench/descompacta/ArquivoDeTeste.h"
+#include "bench/descompacta/Conferencia.h"
+#include "bench/descompacta/Processo.h"
+
+#include "platform/Compactador.h"
 
 #ifdef KORVA_BENCH_DESCOMPACTA_ARQUIVO
-#include "shared/ui/AplicacaoGravadora.h"
 #include "installer/arquivos/untLib_Arquivos.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
 #endif
 
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+
 #include <unistd.h>
 
 namespace {

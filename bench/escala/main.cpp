@@ -21,8 +21,9 @@
 #include "bench/descompacta/Conferencia.h"
 #include "bench/modulo/ModuloNoBanco.h"
 #include "bench/modulo/RodadaExtracao.h"
-#include "installer/registro/LeituraDiario.h"
 #include "tests/database/BancoTeste.h"
+
+#include "installer/registro/LeituraDiario.h"
 
 #include <QDir>
 #include <QFile>

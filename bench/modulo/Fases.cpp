@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cstdio>
+
 #include <sys/resource.h>
 #include <unistd.h>
 

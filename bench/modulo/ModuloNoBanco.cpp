@@ -1,9 +1,10 @@
 #include "bench/modulo/ModuloNoBanco.h"
 
+#include "tests/database/BancoTeste.h"
+
 #include "platform/Caminho.h"
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
-#include "tests/database/BancoTeste.h"
 
 void GuardaModuloNoBanco(const BancoTeste &banco, int numero, const QString &nome,
                          const QString &programa, const QString &arquivo) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+
 #include <unistd.h>
 
 double RodaNaPasta(const char *nome, const QStringList &comando, const QString &pasta,

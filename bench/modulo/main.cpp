@@ -14,24 +14,27 @@
 //
 // Needs the Firebird server running (scripts/firebird.sh start).
 
-#include "shared/ui/AplicacaoGravadora.h"
+#include "bench/comum/Medicao.h"
+#include "bench/comum/Rodadas.h"
 #include "bench/descompacta/ArquivoDeTeste.h"
-#include "tests/database/BancoTeste.h"
 #include "bench/descompacta/Conferencia.h"
+#include "bench/modulo/Fases.h"
+#include "bench/modulo/ModuloNoBanco.h"
+#include "bench/modulo/RodadaExtracao.h"
+#include "tests/database/BancoTeste.h"
+
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "platform/Erro.h"
+#include "installer/database/ufrmDMServer.h"
 #include "installer/modulo/ExtracaoModulo.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/operacoes/ObservadorRegistro.h"
 #include "installer/registro/ResumoExecucao.h"
-#include "bench/comum/Medicao.h"
-#include "bench/modulo/Fases.h"
-#include "bench/modulo/ModuloNoBanco.h"
-#include "bench/modulo/RodadaExtracao.h"
-#include "bench/comum/Rodadas.h"
-#include "platform/dados/TClientDataSet.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
+
+#include "platform/Erro.h"
 #include "platform/Unidades.h"
-#include "installer/database/ufrmDMServer.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>

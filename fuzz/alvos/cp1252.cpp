@@ -4,9 +4,9 @@
 //
 // Input: bytes, also read as UTF-16 text (two bytes a character).
 
-#include "fuzz/ApoioFuzz.h"
-
 #include "platform/Cp1252.h"
+
+#include "fuzz/ApoioFuzz.h"
 
 #include <QStringDecoder>
 

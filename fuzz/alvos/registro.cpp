@@ -7,6 +7,7 @@
 #include "fuzz/ApoioFuzz.h"
 
 #include "installer/registro/EsquemaRegistro.h"
+
 #include "platform/CaminhoInterno.h"
 #include "platform/Erro.h"
 

@@ -3,9 +3,9 @@
 //
 // Input: the table (KORVA_UNIDADES) on the first line, then a path text a line.
 
-#include "fuzz/ApoioFuzz.h"
-
 #include "platform/Unidades.h"
+
+#include "fuzz/ApoioFuzz.h"
 
 #include <QFile>
 

@@ -1,13 +1,14 @@
 #include "installer/arquivos/ConfiguracaoCliente.h"
 
+#include "installer/database/ufrmDMServer.h"
+#include "installer/database/untFirebird.h"
+#include "installer/log/LogInstalador.h"
+
 #include "platform/ArquivoIni.h"
 #include "platform/Cp1252.h"
 #include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
-#include "installer/log/LogInstalador.h"
 #include "platform/Unidades.h"
-#include "installer/database/ufrmDMServer.h"
-#include "installer/database/untFirebird.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/CamposConexao.h"
+
 #include "platform/Caminho.h"
 
 #include <QString>

@@ -1,11 +1,12 @@
 #include "installer/arquivos/untLib_Arquivos.h"
 
+#include "installer/log/LogInstalador.h"
+
 #include "platform/Aplicacao.h"
 #include "platform/AreaTrabalho.h"
 #include "platform/Compactador.h"
 #include "platform/Descritor.h"
 #include "platform/ErroSistema.h"
-#include "installer/log/LogInstalador.h"
 #include "platform/Unidades.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

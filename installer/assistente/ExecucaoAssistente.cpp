@@ -1,13 +1,15 @@
 #include "installer/assistente/ExecucaoAssistente.h"
 
-#include "platform/Aplicacao.h"
-#include "installer/escolhas/EscolhasInstalacao.h"
-#include "installer/execucao/Execucao.h"
-#include "shared/ui/Informacao.h"
-#include "installer/log/LogInstalacao.h"
-#include "installer/log/LogInstalador.h"
 #include "installer/assistente/VerificaUnidades.h"
 #include "installer/assistente/ufrmPrincipal.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "installer/execucao/Execucao.h"
+#include "installer/log/LogInstalacao.h"
+#include "installer/log/LogInstalador.h"
+
+#include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
 
 #include <QApplication>
 

@@ -1,19 +1,21 @@
 #include "installer/assistente/ufrmConfigModulos.h"
 
-#include "platform/Aplicacao.h"
-#include "platform/Cores.h"
-#include "platform/assinatura/AssinaturaEstacao.h"
+#include "installer/assistente/Fontes.h"
+#include "installer/assistente/GradeDados.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/log/LogInstalador.h"
 #include "installer/modulo/EscolhaModulo.h"
 #include "installer/modulo/ExtracaoModulo.h"
 #include "installer/modulo/InstalacaoBanco.h"
-#include "installer/assistente/Fontes.h"
-#include "installer/assistente/GradeDados.h"
+
 #include "shared/ui/Informacao.h"
-#include "platform/dados/ModeloGrade.h"
-#include "installer/log/LogInstalador.h"
-#include "platform/dados/TClientDataSet.h"
-#include "installer/database/ufrmDMServer.h"
 #include "shared/ui/ufrmProcessando.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/Cores.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
+#include "platform/dados/ModeloGrade.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,8 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <optional>

@@ -1,25 +1,27 @@
 #include "installer/assistente/ufrmPrincipal.h"
 
-#include "platform/Aplicacao.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "platform/Cores.h"
-#include "installer/escolhas/EscolhasInstalacao.h"
+#include "installer/arquivos/untDLL.h"
 #include "installer/assistente/EstiloOffice2010Azul.h"
 #include "installer/assistente/Fontes.h"
 #include "installer/assistente/GrupoRadio.h"
-#include "shared/ui/Informacao.h"
 #include "installer/assistente/Logotipos.h"
-#include "installer/operacoes/Operacoes.h"
-#include "installer/instalacao/PassosInstalacao.h"
-#include "installer/log/LogInstalador.h"
-#include "platform/Unidades.h"
+#include "installer/assistente/ufrmConfigModulos.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
-#include "installer/assistente/ufrmConfigModulos.h"
-#include "installer/arquivos/untDLL.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "installer/instalacao/PassosInstalacao.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/operacoes/Operacoes.h"
+
+#include "shared/ui/Informacao.h"
 #include "shared/ui/RotuloElidido.h"
 #include "shared/ui/ufrmProcessando.h"
 #include "shared/ui/untZK_TextEdit.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/Cores.h"
+#include "platform/Unidades.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +33,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QVBoxLayout>
 

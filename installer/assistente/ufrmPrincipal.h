@@ -1,10 +1,10 @@
 #pragma once
 
-#include "installer/escolhas/CodigosSaida.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
+#include "installer/escolhas/CodigosSaida.h"
 #include "installer/escolhas/Edicoes.h"
-#include "installer/instalacao/FasesInstalacao.h"
 #include "installer/escolhas/RespostasInstalacao.h"
+#include "installer/instalacao/FasesInstalacao.h"
 
 #include <QWidget>
 

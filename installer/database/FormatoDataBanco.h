@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QString>
+#include <QTime>
 
 // The date as year, separator, month, separator, day ("2021/12/25" for 25/12/2021 and "/");
 // empty for a date not after the date-time zero point (30 December 1899) or no date.

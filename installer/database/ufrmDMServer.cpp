@@ -1,15 +1,17 @@
 #include "installer/database/ufrmDMServer.h"
 
 #include "installer/database/DicaFalhaBanco.h"
+#include "installer/database/FormatoDataBanco.h"
+#include "installer/database/untFirebird.h"
+#include "installer/database/untTransacoesBancoDados.h"
+
+#include "shared/ui/Informacao.h"
+#include "shared/ui/untLib_Mensagem.h"
+
 #include "platform/Aplicacao.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/LogDados.h"
-#include "installer/database/FormatoDataBanco.h"
-#include "shared/ui/Informacao.h"
 #include "platform/dados/TIBServerProperties.h"
-#include "installer/database/untFirebird.h"
-#include "shared/ui/untLib_Mensagem.h"
-#include "installer/database/untTransacoesBancoDados.h"
 
 #include <QRegularExpression>
 

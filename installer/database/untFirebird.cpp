@@ -1,13 +1,15 @@
 #include "installer/database/untFirebird.h"
 
 #include "installer/database/DicaFalhaBanco.h"
+
+#include "shared/ui/untLib_Mensagem.h"
+
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
+#include "platform/Unidades.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/LogDados.h"
 #include "platform/dados/TSQLConnection.h"
-#include "platform/Unidades.h"
-#include "shared/ui/untLib_Mensagem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

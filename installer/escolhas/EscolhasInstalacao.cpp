@@ -1,6 +1,7 @@
 #include "installer/escolhas/EscolhasInstalacao.h"
 
 #include "installer/escolhas/CamposConexao.h"
+
 #include "platform/Unidades.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/RespostasInstalacao.h"
+
 #include "platform/Caminho.h"
 
 #include <QString>

@@ -1,13 +1,14 @@
 #include "installer/escolhas/RespostasInstalacao.h"
 
 #include "platform/ArquivoIni.h"
+#include "platform/Cp1252.h"
 #include "platform/Descritor.h"
 #include "platform/ErroSistema.h"
-#include "platform/Cp1252.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

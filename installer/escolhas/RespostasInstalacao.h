@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/Edicoes.h"
+
 #include "platform/Caminho.h"
 #include "platform/Erro.h"
 #include "platform/assinatura/PoliticaAssinatura.h"

@@ -1,8 +1,9 @@
 #include "installer/execucao/AplicacaoSilenciosa.h"
 
-#include "platform/Erro.h"
 #include "shared/ui/OpcoesMensagem.h"
 #include "shared/ui/RegistroMensagens.h"
+
+#include "platform/Erro.h"
 
 #include <QCoreApplication>
 

@@ -1,19 +1,20 @@
 #include "installer/execucao/Execucao.h"
 
-#include "installer/execucao/AplicacaoSilenciosa.h"
-#include "platform/AreaTrabalho.h"
-#include "platform/assinatura/AssinaturaEstacao.h"
-#include "installer/instalacao/InstalacaoSemJanela.h"
-#include "installer/log/LogInstalacao.h"
-#include "installer/operacoes/ObservadorRegistro.h"
-#include "installer/execucao/ModosExecucao.h"
-#include "installer/log/LogInstalador.h"
-#include "installer/registro/ResumoExecucao.h"
-#include "installer/operacoes/OperacoesArquivo.h"
-#include "platform/dados/TSQLConnection.h"
-#include "platform/Unidades.h"
-#include "installer/instalacao/VerificacaoInstalacao.h"
 #include "installer/arquivos/untDLL.h"
+#include "installer/execucao/AplicacaoSilenciosa.h"
+#include "installer/execucao/ModosExecucao.h"
+#include "installer/instalacao/InstalacaoSemJanela.h"
+#include "installer/instalacao/VerificacaoInstalacao.h"
+#include "installer/log/LogInstalacao.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/operacoes/ObservadorRegistro.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/registro/ResumoExecucao.h"
+
+#include "platform/AreaTrabalho.h"
+#include "platform/Unidades.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
+#include "platform/dados/TSQLConnection.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,10 @@
 #include "installer/instalacao/PassosInstalacao.h"
 #include "installer/registro/Diario.h"
 #include "installer/registro/ResumoExecucao.h"
-#include "platform/Aplicacao.h"
+
 #include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
 
 FasesInstalacao::FasesInstalacao() = default;
 

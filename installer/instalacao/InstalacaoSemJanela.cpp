@@ -1,16 +1,18 @@
 #include "installer/instalacao/InstalacaoSemJanela.h"
 
-#include "platform/Aplicacao.h"
-#include "shared/ui/Informacao.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/modulo/InstalacaoBanco.h"
-#include "installer/operacoes/Operacoes.h"
-#include "installer/instalacao/FasesInstalacao.h"
-#include "installer/instalacao/PassosInstalacao.h"
-#include "platform/dados/TClientDataSet.h"
-#include "installer/log/LogInstalador.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
+#include "installer/instalacao/FasesInstalacao.h"
+#include "installer/instalacao/PassosInstalacao.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/operacoes/Operacoes.h"
+
+#include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <optional>
 

@@ -1,18 +1,20 @@
 #include "installer/instalacao/PassosInstalacao.h"
 
-#include "platform/Aplicacao.h"
-#include "installer/registro/Diario.h"
-#include "platform/GravaArquivo.h"
 #include "installer/arquivos/ArquivosSistema.h"
-#include "shared/ui/Informacao.h"
 #include "installer/arquivos/InventarioPasta.h"
+#include "installer/arquivos/untLib_Arquivos.h"
 #include "installer/log/LogInstalacao.h"
+#include "installer/log/LogInstalador.h"
 #include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/operacoes/OperacoesSistema.h"
+#include "installer/registro/Diario.h"
+
+#include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/GravaArquivo.h"
 #include "platform/Recursos.h"
-#include "installer/log/LogInstalador.h"
 #include "platform/Unidades.h"
-#include "installer/arquivos/untLib_Arquivos.h"
 
 #include <QCoreApplication>
 #include <QFile>

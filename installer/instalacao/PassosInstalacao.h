@@ -1,9 +1,9 @@
 #pragma once
 
-#include "installer/escolhas/CodigosSaida.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/operacoes/Operacoes.h"
+#include "installer/escolhas/CodigosSaida.h"
 #include "installer/escolhas/SelecaoSistema.h"
+#include "installer/operacoes/Operacoes.h"
 
 #include <QString>
 

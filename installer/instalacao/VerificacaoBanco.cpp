@@ -1,17 +1,19 @@
 #include "installer/instalacao/VerificacaoBanco.h"
 
+#include "installer/log/LogInstalador.h"
+#include "installer/modulo/ExtracaoModulo.h"
+
+#include "platform/assinatura/AssinaturaEstacao.h"
 #include "platform/dados/CarregaDriver.h"
 #include "platform/dados/EDatabaseError.h"
-#include "installer/modulo/ExtracaoModulo.h"
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
-#include "platform/assinatura/AssinaturaEstacao.h"
-#include "installer/log/LogInstalador.h"
 
 #include <QHash>
 
 #include <cerrno>
 #include <cstring>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>

@@ -1,17 +1,18 @@
 #include "installer/instalacao/VerificacaoInstalacao.h"
 
-#include "installer/registro/ArquivosDivergentes.h"
 #include "installer/arquivos/ArquivosSistema.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/registro/Diario.h"
-#include "platform/EspacoLivre.h"
-#include "installer/operacoes/OperacoesArquivo.h"
 #include "installer/instalacao/PassosInstalacao.h"
-#include "platform/Recursos.h"
-#include "installer/log/LogInstalador.h"
-#include "installer/registro/ResumoExecucao.h"
-#include "platform/Unidades.h"
 #include "installer/instalacao/VerificacaoBanco.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/registro/ArquivosDivergentes.h"
+#include "installer/registro/Diario.h"
+#include "installer/registro/ResumoExecucao.h"
+
+#include "platform/EspacoLivre.h"
+#include "platform/Recursos.h"
+#include "platform/Unidades.h"
 
 #include <QFile>
 #include <QFileInfo>

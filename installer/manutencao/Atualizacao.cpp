@@ -1,10 +1,10 @@
 #include "installer/manutencao/Atualizacao.h"
 
+#include "installer/arquivos/untDLL.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/log/LogInstalador.h"
 #include "installer/modulo/InstalacaoBanco.h"
 #include "installer/registro/ArquivosDivergentes.h"
-#include "installer/log/LogInstalador.h"
-#include "installer/database/ufrmDMServer.h"
-#include "installer/arquivos/untDLL.h"
 
 #include <QCoreApplication>
 

@@ -4,6 +4,7 @@
 #include "installer/log/LogInstalador.h"
 #include "installer/registro/Diario.h"
 #include "installer/registro/LocalRegistrado.h"
+
 #include "platform/CaminhoInterno.h"
 #include "platform/ErroSistema.h"
 #include "platform/Sha256.h"
@@ -13,9 +14,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 using korva::CaminhoInterno;

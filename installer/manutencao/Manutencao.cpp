@@ -1,25 +1,26 @@
 #include "installer/manutencao/Manutencao.h"
 
 #include "installer/arquivos/ArquivosSistema.h"
-#include "platform/Compactador.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/registro/Diario.h"
-#include "installer/registro/LocalRegistrado.h"
-#include "installer/escolhas/EscolhasInstalacao.h"
-#include "platform/ErroSistema.h"
-#include "platform/GravaArquivo.h"
-#include "platform/Sha256.h"
-#include "installer/modulo/InstalacaoBanco.h"
-#include "installer/operacoes/Operacoes.h"
-#include "installer/operacoes/OperacoesArquivo.h"
-#include "installer/modulo/OperacoesModulo.h"
-#include "platform/Recursos.h"
-#include "installer/log/LogInstalacao.h"
-#include "installer/log/LogInstalador.h"
-#include "platform/dados/TClientDataSet.h"
-#include "platform/Unidades.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "installer/log/LogInstalacao.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/modulo/OperacoesModulo.h"
+#include "installer/operacoes/Operacoes.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/registro/Diario.h"
+#include "installer/registro/LocalRegistrado.h"
+
+#include "platform/Compactador.h"
+#include "platform/ErroSistema.h"
+#include "platform/GravaArquivo.h"
+#include "platform/Recursos.h"
+#include "platform/Sha256.h"
+#include "platform/Unidades.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QSet>
 
 #include <cerrno>
+
 #include <sys/stat.h>
 
 void ResultadoManutencao::Falha(CodigoSaida falha) {

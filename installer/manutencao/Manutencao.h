@@ -1,13 +1,14 @@
 #pragma once
 
 #include "installer/escolhas/CodigosSaida.h"
-#include "platform/Caminho.h"
-#include "platform/Erro.h"
 #include "installer/escolhas/Edicoes.h"
 #include "installer/escolhas/LinhaComando.h"
-#include "installer/registro/RegistroInstalacao.h"
 #include "installer/escolhas/RespostasInstalacao.h"
+#include "installer/registro/RegistroInstalacao.h"
 #include "installer/registro/ResumoExecucao.h"
+
+#include "platform/Caminho.h"
+#include "platform/Erro.h"
 
 #include <QHash>
 #include <QList>

@@ -1,11 +1,12 @@
 #include "installer/manutencao/Reparo.h"
 
-#include "installer/registro/ArquivosDivergentes.h"
 #include "installer/arquivos/ConfiguracaoCliente.h"
-#include "installer/modulo/InstalacaoBanco.h"
-#include "installer/log/LogInstalador.h"
-#include "platform/Unidades.h"
 #include "installer/database/ufrmDMServer.h"
+#include "installer/log/LogInstalador.h"
+#include "installer/modulo/InstalacaoBanco.h"
+#include "installer/registro/ArquivosDivergentes.h"
+
+#include "platform/Unidades.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/modulo/ExtracaoModulo.h"
+
 #include "platform/assinatura/SituacaoAssinatura.h"
 
 #include <QHash>

@@ -1,12 +1,13 @@
 #include "installer/modulo/ExtracaoModulo.h"
 
-#include "installer/registro/NomesReservados.h"
-#include "platform/Compactador.h"
-#include "platform/dados/TClientDataSet.h"
+#include "installer/arquivos/untLib_Arquivos.h"
 #include "installer/database/ufrmDMServer.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/NomesReservados.h"
+
+#include "platform/Compactador.h"
 #include "platform/Unidades.h"
-#include "installer/arquivos/untLib_Arquivos.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QFile>
 #include <QVersionNumber>

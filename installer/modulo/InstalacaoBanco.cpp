@@ -1,9 +1,11 @@
 #include "installer/modulo/InstalacaoBanco.h"
 
-#include "platform/Aplicacao.h"
-#include "shared/ui/Informacao.h"
-#include "installer/modulo/OperacoesModulo.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/modulo/OperacoesModulo.h"
+
+#include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
 #include "platform/dados/TClientDataSet.h"
 
 QList<Modulo> ListaModulos(TDMServer &servidor, bool *lida) {

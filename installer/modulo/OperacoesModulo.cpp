@@ -1,14 +1,15 @@
 #include "installer/modulo/OperacoesModulo.h"
 
-#include "platform/AreaTrabalho.h"
-#include "platform/Aplicacao.h"
-#include "platform/assinatura/AssinaturaEstacao.h"
-#include "installer/database/ufrmDMServer.h"
 #include "installer/arquivos/InventarioPasta.h"
-#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/database/ufrmDMServer.h"
 #include "installer/log/LogInstalador.h"
-#include "platform/dados/TClientDataSet.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/AreaTrabalho.h"
 #include "platform/Unidades.h"
+#include "platform/assinatura/AssinaturaEstacao.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QDir>
 #include <QFileInfo>

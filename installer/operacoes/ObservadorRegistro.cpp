@@ -1,8 +1,9 @@
 #include "installer/operacoes/ObservadorRegistro.h"
 
-#include "platform/Erro.h"
 #include "installer/log/LogInstalador.h"
 #include "installer/registro/ResumoExecucao.h"
+
+#include "platform/Erro.h"
 
 void ObservadorRegistro::Inicia(std::size_t, const Operacao &) {
     relogio.start();

@@ -1,8 +1,9 @@
 #include "installer/operacoes/Operacoes.h"
 
-#include "installer/registro/Diario.h"
-#include "platform/Erro.h"
 #include "installer/log/LogInstalador.h"
+#include "installer/registro/Diario.h"
+
+#include "platform/Erro.h"
 
 #include <QStringList>
 

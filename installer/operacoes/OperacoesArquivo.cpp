@@ -1,22 +1,25 @@
 #include "installer/operacoes/OperacoesArquivo.h"
 
+#include "installer/arquivos/InventarioPasta.h"
+#include "installer/arquivos/untLib_Arquivos.h"
+#include "installer/log/LogInstalador.h"
 #include "installer/registro/Diario.h"
+
 #include "platform/Erro.h"
 #include "platform/ErroSistema.h"
 #include "platform/EspacoLivre.h"
 #include "platform/GravaArquivo.h"
-#include "installer/arquivos/InventarioPasta.h"
-#include "installer/log/LogInstalador.h"
 #include "platform/Unidades.h"
-#include "installer/arquivos/untLib_Arquivos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <zip.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <zip.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

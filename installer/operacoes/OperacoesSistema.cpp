@@ -1,10 +1,11 @@
 #include "installer/operacoes/OperacoesSistema.h"
 
 #include "installer/arquivos/ArquivosSistema.h"
-#include "platform/Erro.h"
-#include "platform/GravaArquivo.h"
 #include "installer/arquivos/InventarioPasta.h"
 #include "installer/log/LogInstalador.h"
+
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "installer/registro/ArquivosDivergentes.h"
 
 #include "installer/log/LogInstalador.h"
+
 #include "platform/ErroSistema.h"
 #include "platform/Sha256.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -3,6 +3,7 @@
 #include "installer/log/LogInstalador.h"
 #include "installer/registro/LeituraDiario.h"
 #include "installer/registro/RegistroInstalacao.h"
+
 #include "platform/AreaTrabalho.h"
 #include "platform/ErroSistema.h"
 #include "platform/Unidades.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/escolhas/CodigosSaida.h"
+
 #include "platform/Caminho.h"
 #include "platform/CaminhoInterno.h"
 #include "platform/Descritor.h"

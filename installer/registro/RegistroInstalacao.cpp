@@ -2,10 +2,11 @@
 
 #include "installer/log/LogInstalador.h"
 #include "installer/registro/EsquemaRegistro.h"
+
 #include "platform/Caminho.h"
 #include "platform/CaminhoInterno.h"
-#include "platform/ErroSistema.h"
 #include "platform/Erro.h"
+#include "platform/ErroSistema.h"
 #include "platform/GravaArquivo.h"
 #include "platform/Sha256.h"
 #include "platform/Unidades.h"
@@ -16,9 +17,10 @@
 #include <QJsonObject>
 
 #include <cerrno>
+#include <type_traits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <type_traits>
 
 namespace {
 

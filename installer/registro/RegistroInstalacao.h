@@ -2,11 +2,11 @@
 
 #include "platform/Caminho.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 

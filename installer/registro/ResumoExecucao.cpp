@@ -1,11 +1,12 @@
 #include "installer/registro/ResumoExecucao.h"
 
 #include "installer/arquivos/ArquivosSistema.h"
-#include "installer/escolhas/EscolhasInstalacao.h"
-#include "platform/GravaArquivo.h"
-#include "installer/log/LogInstalador.h"
-#include "platform/Unidades.h"
 #include "installer/arquivos/untDLL.h"
+#include "installer/escolhas/EscolhasInstalacao.h"
+#include "installer/log/LogInstalador.h"
+
+#include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "installer/escolhas/CodigosSaida.h"
-#include "installer/registro/RegistroInstalacao.h"
 #include "installer/escolhas/RespostasInstalacao.h"
+#include "installer/registro/RegistroInstalacao.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "korvalib/comum/Texto.h"
 
 #include "korvalib/comum/Erros.h"
+#include "korvalib/memoria/KorvaMM.h"
 
 #include "platform/Cp1252.h"
-#include "korvalib/memoria/KorvaMM.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "korvalib/ead/ArquivoSubstituto.h"
 #include "korvalib/ead/AssinaturaRsa.h"
 #include "korvalib/ead/LeituraArquivo.h"
-#include "korvalib/ead/NormalizaLinhas.h"
 #include "korvalib/ead/Md5Paralelo.h"
+#include "korvalib/ead/NormalizaLinhas.h"
 
 namespace korvalib {
 

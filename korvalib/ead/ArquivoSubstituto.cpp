@@ -1,13 +1,15 @@
 #include "korvalib/ead/ArquivoSubstituto.h"
 
-#include "platform/Descritor.h"
 #include "korvalib/comum/Erros.h"
+
+#include "platform/Descritor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>

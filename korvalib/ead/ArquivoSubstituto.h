@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+
 #include <sys/stat.h>
 
 namespace korvalib {

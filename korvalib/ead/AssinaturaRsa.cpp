@@ -1,8 +1,8 @@
 #include "korvalib/ead/AssinaturaRsa.h"
 
-#include "korvalib/ead/ChaveEAD.h"
 #include "korvalib/comum/Erros.h"
 #include "korvalib/comum/Hexadecimal.h"
+#include "korvalib/ead/ChaveEAD.h"
 
 #include <openssl/err.h>
 #include <openssl/rsa.h>

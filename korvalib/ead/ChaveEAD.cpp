@@ -1,8 +1,8 @@
 #include "korvalib/ead/ChaveEAD.h"
 
+#include "korvalib/comum/Erros.h"
 #include "korvalib/ead/ArquivoChave.h"
 #include "korvalib/ead/ChaveEmbutida.h"
-#include "korvalib/comum/Erros.h"
 #include "korvalib/ead/OpenSsl.h"
 
 #include <QByteArray>

@@ -1,17 +1,18 @@
 #include "korvalib/ead/LeituraArquivo.h"
 
-#include "platform/Descritor.h"
 #include "korvalib/comum/Erros.h"
+
+#include "platform/Descritor.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <type_traits>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <type_traits>
-#include <utility>
 
 namespace korvalib {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "korvalib/ead/Md5.h"
+
 #include "platform/Caminho.h"
 
 #include <QString>

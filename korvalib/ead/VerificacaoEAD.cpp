@@ -1,13 +1,13 @@
 #include "korvalib/ead/VerificacaoEAD.h"
 
-#include "korvalib/ead/ArquivoChave.h"
-#include "korvalib/ead/ChaveEmbutida.h"
 #include "korvalib/comum/Erros.h"
 #include "korvalib/comum/Hexadecimal.h"
+#include "korvalib/comum/Texto.h"
+#include "korvalib/ead/ArquivoChave.h"
+#include "korvalib/ead/ChaveEmbutida.h"
 #include "korvalib/ead/LeituraArquivo.h"
 #include "korvalib/ead/Md5.h"
 #include "korvalib/ead/OpenSsl.h"
-#include "korvalib/comum/Texto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>

@@ -24,9 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <dlfcn.h>
-
 #include <cstdio>
+
+#include <dlfcn.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "korvalib/janelas/CaixaDeSaida.h"
 
 #include "korvalib/janelas/PastaDoUsuario.h"
+
 #include "platform/Erro.h"
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "korvalib/janelas/Mail.h"
 
-#include "platform/smtp/ClienteSMTP.h"
 #include "korvalib/janelas/Fabricante.h"
 #include "korvalib/janelas/Imagens.h"
 #include "korvalib/janelas/JanelaEnvio.h"
@@ -8,6 +7,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/Cp1252.h"
+#include "platform/smtp/ClienteSMTP.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <utility>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <utility>
 
 namespace korvalib {
 

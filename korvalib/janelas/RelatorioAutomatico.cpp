@@ -1,12 +1,12 @@
 #include "korvalib/janelas/RelatorioAutomatico.h"
 
 #include "korvalib/janelas/CaixaDeSaida.h"
-#include "platform/smtp/ClienteSMTP.h"
 #include "korvalib/janelas/Fabricante.h"
 #include "korvalib/janelas/JanelaEnvio.h"
 #include "korvalib/janelas/Mail.h"
 
 #include "platform/relatorio/Relatorio.h"
+#include "platform/smtp/ClienteSMTP.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>

@@ -3,11 +3,11 @@
 #include "platform/ErroSistema.h"
 
 #include <cerrno>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <utility>
 
 namespace korva {
 

@@ -6,8 +6,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
 #include <memory>
+
+#include <dirent.h>
 
 namespace korva {
 

@@ -1,8 +1,8 @@
 #include "platform/dados/TField.h"
 
 #include "platform/Cp1252.h"
-#include "platform/dados/EDatabaseError.h"
 #include "platform/GravaArquivo.h"
+#include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TextoBanco.h"
 
 FonteBlob::~FonteBlob() = default;

@@ -1,6 +1,7 @@
 #include "platform/dados/TSQLConnection.h"
 
 #include "platform/ArquivoIni.h"
+#include "platform/Unidades.h"
 #include "platform/dados/CarregaDriver.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/EnderecoBanco.h"
@@ -9,8 +10,6 @@
 #include "platform/dados/TSQLDataSet.h"
 #include "platform/dados/TextoBanco.h"
 
-#include "platform/Unidades.h"
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,9 +17,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "platform/dados/TField.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>

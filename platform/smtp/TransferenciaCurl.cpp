@@ -5,9 +5,6 @@
 #include <QList>
 #include <QLoggingCategory>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +13,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace korva {
 

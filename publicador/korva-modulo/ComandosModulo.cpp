@@ -5,6 +5,7 @@
 #include "platform/assinatura/ChavesConfiaveis.h"
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TSQLConnection.h"
+
 #include "publicador/korva-modulo/ConfereArquivoModulo.h"
 #include "publicador/korva-modulo/PublicacaoModulo.h"
 

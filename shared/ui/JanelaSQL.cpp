@@ -1,7 +1,8 @@
 #include "shared/ui/JanelaSQL.h"
 
-#include "platform/Aplicacao.h"
 #include "shared/ui/Informacao.h"
+
+#include "platform/Aplicacao.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

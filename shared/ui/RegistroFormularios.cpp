@@ -1,8 +1,9 @@
 #include "shared/ui/RegistroFormularios.h"
 
-#include "platform/Erro.h"
 #include "shared/ui/ufrmMensagem.h"
 #include "shared/ui/ufrmProcessando.h"
+
+#include "platform/Erro.h"
 
 #include <QHash>
 

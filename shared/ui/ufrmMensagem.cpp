@@ -1,14 +1,15 @@
 #include "shared/ui/ufrmMensagem.h"
 
-#include "platform/Aplicacao.h"
-#include "platform/ArquivoIni.h"
-#include "platform/Cores.h"
 #include "shared/ui/EnderecosAjuda.h"
 #include "shared/ui/IconesMensagem.h"
 #include "shared/ui/Informacao.h"
 #include "shared/ui/JanelaSQL.h"
 #include "shared/ui/LinhasExibidas.h"
 #include "shared/ui/ListaImagens.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cores.h"
 #include "platform/Unidades.h"
 
 #include <QApplication>

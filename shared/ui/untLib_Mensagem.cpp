@@ -1,9 +1,10 @@
 #include "shared/ui/untLib_Mensagem.h"
 
-#include "platform/Aplicacao.h"
 #include "shared/ui/Informacao.h"
 #include "shared/ui/OpcoesMensagem.h"
 #include "shared/ui/RegistroMensagens.h"
+
+#include "platform/Aplicacao.h"
 
 using namespace korva;
 

@@ -1,14 +1,15 @@
 #include "shared/ui/untZK_TextEdit.h"
 
-#include "platform/Aplicacao.h"
 #include "shared/ui/CaixaTexto.h"
+#include "shared/ui/EnderecosAjuda.h"
+#include "shared/ui/untLib_ZK_TratamentoTexto.h"
+
+#include "platform/Aplicacao.h"
 #include "platform/Cores.h"
 #include "platform/Cp1252.h"
-#include "shared/ui/EnderecosAjuda.h"
 #include "platform/Erro.h"
 #include "platform/ListaLinhas.h"
 #include "platform/Unidades.h"
-#include "shared/ui/untLib_ZK_TratamentoTexto.h"
 
 #include <QCompleter>
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #include "platform/dados/CarregaDriver.h"
+
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TSQLConnection.h"
 

@@ -3,6 +3,7 @@
 // reconnects and failures; and no idle connection holds a table against another client.
 
 #include "tests/database/ConexaoTeste.h"
+
 #include "platform/dados/EDatabaseError.h"
 
 #include <QEventLoop>

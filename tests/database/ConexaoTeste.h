@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/database/BancoTeste.h"
+
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 

@@ -1,10 +1,12 @@
 #include "tests/database/ConexaoTeste.h"
-#include "platform/dados/EDatabaseError.h"
 #include "tests/database/MensagemCapturada.h"
 #include "tests/support/PastaTemporaria.h"
-#include "platform/dados/TClientDataSet.h"
+
 #include "installer/database/ufrmDMServer.h"
 #include "installer/database/untFirebird.h"
+
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,9 @@
 #include "tests/database/BancoTeste.h"
 #include "tests/database/ConexaoTeste.h"
+#include "tests/support/PastaTemporaria.h"
+
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/ModeloGrade.h"
-#include "tests/support/PastaTemporaria.h"
 #include "platform/dados/TClientDataSet.h"
 #include "platform/dados/TDataSetProvider.h"
 #include "platform/dados/TLocalConnection.h"

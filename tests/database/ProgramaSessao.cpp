@@ -4,8 +4,10 @@
 // clean-up, as a library's goes when it is unloaded; without, it never has one.
 
 #include "installer/database/untFirebird.h"
-#include "platform/dados/TSQLConnection.h"
+
 #include "shared/ui/AplicacaoGravadora.h"
+
+#include "platform/dados/TSQLConnection.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,9 @@
 #include "tests/database/ConexaoTeste.h"
-#include "platform/dados/EDatabaseError.h"
 #include "tests/database/ProxyCortavel.h"
+
 #include "installer/database/untTransacoesBancoDados.h"
+
+#include "platform/dados/EDatabaseError.h"
 
 #include <gtest/gtest.h>
 

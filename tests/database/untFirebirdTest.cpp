@@ -1,20 +1,22 @@
-#include "tests/database/BancoTeste.h"
-#include "platform/dados/EDatabaseError.h"
-#include "tests/database/MensagemCapturada.h"
-#include "platform/dados/TSQLConnection.h"
-#include "tests/support/UnidadesDeTeste.h"
 #include "installer/database/untFirebird.h"
+
+#include "tests/database/BancoTeste.h"
+#include "tests/database/MensagemCapturada.h"
+#include "tests/support/UnidadesDeTeste.h"
+
+#include "platform/dados/EDatabaseError.h"
+#include "platform/dados/TSQLConnection.h"
 
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 using korva::AplicacaoGravadora;
 using Tipo = AplicacaoGravadora::Tipo;

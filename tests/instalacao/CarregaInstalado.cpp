@@ -3,12 +3,12 @@
 //
 //   korva_carrega_instalado <library> <installed library folder> [<export>...]
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 

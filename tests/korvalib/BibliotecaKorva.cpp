@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+
 #include <dlfcn.h>
 
 namespace korva::teste {

@@ -1,5 +1,6 @@
-#include "korvalib/janelas/TFlatButton.h"
 #include "tests/korvalib/TesteKorvaLib.h"
+
+#include "korvalib/janelas/TFlatButton.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,12 +2,13 @@
 // sending at once, files planted by another user, an outbox that is a link, and the waits of a
 // report whose server stalls.
 #include "korvalib/janelas/CaixaDeSaida.h"
-#include "korvalib/janelas/MostrarError.h"
 
 #include "tests/korvalib/JanelasKorva.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/SemPrivilegios.h"
 #include "tests/support/ServidorSMTPTeste.h"
+
+#include "korvalib/janelas/MostrarError.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,22 +4,22 @@
 
 #include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/BibliotecaKorva.h"
+#include "tests/korvalib/TextoMM.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorSMTPTeste.h"
-#include "tests/korvalib/TextoMM.h"
 
 #include "platform/Cp1252.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPointer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 

@@ -1,21 +1,21 @@
-#include "korvalib/janelas/CaixaDeSaida.h"
-#include "korvalib/janelas/Mail.h"
-#include "korvalib/janelas/MostrarError.h"
-#include "korvalib/janelas/RelatorioAutomatico.h"
-#include "korvalib/janelas/TrataErros.h"
-
 #include "tests/korvalib/AmbienteTemporario.h"
 #include "tests/korvalib/JanelasKorva.h"
 #include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
+
+#include "korvalib/janelas/CaixaDeSaida.h"
+#include "korvalib/janelas/Mail.h"
+#include "korvalib/janelas/MostrarError.h"
+#include "korvalib/janelas/RelatorioAutomatico.h"
 #include "korvalib/janelas/TFlatButton.h"
+#include "korvalib/janelas/TrataErros.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

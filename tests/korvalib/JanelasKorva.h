@@ -1,8 +1,9 @@
 #pragma once
 
 #include "tests/korvalib/AmbienteTemporario.h"
-#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/support/PastaTemporaria.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
 
 #include <QString>
 

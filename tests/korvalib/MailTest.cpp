@@ -4,6 +4,7 @@
 #include "tests/support/FilhoNomeado.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/ServidorSMTPTeste.h"
+
 #include "korvalib/janelas/TFlatButton.h"
 
 #include <QFileDialog>

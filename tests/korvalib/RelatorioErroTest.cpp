@@ -1,12 +1,13 @@
+#include "korvalib/janelas/RelatorioErro.h"
+
+#include "tests/korvalib/JanelasKorva.h"
+
 #include "korvalib/janelas/MostrarError.h"
 #include "korvalib/janelas/RelatorioAutomatico.h"
 #include "korvalib/janelas/TextoRelatorio.h"
 #include "korvalib/janelas/TrataErros.h"
 
 #include "platform/relatorio/ExportacaoRelatorio.h"
-#include "korvalib/janelas/RelatorioErro.h"
-
-#include "tests/korvalib/JanelasKorva.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,10 +2,12 @@
 // applications sharing one outbox would: relatorio_filho <SMTP server> <subject suffix>.
 // The test recorder answers its windows; the maker's mailboxes and the outbox come from the
 // environment. Answers 0 once MostrarErro returned.
+#include "tests/support/ServidorSMTPTeste.h"
+
 #include "korvalib/janelas/MostrarError.h"
+
 #include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/AplicacaoQt.h"
-#include "tests/support/ServidorSMTPTeste.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 
 #include "tests/korvalib/BibliotecaKorva.h"
 #include "tests/korvalib/CaixasMensagem.h"
-#include "tests/support/PastaTemporaria.h"
 #include "tests/korvalib/TextoMM.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include "platform/Cp1252.h"
 

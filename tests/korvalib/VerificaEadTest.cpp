@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-#include <sys/stat.h>
-
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace korva::teste {
 namespace {

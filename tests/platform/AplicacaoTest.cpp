@@ -1,4 +1,5 @@
 #include "platform/Aplicacao.h"
+
 #include "shared/ui/AplicacaoGravadora.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 #include "platform/AreaTrabalho.h"
-#include "platform/Erro.h"
 
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/UsuarioDeTeste.h"
+
+#include "platform/Erro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <grp.h>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 using namespace korva;
 

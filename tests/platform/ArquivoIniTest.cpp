@@ -1,7 +1,8 @@
 #include "platform/ArquivoIni.h"
-#include "platform/Erro.h"
 
 #include "tests/support/PastaTemporaria.h"
+
+#include "platform/Erro.h"
 
 #include <QFile>
 

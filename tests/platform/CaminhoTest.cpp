@@ -1,12 +1,12 @@
-#include "platform/Unidades.h"
-
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "platform/Unidades.h"
 
 #include <QFile>
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace korva;
 

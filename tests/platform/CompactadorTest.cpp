@@ -13,8 +13,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace korva;
 

@@ -1,9 +1,10 @@
 #include "platform/ExtracaoContinua.h"
 
-#include "platform/Compactador.h"
-#include "platform/Sha256.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ZipTeste.h"
+
+#include "platform/Compactador.h"
+#include "platform/Sha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,12 +17,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <future>
 #include <functional>
+#include <future>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace korva;
 

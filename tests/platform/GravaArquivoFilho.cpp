@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <sys/resource.h>
 
 int main(int argc, char **argv) {

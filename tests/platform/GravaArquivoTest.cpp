@@ -1,13 +1,14 @@
-#include "platform/AreaTrabalho.h"
-#include "platform/ArquivoIni.h"
-#include "platform/Erro.h"
 #include "platform/GravaArquivo.h"
-#include "platform/ListaLinhas.h"
-#include "platform/Recursos.h"
-#include "platform/Unidades.h"
 
 #include "tests/support/SemPrivilegios.h"
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "platform/AreaTrabalho.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Erro.h"
+#include "platform/ListaLinhas.h"
+#include "platform/Recursos.h"
+#include "platform/Unidades.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,7 +1,8 @@
-#include "platform/Erro.h"
 #include "platform/ListaLinhas.h"
 
 #include "tests/support/PastaTemporaria.h"
+
+#include "platform/Erro.h"
 
 #include <gtest/gtest.h>
 

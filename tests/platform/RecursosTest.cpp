@@ -1,7 +1,8 @@
-#include "platform/Erro.h"
 #include "platform/Recursos.h"
 
 #include "tests/support/PastaTemporaria.h"
+
+#include "platform/Erro.h"
 
 #include <QFile>
 

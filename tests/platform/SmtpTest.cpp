@@ -1,9 +1,10 @@
-#include "platform/smtp/ClienteSMTP.h"
-
-#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/support/LeitorMime.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorSMTPTeste.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
+
+#include "platform/smtp/ClienteSMTP.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

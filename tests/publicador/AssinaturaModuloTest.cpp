@@ -1,17 +1,18 @@
 // Signature primitives: keys, the signature file, the trusted keys folder and the states.
 
+#include "platform/assinatura/AssinaturaModulo.h"
+
+#include "tests/support/PastaTemporaria.h"
+
 #include "platform/Erro.h"
 #include "platform/Sha256.h"
 #include "platform/assinatura/ArquivoLimitado.h"
-#include "platform/assinatura/AssinaturaModulo.h"
 #include "platform/assinatura/ChavesConfiaveis.h"
 #include "platform/assinatura/SituacaoAssinatura.h"
-#include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
-
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 

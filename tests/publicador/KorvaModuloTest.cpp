@@ -1,13 +1,14 @@
 // korva-modulo against the real server: keys, signing, publishing and listing, as a publisher
 // runs it.
 
-#include "platform/Sha256.h"
-#include "platform/assinatura/AssinaturaModulo.h"
-#include "platform/dados/TSQLConnection.h"
 #include "tests/database/BancoTeste.h"
 #include "tests/database/ConexaoTeste.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ZipTeste.h"
+
+#include "platform/Sha256.h"
+#include "platform/assinatura/AssinaturaModulo.h"
+#include "platform/dados/TSQLConnection.h"
 
 #include <QDir>
 #include <QFile>

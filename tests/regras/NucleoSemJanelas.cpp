@@ -2,6 +2,7 @@
 // Widgets; answers 1, naming it, when either is loaded into the program all the same.
 #include <cstdio>
 #include <cstring>
+
 #include <link.h>
 
 int main() {

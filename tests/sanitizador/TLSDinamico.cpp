@@ -1,11 +1,11 @@
 #include "tests/sanitizador/BlocoTLS.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <dlfcn.h>
 
 // LeakSanitizer at the exit of a program whose thread-local block of a library loaded with
 // dlopen starts 16 bytes past a page boundary, with an object reachable only from that block.

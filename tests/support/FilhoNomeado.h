@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+
 #include <gtest/gtest.h>
 
 // The child widget (or action) that a window names `nome`, as the tests reach a window's parts;

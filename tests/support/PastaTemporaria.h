@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tests/support/ImpressaoQt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
-#include "tests/support/ImpressaoQt.h"
 
 namespace korva::teste {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shared/ui/AplicacaoGravadora.h"
 #include "tests/support/PastaTemporaria.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
 
 #include <QDir>
 

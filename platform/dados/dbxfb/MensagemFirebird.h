@@ -2,10 +2,10 @@
 
 #include "platform/dados/DriverDbx.h"
 
-#include <firebird/Interface.h>
-
 #include <string>
 #include <vector>
+
+#include <firebird/Interface.h>
 
 // A message buffer laid out by its metadata's offsets. Output columns are coerced to the few
 // kinds the layer reads (texts as VARCHAR, exact numbers as BIGINT with their scale, floats as

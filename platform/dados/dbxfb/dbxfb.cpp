@@ -7,16 +7,16 @@
 #include "platform/dados/dbxfb/MensagemFirebird.h"
 #include "platform/dados/dbxfb/SinaisPreservados.h"
 
-#include <firebird/Interface.h>
 #include <ibase.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <firebird/Interface.h>
 
 using namespace Firebird;
 

@@ -1,9 +1,10 @@
 #include "installer/arquivos/ConfiguracaoCliente.h"
 
-#include "platform/ArquivoIni.h"
-#include "platform/Erro.h"
 #include "tests/support/SemPrivilegios.h"
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "platform/ArquivoIni.h"
+#include "platform/Erro.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "installer/arquivos/untDLL.h"
 
 #include "tests/support/PastaTemporaria.h"
+
 #include "platform/Unidades.h"
 
 #include <QCoreApplication>

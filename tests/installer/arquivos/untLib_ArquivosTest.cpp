@@ -1,10 +1,11 @@
 #include "installer/arquivos/untLib_Arquivos.h"
-#include "installer/assistente/VerificaUnidades.h"
 
-#include "tests/support/RegistroCapturado.h"
 #include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/support/RegistroCapturado.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
+
+#include "installer/assistente/VerificaUnidades.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,17 +4,19 @@
 // suite: the fixture the wizard's database tests share, the wizard driven by clicks, keys and
 // typing.
 
-#include "tests/support/AreaTrabalhoDeTeste.h"
 #include "tests/database/BancoTeste.h"
-#include "tests/support/PortaFechada.h"
-#include "tests/support/ServidorMudo.h"
 #include "tests/installer/assistente/RoteiroAssistente.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/support/PortaFechada.h"
 #include "tests/support/SemPrivilegios.h"
-#include "platform/dados/TClientDataSet.h"
+#include "tests/support/ServidorMudo.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
-#include "installer/registro/ResumoExecucao.h"
+
 #include "installer/assistente/ufrmPrincipal.h"
+#include "installer/registro/ResumoExecucao.h"
+
+#include "platform/dados/TClientDataSet.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 
 #include "tests/installer/assistente/AssistenteBanco.h"
 
+#include "installer/operacoes/ObservadorRegistro.h"
 #include "installer/registro/RegistroInstalacao.h"
 #include "installer/registro/ResumoExecucao.h"
-#include "installer/operacoes/ObservadorRegistro.h"
 
 #include <QFont>
 

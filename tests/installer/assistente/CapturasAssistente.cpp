@@ -7,12 +7,14 @@
 // once and pauses skipped; a step that does not reach its page ends the program with status 1.
 // Run it under a display, e.g. xvfb-run -a -s "-screen 0 1024x768x24" korva_capturas <pasta>.
 
-#include "shared/ui/AplicacaoGravadora.h"
-#include "shared/ui/AplicacaoQt.h"
 #include "tests/installer/assistente/RoteiroAssistente.h"
+
 #include "installer/assistente/ufrmPrincipal.h"
 #include "installer/operacoes/ObservadorRegistro.h"
 #include "installer/registro/ResumoExecucao.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
+#include "shared/ui/AplicacaoQt.h"
 #include "shared/ui/ufrmProcessando.h"
 
 #include <QDir>

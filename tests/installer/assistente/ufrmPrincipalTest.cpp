@@ -1,12 +1,14 @@
-#include "installer/registro/ResumoExecucao.h"
 #include "installer/assistente/ufrmPrincipal.h"
 
-#include "installer/registro/Diario.h"
 #include "tests/installer/ConexoesEsperadas.h"
 #include "tests/support/FilhoNomeado.h"
 #include "tests/support/PastaTravada.h"
 #include "tests/support/RegistroCapturado.h"
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "installer/registro/Diario.h"
+#include "installer/registro/ResumoExecucao.h"
+
 #include "shared/ui/untZK_TextEdit.h"
 
 #include <QCheckBox>

@@ -1,11 +1,13 @@
+#include "installer/escolhas/LinhaComando.h"
+
+#include "tests/support/UnidadesDeTeste.h"
+
 #include "installer/escolhas/CodigosSaida.h"
 #include "installer/escolhas/EscolhasInstalacao.h"
-#include "installer/execucao/Execucao.h"
-#include "installer/escolhas/LinhaComando.h"
 #include "installer/escolhas/RespostasInstalacao.h"
+#include "installer/execucao/Execucao.h"
 
 #include "platform/Erro.h"
-#include "tests/support/UnidadesDeTeste.h"
 
 #include <QDir>
 #include <QFile>

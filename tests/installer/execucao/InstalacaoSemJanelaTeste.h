@@ -3,34 +3,34 @@
 // What the tests of runs without windows share: the real program in its own process, against
 // the real Firebird server and a demo database made once for the whole program.
 
-#include "installer/assistente/ExecucaoAssistente.h"
-#include "installer/modulo/ExtracaoModulo.h"
 #include "tests/installer/assistente/RoteiroAssistente.h"
-#include "installer/assistente/ufrmPrincipal.h"
-
 #include "tests/support/PastaTravada.h"
 #include "tests/support/PortaFechada.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/UsuarioDeTeste.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include "installer/assistente/ExecucaoAssistente.h"
+#include "installer/assistente/ufrmPrincipal.h"
+#include "installer/modulo/ExtracaoModulo.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -39,10 +39,9 @@
 #include <functional>
 #include <optional>
 
-#include <unistd.h>
-
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korva::teste::semjanela {
 

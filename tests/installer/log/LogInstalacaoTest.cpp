@@ -1,7 +1,8 @@
 #include "installer/log/LogInstalacao.h"
-#include "installer/log/LogInstalador.h"
 
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "installer/log/LogInstalador.h"
 
 #include <QDir>
 #include <QFile>

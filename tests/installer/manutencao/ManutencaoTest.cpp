@@ -3,24 +3,25 @@
 // database/ with modules of its own, writes the installation's record, then changes the
 // database or the files and runs the mode.
 
-#include "tests/support/SemPrivilegios.h"
-#include "tests/support/AreaTrabalhoDeTeste.h"
 #include "tests/database/BancoTeste.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
+#include "tests/support/SemPrivilegios.h"
+#include "tests/support/UnidadesDeTeste.h"
+#include "tests/support/ZipTeste.h"
+
 #include "installer/arquivos/ConfiguracaoCliente.h"
+#include "installer/assistente/ufrmConfigModulos.h"
+#include "installer/database/ufrmDMServer.h"
 #include "installer/escolhas/EscolhasInstalacao.h"
-#include "installer/instalacao/InstalacaoSemJanela.h"
-#include "installer/log/LogInstalacao.h"
+#include "installer/escolhas/RespostasInstalacao.h"
 #include "installer/execucao/ModosExecucao.h"
+#include "installer/instalacao/InstalacaoSemJanela.h"
+#include "installer/instalacao/VerificacaoInstalacao.h"
+#include "installer/log/LogInstalacao.h"
 #include "installer/operacoes/ObservadorRegistro.h"
 #include "installer/operacoes/Operacoes.h"
 #include "installer/registro/RegistroInstalacao.h"
-#include "installer/escolhas/RespostasInstalacao.h"
 #include "installer/registro/ResumoExecucao.h"
-#include "installer/instalacao/VerificacaoInstalacao.h"
-#include "tests/support/UnidadesDeTeste.h"
-#include "tests/support/ZipTeste.h"
-#include "installer/database/ufrmDMServer.h"
-#include "installer/assistente/ufrmConfigModulos.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,14 +1,16 @@
-#include "installer/escolhas/CodigosSaida.h"
 #include "installer/modulo/ExtracaoModulo.h"
 
-#include "tests/support/AreaTrabalhoDeTeste.h"
 #include "tests/database/BancoTeste.h"
-#include "platform/Compactador.h"
-#include "installer/arquivos/ConfiguracaoCliente.h"
-#include "platform/dados/TClientDataSet.h"
-#include "installer/database/ufrmDMServer.h"
+#include "tests/support/AreaTrabalhoDeTeste.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
+
+#include "installer/arquivos/ConfiguracaoCliente.h"
+#include "installer/database/ufrmDMServer.h"
+#include "installer/escolhas/CodigosSaida.h"
+
+#include "platform/Compactador.h"
+#include "platform/dados/TClientDataSet.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,19 +1,19 @@
 // The installation's operations one by one (perform, undo, check without writing) and the
 // runner's keep-or-undo rule on a failure in the middle of a list.
 
-#include "installer/operacoes/OperacoesArquivo.h"
-
-#include "installer/registro/Diario.h"
-#include "platform/Unidades.h"
-#include "platform/Erro.h"
-#include "platform/GravaArquivo.h"
-#include "installer/operacoes/OperacoesSistema.h"
-#include "installer/instalacao/PassosInstalacao.h"
-
 #include "tests/support/RegistroCapturado.h"
 #include "tests/support/SemPrivilegios.h"
 #include "tests/support/UnidadesDeTeste.h"
 #include "tests/support/ZipTeste.h"
+
+#include "installer/instalacao/PassosInstalacao.h"
+#include "installer/operacoes/OperacoesArquivo.h"
+#include "installer/operacoes/OperacoesSistema.h"
+#include "installer/registro/Diario.h"
+
+#include "platform/Erro.h"
+#include "platform/GravaArquivo.h"
+#include "platform/Unidades.h"
 
 #include <QDir>
 #include <QFile>

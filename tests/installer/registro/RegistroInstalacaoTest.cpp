@@ -3,9 +3,9 @@
 
 #include "installer/registro/RegistroInstalacao.h"
 
-#include "platform/Erro.h"
-
 #include "tests/support/UnidadesDeTeste.h"
+
+#include "platform/Erro.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,15 +2,17 @@
 // installation's record merged at the end of a run that changed something, the run's result,
 // both checked against the schemas of docs/esquemas.
 
+#include "installer/registro/ResumoExecucao.h"
+
+#include "tests/support/RegistroCapturado.h"
+#include "tests/support/UnidadesDeTeste.h"
+
+#include "installer/log/LogInstalador.h"
 #include "installer/operacoes/ObservadorRegistro.h"
 #include "installer/operacoes/OperacoesArquivo.h"
-#include "installer/log/LogInstalador.h"
-#include "installer/registro/ResumoExecucao.h"
 
 #include "platform/GravaArquivo.h"
 #include "platform/Unidades.h"
-#include "tests/support/RegistroCapturado.h"
-#include "tests/support/UnidadesDeTeste.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/AplicacaoQt.h"
-#include "shared/ui/untLib_Mensagem.h"
 #include "shared/ui/ufrmProcessando.h"
+#include "shared/ui/untLib_Mensagem.h"
 #include "shared/ui/untZK_TextEdit.h"
 
 #include <QDir>

@@ -1,13 +1,15 @@
+#include "tests/shared/ui/Informacoes.h"
+#include "tests/support/PastaTemporaria.h"
+
 #include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/AplicacaoQt.h"
-#include "platform/ArquivoIni.h"
 #include "shared/ui/Componentes.h"
 #include "shared/ui/IconesMensagem.h"
-#include "tests/shared/ui/Informacoes.h"
 #include "shared/ui/OpcoesMensagem.h"
-#include "tests/support/PastaTemporaria.h"
 #include "shared/ui/RegistroFormularios.h"
 #include "shared/ui/untLib_Mensagem.h"
+
+#include "platform/ArquivoIni.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,7 @@
+#include "tests/shared/ui/Informacoes.h"
+
 #include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/CaixaTexto.h"
-#include "tests/shared/ui/Informacoes.h"
 #include "shared/ui/untLib_ZK_TratamentoTexto.h"
 
 #include <gtest/gtest.h>

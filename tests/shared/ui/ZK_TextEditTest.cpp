@@ -1,8 +1,10 @@
-#include "shared/ui/AplicacaoGravadora.h"
-#include "platform/Cp1252.h"
 #include "tests/shared/ui/Informacoes.h"
 #include "tests/support/PastaTemporaria.h"
+
+#include "shared/ui/AplicacaoGravadora.h"
 #include "shared/ui/untZK_TextEdit.h"
+
+#include "platform/Cp1252.h"
 
 #include <QApplication>
 #include <QClipboard>
