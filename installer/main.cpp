@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace korva::instalador;
+
 // Without windows (--silencioso, --help, --version) no display is needed: a core application
 // runs the installation. Otherwise the wizard's window.
 int main(int argc, char *argv[]) {

@@ -21,6 +21,8 @@
 
 #include <firebird/Interface.h>
 
+using namespace korva::instalador;
+
 namespace {
 
 // The reference loop: attach, one transaction, each text executed as it stands, commit.

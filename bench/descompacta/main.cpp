@@ -35,6 +35,8 @@
 
 #include <unistd.h>
 
+using namespace korva::instalador;
+
 namespace {
 
 constexpr int kRodadasMinimas = 5;

@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+using namespace korva::instalador;
+
 namespace {
 
 constexpr int kRodadasMinimas = 3;

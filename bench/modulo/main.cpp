@@ -47,6 +47,8 @@
 #include <cstdio>
 #include <string_view>
 
+using namespace korva::instalador;
+
 namespace {
 
 constexpr int kRodadasMinimas = 5;

@@ -5,6 +5,8 @@
 
 #include "installer/registro/LeituraDiario.h"
 
+using namespace korva::instalador;
+
 using namespace korva::fuzz;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace korva::instalador;
+
 using namespace korva::fuzz;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace korva::instalador;
+
 using namespace korva::fuzz;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "installer/escolhas/RespostasInstalacao.h"
 
+using namespace korva::instalador;
+
 using namespace korva::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {

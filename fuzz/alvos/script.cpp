@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace korva::instalador;
+
 using namespace korva::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tamanho) {

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kPastaFalcira = "C:\\KORVA\\FALCIRA";
@@ -65,3 +67,5 @@ void AjustaConexoesEdicao(const korva::CaminhoWindows &pastaSistema, Edicao edic
         break;
     }
 }
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva::instalador {
+
 // The folder tree of an edition on a drive, in creation order: <drive>:\KORVA, the system
 // folder <drive>:\KORVA\<folder word>, and its UPDATE, LOG and TEMP folders.
 QList<korva::CaminhoWindows> PastasDoSistema(QChar unidade, Edicao edicao);
@@ -23,3 +25,5 @@ korva::CaminhoWindows PastaDoSistema(QChar unidade, Edicao edicao);
 void AjustaConexoesEdicao(const korva::CaminhoWindows &pastaSistema, Edicao edicao,
                           GeracaoFirebird firebird, const QString &servidor,
                           const QString &caminhoBanco);
+
+} // namespace korva::instalador

@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kSecao = "CLIENTE";
@@ -76,3 +78,5 @@ bool ConectaBancoCliente(TDMServer &modulo, const korva::CaminhoWindows &pastaSi
             << "Falha na conexão com o banco de dados:" << gv_Database;
     return conectado;
 }
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 class TDMServer;
 
 // The client configuration file KORVA_CLIENTE.INI of a system folder: the connection alias,
@@ -35,3 +37,5 @@ void GravaArquivoConfiguracaoCliente(const korva::CaminhoWindows &pastaSistema,
 // character set ISO8859_1. True when it is open; a failure has already been shown by the
 // factory. The connection or its failure is logged with the database's location.
 bool ConectaBancoCliente(TDMServer &modulo, const korva::CaminhoWindows &pastaSistema);
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace korva::instalador {
+
 InventarioPasta::InventarioPasta(korva::CaminhoLocal pasta)
     : pasta(std::move(pasta)), antes(Le(this->pasta)) {}
 
@@ -30,3 +32,5 @@ QStringList InventarioPasta::Gravados() const {
     gravados.sort(Qt::CaseInsensitive);
     return gravados;
 }
+
+} // namespace korva::instalador

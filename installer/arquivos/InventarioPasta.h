@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva::instalador {
+
 // What a host folder holds at one moment (its files, not its subfolders), so that the files
 // written since can be named: a file is new, or has another inode (replaced through a
 // temporary file and a rename, as every writer of the system does), another change time or
@@ -29,3 +31,5 @@ private:
     korva::CaminhoLocal pasta;
     QHash<QString, Marca> antes;
 };
+
+} // namespace korva::instalador

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kTituloAtualizacao = "KORVA Update";
@@ -128,3 +130,5 @@ void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho,
                         korva::NoHost(korva::CaminhoWindows(alvo)),
                         korva::NoHost(korva::CaminhoWindows(pasta)));
 }
+
+} // namespace korva::instalador

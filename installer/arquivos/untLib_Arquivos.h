@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace korva::instalador {
+
 // File and shell helpers of the wizard. Paths are path texts of the Windows world
 // ("C:\KORVA\TONDERA"), mapped to host paths through the drive table.
 
@@ -18,3 +20,5 @@ bool DescompactaArquivo(const QString &pasta, const QString &mascara, const QStr
 // Puts a launcher named nome on the user's desktop that starts alvo in pastaTrabalho. Raises
 // korva::Erro when the launcher cannot be written (also for a drive without mapping).
 void CriaAtalhoAreaTrabalho(const QString &alvo, const QString &pastaTrabalho, const QString &nome);
+
+} // namespace korva::instalador

@@ -1,5 +1,7 @@
 #include "installer/assistente/EstiloOffice2010Azul.h"
 
+namespace korva::instalador {
+
 QString EstiloOffice2010Azul() {
     return R"(
 QPushButton {
@@ -35,3 +37,5 @@ QCheckBox:disabled, QRadioButton:disabled { color: #4a5c5c; }
 QStackedWidget > QWidget { background: transparent; }
 )";
 }
+
+} // namespace korva::instalador

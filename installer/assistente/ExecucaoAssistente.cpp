@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace korva::instalador {
+
 namespace {
 
 // Records the confirmed choices to the answer file; a failure is shown and logged, the
@@ -79,3 +81,5 @@ int ExecutaAssistente(const QStringList &argumentos) {
     QApplication::exec();
     return Encerra(Form1.CodigoSaidaAtual());
 }
+
+} // namespace korva::instalador

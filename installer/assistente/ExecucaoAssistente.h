@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace korva::instalador {
+
 // KORVA_INSTALL with its window: the command line and the answer file checked (a bad one is
 // shown in a message box and ends the program), the wizard pre-filled from the answers, the
 // confirmed choices recorded to --grava-respostas, the install log. Runs the wizard until its
@@ -10,3 +12,5 @@
 // reached (the 1.5 client's last message, the module page), else CodigoSaida::Cancelado. Message
 // boxes go through the application object installed.
 int ExecutaAssistente(const QStringList &argumentos);
+
+} // namespace korva::instalador

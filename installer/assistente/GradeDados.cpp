@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace korva::instalador {
+
 namespace {
 
 constexpr int kLarguraIndicador = 12;
@@ -127,3 +129,5 @@ bool GradeDados::viewportEvent(QEvent *evento) {
         QToolTip::hideText();
     return true;
 }
+
+} // namespace korva::instalador

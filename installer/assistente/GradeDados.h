@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+namespace korva::instalador {
+
 // A read-only data grid: column titles that can be clicked, resized and light up under the
 // mouse, a row indicator column marking the current row, cell and row lines, and the Tab key
 // moving between cells; Ctrl+Tab (Ctrl+Shift+Tab) leaves the grid for the next (previous)
@@ -23,3 +25,5 @@ protected:
     bool viewportEvent(QEvent *evento) override;
     void currentChanged(const QModelIndex &atual, const QModelIndex &anterior) override;
 };
+
+} // namespace korva::instalador

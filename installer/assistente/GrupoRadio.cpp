@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace korva::instalador {
+
 GrupoRadio::GrupoRadio(const QString &legenda, const QStringList &itens, QWidget *parent)
     : QGroupBox(legenda, parent), grupo(new QButtonGroup(this)) {
     auto *layout = new QVBoxLayout(this);
@@ -29,3 +31,5 @@ void GrupoRadio::setItemIndex(int indice) {
     botao->setChecked(true);
     emit clicked();
 }
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 
 class QButtonGroup;
 
+namespace korva::instalador {
+
 // A radio group: a captioned box of radio buttons with one selected item. The click signal
 // follows the user's click on an item and every change of the selection made by code; setting
 // the index it already has changes nothing and signals nothing.
@@ -23,3 +25,5 @@ signals:
 private:
     QButtonGroup *grupo;
 };
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace korva::instalador {
+
 namespace {
 
 const QColor kAzulEscuro(0, 64, 128);
@@ -62,3 +64,5 @@ QPixmap LogotipoNome(int largura, int altura) {
                Qt::AlignLeft | Qt::AlignTop, "Sistemas");
     return imagem;
 }
+
+} // namespace korva::instalador

@@ -3,6 +3,8 @@
 #include "platform/Aplicacao.h"
 #include "platform/Unidades.h"
 
+namespace korva::instalador {
+
 bool VerificaTabelaUnidades() {
     try {
         korva::TabelaUnidades();
@@ -13,3 +15,5 @@ bool VerificaTabelaUnidades() {
         return false;
     }
 }
+
+} // namespace korva::instalador

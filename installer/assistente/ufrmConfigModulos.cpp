@@ -30,6 +30,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 namespace {
 
 // The button's look: flat; teal with white text, orange under the mouse, light amber while
@@ -312,3 +314,5 @@ bool TFrmConfigModulos::ConfirmaVersao(const Modulo &escolhido) const {
                PerguntaVersaoAntiga(escolhido, *instalada), korva::TituloPrograma,
                korva::MB_YESNO | korva::MB_ICONQUESTION | korva::MB_DEFBUTTON2) == korva::IDYES;
 }
+
+} // namespace korva::instalador

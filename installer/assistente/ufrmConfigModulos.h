@@ -7,11 +7,14 @@
 #include <QString>
 #include <QWidget>
 
-class GradeDados;
 class ModeloGrade;
 class QLabel;
 class QPushButton;
 class TClientDataSet;
+
+namespace korva::instalador {
+
+class GradeDados;
 
 // The module page: lists the module programs that the product database stores and extracts
 // the chosen one into gv_PastaExtracao, with a desktop launcher named after the module. The
@@ -57,3 +60,5 @@ private:
     TClientDataSet *CDSArquivo;
     ModeloGrade *DSModulos;
 };
+
+} // namespace korva::instalador

@@ -38,6 +38,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace korva::instalador {
+
 namespace {
 
 template <typename Rotulo = QLabel>
@@ -544,3 +546,5 @@ void TForm1::closeEvent(QCloseEvent *evento) {
 void TForm1::BtnVoltaConfigConexaoClick() {
     VoltaParaSelecao();
 }
+
+} // namespace korva::instalador

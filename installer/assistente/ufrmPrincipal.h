@@ -10,15 +10,18 @@
 
 #include <memory>
 
-class GrupoRadio;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class TFrmConfigModulos;
 class TZK_TextEdit;
+
+namespace korva::instalador {
+
+class GrupoRadio;
+class TFrmConfigModulos;
 
 // The installer wizard: one window, four pages (system selection, folders and files,
 // database connection, modules), moved between by code only.
@@ -111,3 +114,5 @@ private:
     QPushButton *BtnTestarConexao;
     QPushButton *BtnAvancarConexao;
 };
+
+} // namespace korva::instalador

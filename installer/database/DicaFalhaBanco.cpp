@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace korva::instalador {
+
 QString DicaFalhaBanco(const EDatabaseError &erro, const QString &database) {
     const EnderecoBanco destino = EnderecoDoBanco(database);
     if (erro.temCodigo(kIscLogin))
@@ -29,3 +31,5 @@ QString DicaFalhaBanco(const EDatabaseError &erro, const QString &database) {
 QString ComDica(const QString &texto, const QString &dica) {
     return dica.isEmpty() ? texto : texto + "\r\n" + dica;
 }
+
+} // namespace korva::instalador

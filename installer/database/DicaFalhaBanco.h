@@ -4,6 +4,8 @@
 
 class EDatabaseError;
 
+namespace korva::instalador {
+
 // One Portuguese line, written under a database failure's fixed text, that tells the person what
 // to check for the failures met most: the administrator's login refused (KORVA_DB_USUARIO and
 // KORVA_DB_SENHA), the database file not found on the server, the server not answering or
@@ -13,3 +15,5 @@ QString DicaFalhaBanco(const EDatabaseError &erro, const QString &database);
 
 // The text with the hint on a line of its own under it; the text alone without one.
 QString ComDica(const QString &texto, const QString &dica);
+
+} // namespace korva::instalador

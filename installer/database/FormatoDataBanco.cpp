@@ -1,5 +1,7 @@
 #include "installer/database/FormatoDataBanco.h"
 
+namespace korva::instalador {
+
 namespace {
 
 // The system's short date text (day, month, four-digit year) and long time text.
@@ -26,3 +28,5 @@ QString HoraLonga(const QTime &hora) {
 QString DataHoraFormatoBanco(const QDateTime &dataHora) {
     return AnoMesDia(DataCurta(dataHora.date()), "/") + ' ' + HoraLonga(dataHora.time());
 }
+
+} // namespace korva::instalador

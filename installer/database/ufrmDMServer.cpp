@@ -17,6 +17,8 @@
 
 #include <climits>
 
+namespace korva::instalador {
+
 TDMServer *DMServer = nullptr;
 
 namespace {
@@ -571,3 +573,5 @@ int TDMServer::RetornaCodigoCidade(const QString &p_NomeCidade, const QString &p
     SQLDSConsulta2.Close();
     return codigo;
 }
+
+} // namespace korva::instalador

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+namespace korva::instalador {
+
 // The program's database module: one connection, its datasets and their providers, the
 // in-process connection point for client datasets, and the published methods that set a
 // dataset's text, read single values or write records.
@@ -112,3 +114,5 @@ private:
 
 // The one server module, made by the wizard's main form.
 extern TDMServer *DMServer;
+
+} // namespace korva::instalador

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace korva::instalador {
+
 QString gv_Database;
 QMap<qintptr, TSQLConnection *> gv_ConexoesSessao;
 
@@ -229,3 +231,5 @@ void TFirebird::LiberaConexoesSessao() {
         delete conexao;
     }
 }
+
+} // namespace korva::instalador

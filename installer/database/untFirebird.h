@@ -5,6 +5,8 @@
 
 class TSQLConnection;
 
+namespace korva::instalador {
+
 // The current database location: server name, ":" and database file path. Empty at start;
 // the exact text "CARREGAR" asks the next connection to read it from the configuration files.
 extern QString gv_Database;
@@ -35,3 +37,5 @@ public:
     // Closes and frees the connections of gv_ConexoesSessao; done when the program ends.
     static void LiberaConexoesSessao();
 };
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 
+namespace korva::instalador {
+
 QString gv_UltimoErro;
 
 namespace {
@@ -152,3 +154,5 @@ QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
                              resultado);
     return resultado;
 }
+
+} // namespace korva::instalador

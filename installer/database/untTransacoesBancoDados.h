@@ -7,6 +7,8 @@
 class TSQLConnection;
 class TSQLDataSet;
 
+namespace korva::instalador {
+
 // The error message of the statement that failed last; cleared before each statement.
 extern QString gv_UltimoErro;
 
@@ -42,3 +44,5 @@ public:
 private:
     static bool ExecutaComando(const QString &comando, QString &erro, TSQLConnection &conexao);
 };
+
+} // namespace korva::instalador

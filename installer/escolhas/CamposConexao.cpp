@@ -1,5 +1,7 @@
 #include "installer/escolhas/CamposConexao.h"
 
+namespace korva::instalador {
+
 std::optional<CampoVazio> PrimeiroCampoVazio(const ConfiguracaoCliente &configuracao) {
     if (configuracao.apelido.trimmed().isEmpty())
         return CampoVazio{CampoConexao::Apelido, "Deve ser informado um Apelido para a conexão."};
@@ -11,3 +13,5 @@ std::optional<CampoVazio> PrimeiroCampoVazio(const ConfiguracaoCliente &configur
                           "Deve ser informado o caminho e o nome do Banco de Dados."};
     return std::nullopt;
 }
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // The three values of a database connection as the connection page, the answer file and
 // KORVA_CLIENTE.INI give them, and the check of the connection page before it connects.
 
@@ -26,3 +28,5 @@ inline constexpr char TituloVerificacaoCampos[] = "UFQ";
 // The first field whose text is empty once leading and trailing blanks are removed; nothing
 // when all three are filled.
 std::optional<CampoVazio> PrimeiroCampoVazio(const ConfiguracaoCliente &configuracao);
+
+} // namespace korva::instalador

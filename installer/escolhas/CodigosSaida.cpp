@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 const QList<DescricaoSaida> &CodigosDeSaida() {
     static const QList<DescricaoSaida> codigos{
         {CodigoSaida::Instalado, "instalação concluída"},
@@ -50,3 +52,5 @@ CodigoSaida ResultadoEtapas::Codigo() const {
         return *falha;
     return concluida ? CodigoSaida::Instalado : CodigoSaida::Cancelado;
 }
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+namespace korva::instalador {
+
 // How KORVA_INSTALL ends, the same with and without windows: the program's exit code.
 enum class CodigoSaida {
     Instalado = 0,            // installation complete
@@ -60,3 +62,5 @@ private:
     QMap<QString, CodigoSaida> etapas;
     bool concluida = false;
 };
+
+} // namespace korva::instalador

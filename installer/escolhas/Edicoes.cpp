@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace korva::instalador {
+
 const DadosEdicao &DadosDaEdicao(Edicao edicao) {
     static const std::array<DadosEdicao, 3> edicoes{{
         {QString::fromUtf8("Tondéra"), "TONDERA", "C:\\KORVAGDB\\TONDERA\\TONDERA.FDB"},
@@ -10,3 +12,5 @@ const DadosEdicao &DadosDaEdicao(Edicao edicao) {
     }};
     return edicoes.at(static_cast<std::size_t>(edicao));
 }
+
+} // namespace korva::instalador

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace korva::instalador {
+
 // The product editions the wizard installs, by the item index of the selection group.
 enum class Edicao { Tondera = 0, Falcira = 1, Joq = 2 };
 
@@ -23,3 +25,5 @@ struct DadosEdicao {
 };
 
 const DadosEdicao &DadosDaEdicao(Edicao edicao);
+
+} // namespace korva::instalador

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace korva::instalador {
+
 using namespace resposta;
 
 namespace {
@@ -111,3 +113,5 @@ EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &r) {
     e.todosModulos = r.todosModulos.value_or(false);
     return e;
 }
+
+} // namespace korva::instalador

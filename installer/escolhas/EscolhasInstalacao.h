@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // Everything an installation without windows needs, complete.
 struct EscolhasInstalacao {
     SelecaoSistema selecao;
@@ -38,3 +40,5 @@ SelecaoSistema ResolveSelecao(const RespostasInstalacao &respostas);
 // default with the 2.5 client; a blank alias, server or path is refused as the connection page
 // refuses it. Raises ErroRespostas.
 EscolhasInstalacao ResolveEscolhas(const RespostasInstalacao &respostas);
+
+} // namespace korva::instalador

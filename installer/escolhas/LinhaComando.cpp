@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+namespace korva::instalador {
+
 using namespace resposta;
 
 namespace {
@@ -321,3 +323,5 @@ bool PedeSemJanela(int argc, const char *const *argv) {
         return false;
     }
 }
+
+} // namespace korva::instalador

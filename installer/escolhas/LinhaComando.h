@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva::instalador {
+
 // What the command line of KORVA_INSTALL asks for.
 struct LinhaComando {
     RespostasInstalacao respostas;          // the answers given as options
@@ -46,3 +48,5 @@ QString TextoAjuda();
 // display (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM or -platform) it is reported without a
 // window (code 2) instead of Qt aborting for want of one.
 bool PedeSemJanela(int argc, const char *const *argv);
+
+} // namespace korva::instalador

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace korva::instalador {
+
 using namespace resposta;
 
 namespace {
@@ -246,3 +248,5 @@ void GravaArquivoRespostas(const korva::CaminhoWindows &destino, const Respostas
         grava(Assinatura, korva::NomePoliticaAssinatura(*r.assinatura));
     arquivo.conclui();
 }
+
+} // namespace korva::instalador

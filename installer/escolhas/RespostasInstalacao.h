@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // A bad command line or answer file; the message names the option and what is wrong.
 class ErroRespostas : public korva::Erro {
 public:
@@ -71,3 +73,5 @@ RespostasInstalacao Sobrepoe(const RespostasInstalacao &base,
 RespostasInstalacao LeArquivoRespostas(const korva::CaminhoWindows &caminho);
 void GravaArquivoRespostas(const korva::CaminhoWindows &caminho,
                            const RespostasInstalacao &respostas);
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+namespace korva::instalador {
+
 // The choices of the selection page: edition, Firebird client, drive and the check box
 // "Extrair DLLs do sistema antigo".
 struct SelecaoSistema {
@@ -12,3 +14,5 @@ struct SelecaoSistema {
     QChar unidade;
     bool dllsAntigas = true;
 };
+
+} // namespace korva::instalador

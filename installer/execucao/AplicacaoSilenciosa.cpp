@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+namespace korva::instalador {
+
 using korva::Cursor;
 
 int AplicacaoSilenciosa::MessageBox(const QString &, const QString &, unsigned estilo) {
@@ -110,3 +112,5 @@ QString AplicacaoRegistrada::textoAreaTransferencia() const {
 void AplicacaoRegistrada::Terminate() {
     base->Terminate();
 }
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace korva::instalador {
+
 // The application object of an installation without windows: a message box answers at once as
 // its first (default) button would, a numbered message as its dialog's default button would, a
 // pause is skipped, the message pump runs the pending events of the core application; no
@@ -51,3 +53,5 @@ public:
 private:
     std::unique_ptr<korva::Aplicacao> base;
 };
+
+} // namespace korva::instalador

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace korva::instalador {
+
 using namespace resposta;
 
 namespace {
@@ -199,3 +201,5 @@ int ExecutaSemJanela(const QStringList &argumentos) {
     }
     return Numero(EncerraExecucao(codigo));
 }
+
+} // namespace korva::instalador

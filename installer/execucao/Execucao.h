@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace korva::instalador {
+
 // The answers of a run: those of the answer file (--respostas) with the options of the command
 // line put over them; the launchers' user (--usuario-atalhos) is taken too. Raises
 // ErroRespostas, also for a malformed drive table (KORVA_UNIDADES) or a user who cannot be,
@@ -33,3 +35,5 @@ CodigoSaida EncerraExecucao(CodigoSaida codigo);
 // choices or their preflight check. Answers the exit code; help and version go to standard
 // output.
 int ExecutaSemJanela(const QStringList &argumentos);
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace korva::instalador {
+
 namespace {
 
 using Modo = LinhaComando::Modo;
@@ -42,3 +44,5 @@ ResultadoManutencao ExecutaManutencao(const RespostasInstalacao &respostas,
         qCCritical(korvaInstalador).noquote() << resultado.mensagem;
     return resultado;
 }
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 #include "installer/escolhas/RespostasInstalacao.h"
 #include "installer/manutencao/Manutencao.h"
 
+namespace korva::instalador {
+
 // What each mode of a run without windows is: how its result names it, its last line, and for
 // the maintenance modes the work it does on an installed system folder. One row per mode.
 struct ModoExecucao {
@@ -23,3 +25,5 @@ const ModoExecucao &DescricaoDoModo(LinhaComando::Modo modo);
 // answers: the mode's result, with its message logged.
 ResultadoManutencao ExecutaManutencao(const RespostasInstalacao &respostas,
                                       const LinhaComando &linha);
+
+} // namespace korva::instalador

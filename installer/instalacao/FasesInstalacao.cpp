@@ -9,6 +9,8 @@
 
 #include "platform/Aplicacao.h"
 
+namespace korva::instalador {
+
 FasesInstalacao::FasesInstalacao() = default;
 
 FasesInstalacao::~FasesInstalacao() = default;
@@ -104,3 +106,5 @@ void FasesInstalacao::ModuloExtraido(const QString &programa, bool completo) {
 void FasesInstalacao::Encerra() {
     diario.reset();
 }
+
+} // namespace korva::instalador

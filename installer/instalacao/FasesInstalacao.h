@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace korva::instalador {
+
 class AcompanhamentoPassos;
 class Diario;
 class ObservadorOperacoes;
@@ -78,3 +80,5 @@ private:
     ResultadoEtapas etapas;
     std::unique_ptr<Diario> diario;
 };
+
+} // namespace korva::instalador

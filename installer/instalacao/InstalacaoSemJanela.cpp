@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 namespace {
 
 // Without windows there are no labels: the steps' own log lines tell the progress.
@@ -132,3 +134,5 @@ CodigoSaida InstalaSemJanela(const EscolhasInstalacao &escolhas) {
     }
     return fases.Codigo();
 }
+
+} // namespace korva::instalador

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kDescompactando = "Descompactando arquivos";
@@ -180,3 +182,5 @@ bool ConectaSistema(TDMServer &servidor, const korva::CaminhoWindows &pastaSiste
                     const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador) {
     return ExecutaLista(OperacoesConexao(servidor, pastaSistema, configuracao), observador, 1);
 }
+
+} // namespace korva::instalador

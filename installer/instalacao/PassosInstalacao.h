@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace korva::instalador {
+
 class Diario;
 class InventarioPasta;
 class TDMServer;
@@ -71,3 +73,5 @@ std::unique_ptr<Diario> TravaPastaDoSistema(const korva::CaminhoWindows &pastaSi
 // failed (the connection factory has shown why).
 bool ConectaSistema(TDMServer &servidor, const korva::CaminhoWindows &pastaSistema,
                     const ConfiguracaoCliente &configuracao, ObservadorOperacoes &observador);
+
+} // namespace korva::instalador

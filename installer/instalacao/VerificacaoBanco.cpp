@@ -22,6 +22,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 constexpr int kPortaPadrao = 3050;
@@ -271,3 +273,5 @@ VerificacoesBanco VerificaBanco(const QString &servidor, const QString &banco,
         v.Modulos(modulos, todos);
     return v.resultado;
 }
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // One check of a preflight: what is checked, with the Windows paths and names it concerns, and
 // why the real run would fail there (nothing: it would pass).
 struct Verificacao {
@@ -37,3 +39,5 @@ struct VerificacoesBanco {
 // "host/port" as the connection file holds it; the account is the administrator's.
 VerificacoesBanco VerificaBanco(const QString &servidor, const QString &banco,
                                 const QStringList &modulos, bool todos);
+
+} // namespace korva::instalador

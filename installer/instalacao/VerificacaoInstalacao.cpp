@@ -19,6 +19,8 @@
 
 #include <zip.h>
 
+namespace korva::instalador {
+
 namespace {
 
 struct Runtime {
@@ -218,3 +220,5 @@ CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas) {
     }
     return preflight.codigo;
 }
+
+} // namespace korva::instalador

@@ -3,6 +3,8 @@
 #include "installer/escolhas/CodigosSaida.h"
 #include "installer/escolhas/EscolhasInstalacao.h"
 
+namespace korva::instalador {
+
 // --verifica: whether the installation of the choices would complete, found without writing
 // anything anywhere in the drive tree. The files the system folder's record lists are set
 // against the disk first: each one missing or changed is logged and listed in the result
@@ -15,3 +17,5 @@
 // versions. Answers CodigoSaida::Instalado when every check passes, else the code of the earliest
 // step that would fail.
 CodigoSaida VerificaInstalacao(const EscolhasInstalacao &escolhas);
+
+} // namespace korva::instalador

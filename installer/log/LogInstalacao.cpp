@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kNomeArquivo = "KORVA_INSTALL.log";
@@ -214,3 +216,5 @@ void Encerra() {
 }
 
 } // namespace LogInstalacao
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace korva::instalador {
+
 // The install log, UTF-8 with LF line ends: it is read on this machine, by people and tools.
 // Every message of a korva.* logging category becomes one line with its date
 // and time, its level and its category; a registered secret never reaches it. Lines are kept
@@ -34,3 +36,5 @@ QString Local();
 void Encerra();
 
 } // namespace LogInstalacao
+
+} // namespace korva::instalador

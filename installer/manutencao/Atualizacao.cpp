@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kAtualizaPrograma = "Atualizar os arquivos do programa";
@@ -98,3 +100,5 @@ void Atualiza(const RespostasInstalacao &respostas, const LinhaComando &linha,
                           : QString("Nada a atualizar: os módulos e os arquivos do programa já "
                                     "estão nas versões mais recentes."));
 }
+
+} // namespace korva::instalador

@@ -2,6 +2,8 @@
 
 #include "installer/manutencao/Manutencao.h"
 
+namespace korva::instalador {
+
 // --atualiza: the runtime files this program version carries differently from what the record
 // lists are rewritten (a file changed since it was written is kept and reported; configuration
 // files are left to --repara); every recorded module whose newest version in the database is
@@ -11,3 +13,5 @@
 // CodigoSaida::Instalado with nothing changed.
 void Atualiza(const RespostasInstalacao &respostas, const LinhaComando &linha,
               ResultadoManutencao &resultado);
+
+} // namespace korva::instalador

@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+namespace korva::instalador {
+
 using korva::CaminhoInterno;
 using korva::CaminhoWindows;
 using korva::PastaAberta;
@@ -334,3 +336,5 @@ void Desinstala(const RespostasInstalacao &respostas, const LinhaComando &,
                       "registro da instalação lista os arquivos mantidos.")
                   .arg(resultado.removidos.size()));
 }
+
+} // namespace korva::instalador

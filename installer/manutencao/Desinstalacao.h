@@ -2,6 +2,8 @@
 
 #include "installer/manutencao/Manutencao.h"
 
+namespace korva::instalador {
+
 // --desinstala: removes the recorded files under the system folder and the launcher folder
 // whose content still is what the record says (a module's launcher: one that still starts the
 // module), never through a link: a link found at a recorded name or on the way to it and a file
@@ -12,3 +14,5 @@
 // was kept, so that a later run finishes the work.
 void Desinstala(const RespostasInstalacao &respostas, const LinhaComando &linha,
                 ResultadoManutencao &resultado);
+
+} // namespace korva::instalador

@@ -31,6 +31,8 @@
 
 #include <sys/stat.h>
 
+namespace korva::instalador {
+
 void ResultadoManutencao::Falha(CodigoSaida falha) {
     if (falha != CodigoSaida::Instalado && (codigo == CodigoSaida::Instalado || falha < codigo))
         codigo = falha;
@@ -441,3 +443,5 @@ ArquivosDoPrograma::Origem(const korva::CaminhoWindows &caminho) const {
 QString ArquivosDoPrograma::Sha256(const korva::CaminhoWindows &caminho) const {
     return ResumoArquivo(korva::CaminhoWindows(Origem(caminho)->texto()), QString()).sha256;
 }
+
+} // namespace korva::instalador

@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 
+namespace korva::instalador {
+
 class TDMServer;
 struct Modulo;
 
@@ -132,3 +134,5 @@ private:
     QTemporaryDir pasta;
     QHash<QString, QString> nomes; // lowercase name -> name in the private folder
 };
+
+} // namespace korva::instalador

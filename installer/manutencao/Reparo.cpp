@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kRepara = "Reparar a instalação";
@@ -152,3 +154,5 @@ void Repara(const RespostasInstalacao &respostas, const LinhaComando &,
     else
         resultado.Conclui("Nada a reparar: os arquivos registrados estão íntegros.");
 }
+
+} // namespace korva::instalador

@@ -2,6 +2,8 @@
 
 #include "installer/manutencao/Manutencao.h"
 
+namespace korva::instalador {
+
 // --repara: every recorded file that is missing or whose SHA-256 differs from the record is
 // written again: a runtime file from this program's archives, a module's file by extracting
 // the module's recorded version again (also for a missing launcher), KORVA_CLIENTE.INI from the
@@ -10,3 +12,5 @@
 // (CodigoSaida::ArquivosMantidos).
 void Repara(const RespostasInstalacao &respostas, const LinhaComando &linha,
             ResultadoManutencao &resultado);
+
+} // namespace korva::instalador

@@ -1,5 +1,7 @@
 #include "installer/modulo/EscolhaModulo.h"
 
+namespace korva::instalador {
+
 namespace {
 
 QString Instalada(const Modulo &linha, const QHash<QString, QString> &instaladas) {
@@ -50,3 +52,5 @@ MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &inst
         marca.atencao = QString("Assinatura inválida: %1").arg(assinatura->motivo);
     return marca;
 }
+
+} // namespace korva::instalador

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // Which row of the module list a person starts on and what the rows tell about the installed
 // versions (instaladas: version by program name in upper case, as VersoesInstaladas gives).
 
@@ -35,3 +37,5 @@ struct MarcaLinha {
 };
 MarcaLinha MarcaDaLinha(const Modulo &linha, const QHash<QString, QString> &instaladas,
                         const std::optional<korva::SituacaoAssinatura> &assinatura);
+
+} // namespace korva::instalador

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kTodasAsEntradas = QStringLiteral("*.*");
@@ -193,3 +195,5 @@ void ExtracaoModulo::ApagaArquivo() {
         qCWarning(korvaInstalador)
             << "Não foi possível apagar" << ArquivoZip().texto() << ":" << arquivo.errorString();
 }
+
+} // namespace korva::instalador

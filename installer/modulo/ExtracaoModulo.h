@@ -10,11 +10,13 @@
 #include <optional>
 
 class TClientDataSet;
-class TDMServer;
-
 namespace korva {
 class Compactador;
 } // namespace korva
+
+namespace korva::instalador {
+
+class TDMServer;
 
 // A module program that the product database stores as a ZIP archive.
 struct Modulo {
@@ -109,3 +111,5 @@ private:
     std::unique_ptr<korva::ExtracaoContinua> continua;
     QHash<QString, korva::ExtracaoContinua::ConteudoExtraido> extraidos;
 };
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 #include "platform/Aplicacao.h"
 #include "platform/dados/TClientDataSet.h"
 
+namespace korva::instalador {
+
 QList<Modulo> ListaModulos(TDMServer &servidor, bool *lida) {
     TClientDataSet CDSModulos;
     *lida = AbreListaModulos(servidor, CDSModulos);
@@ -46,3 +48,5 @@ void InformaFimExtracao(const FimExtracao &fim, const korva::CaminhoWindows &pas
             "Arquivo extraido com sucesso na pasta\r\n" + pastaExtracao.texto(),
             korva::TituloPrograma, korva::MB_OK | korva::MB_ICONINFORMATION);
 }
+
+} // namespace korva::instalador

@@ -11,6 +11,9 @@
 #include <optional>
 
 class TClientDataSet;
+
+namespace korva::instalador {
+
 class TDMServer;
 
 // The module list as the module page shows it (one row per stored version). Answers nothing
@@ -41,3 +44,5 @@ FimExtracao ExtraiModulo(TDMServer &servidor, TClientDataSet &cdsArquivo,
 // the reason on its second line when the unpacking or the launcher failed, then, once
 // unpacked, "Arquivo extraido com sucesso na pasta" and the folder.
 void InformaFimExtracao(const FimExtracao &fim, const korva::CaminhoWindows &pastaExtracao);
+
+} // namespace korva::instalador

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+namespace korva::instalador {
+
 namespace {
 
 // A failure that ends the module without passing on: it becomes the extraction's reason.
@@ -276,3 +278,5 @@ FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
                         fim.falha);
     return fim;
 }
+
+} // namespace korva::instalador

@@ -10,6 +10,9 @@
 #include <optional>
 
 class TClientDataSet;
+
+namespace korva::instalador {
+
 class TDMServer;
 
 // How the extraction of one module ended.
@@ -48,3 +51,5 @@ FimExtracao ExtracaoFeita(const ListaOperacoes &operacoes, std::size_t executada
 // that failed (the archive that cannot be written or opened, a server error) is raised again.
 FimExtracao ExecutaOperacoesModulo(const ListaOperacoes &operacoes,
                                    ObservadorOperacoes &observador);
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 
 #include "platform/Erro.h"
 
+namespace korva::instalador {
+
 void ObservadorRegistro::Inicia(std::size_t, const Operacao &) {
     relogio.start();
 }
@@ -40,3 +42,5 @@ void RegistraExecucoes() {
     observador = std::make_unique<ObservadorRegistro>();
     DefineObservadorExecucao(observador.get());
 }
+
+} // namespace korva::instalador

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+namespace korva::instalador {
+
 // Watches a list of operations for the run's result and the installation's record (see
 // ResumoExecucao.h): each operation's outcome and duration, and of each completed one the
 // files it wrote (size and SHA-256, read back from disk), the module it extracted and whether
@@ -24,3 +26,5 @@ private:
 // From now on every run of operations of this process is watched for the run's result and
 // record (a new ObservadorRegistro as the observer of DefineObservadorExecucao).
 void RegistraExecucoes();
+
+} // namespace korva::instalador

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+namespace korva::instalador {
+
 Operacao::~Operacao() = default;
 
 ObservadorOperacoes::~ObservadorOperacoes() = default;
@@ -117,3 +119,5 @@ QStringList VerificaOperacoes(const ListaOperacoes &operacoes) {
             falhas << operacao->Descricao() + ": " + *motivo;
     return falhas;
 }
+
+} // namespace korva::instalador

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace korva::instalador {
+
 // One step of an installation as an object: it performs itself, undoes what it changed, and
 // checks without writing anything whether it would succeed. Paths are Windows path texts.
 class Operacao {
@@ -95,3 +97,5 @@ ResultadoOperacoes ExecutaOperacoes(const ListaOperacoes &operacoes,
 // Each operation's check, in order, without writing anything: the description and the reason
 // of every one that would fail.
 QStringList VerificaOperacoes(const ListaOperacoes &operacoes);
+
+} // namespace korva::instalador

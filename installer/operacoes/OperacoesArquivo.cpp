@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 // The nearest folder of the path that exists: what a check can look at before the folders
@@ -313,3 +315,5 @@ QList<korva::CaminhoWindows> RegistraArquivosGravados(const InventarioPasta &inv
     }
     return gravados;
 }
+
+} // namespace korva::instalador

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace korva::instalador {
+
 class InventarioPasta;
 
 // Makes one folder (its parent must exist), as CriaPasta does. Undo removes it again when this
@@ -159,3 +161,5 @@ MotivoDaVerificacao(const std::function<std::optional<QString>()> &verificacao);
 // permission, or, with a size, too little free space. Nothing when it can.
 std::optional<QString> MotivoSemGravacao(const korva::CaminhoLocal &arquivo,
                                          std::uint64_t tamanho = 0);
+
+} // namespace korva::instalador

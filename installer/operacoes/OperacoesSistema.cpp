@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace korva::instalador {
+
 namespace {
 
 const QString kDriverBanco = "libdbxfb.so";
@@ -117,3 +119,5 @@ void OpConecta::executa() {
     if (!ConectaBancoCliente(servidor, pastaSistema))
         throw korva::Erro("Falha na conexão com o banco de dados.");
 }
+
+} // namespace korva::instalador

@@ -4,6 +4,8 @@
 #include "installer/escolhas/Edicoes.h"
 #include "installer/operacoes/OperacoesArquivo.h"
 
+namespace korva::instalador {
+
 class TDMServer;
 
 // The operations of the system folder that follow the runtime archives.
@@ -72,3 +74,5 @@ private:
     TDMServer &servidor;
     korva::CaminhoWindows pastaSistema;
 };
+
+} // namespace korva::instalador

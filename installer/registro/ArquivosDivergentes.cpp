@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 using Estado = ArquivoDivergente::Estado;
@@ -118,3 +120,5 @@ QList<ArquivoDivergente> ArquivosDivergentes(const korva::CaminhoWindows &pastaS
     }
     return divergentes;
 }
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // The recorded files of an installation set against the disk: what a repair writes again and
 // what a preflight lists. Entries name files as the record stores them: Windows path texts (a
 // launcher's is a host path).
@@ -40,3 +42,5 @@ std::optional<ArquivoDivergente> ConfereArquivo(const LocaisRegistrados &locais,
 // administrator may edit it (logged).
 QList<ArquivoDivergente> ArquivosDivergentes(const korva::CaminhoWindows &pastaSistema,
                                              const RegistroInstalacao &registro);
+
+} // namespace korva::instalador

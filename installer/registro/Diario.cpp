@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 using korva::CaminhoInterno;
 using korva::Descritor;
 using korva::PastaAberta;
@@ -502,3 +504,5 @@ void Diario::Arquivos(const QList<QPair<korva::CaminhoLocal, korva::CaminhoLocal
     }
     Anota(linhas);
 }
+
+} // namespace korva::instalador

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+namespace korva::instalador {
+
 // What the next run does with an operation a kill interrupted: finishes it, undoes it, or keeps
 // what it did.
 enum class AposInterrupcao { Termina, Desfaz, Mantem };
@@ -125,3 +127,5 @@ QString MensagemEmExecucao(const korva::CaminhoWindows &pastaSistema);
 // root to the system folder, made or not yet, naming the Windows path that holds it: no folder of
 // the tree is made, and no run acts, through it.
 void RecusaLinkAtePastaSistema(const korva::CaminhoWindows &pastaSistema);
+
+} // namespace korva::instalador

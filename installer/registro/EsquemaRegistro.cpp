@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace korva::instalador {
+
 namespace {
 
 // The first field of the record that breaks the schema.
@@ -207,3 +209,5 @@ RegistroInstalacao RegistroDoJson(const QJsonObject &o, const korva::CaminhoWind
                               .arg(caminho, erro.campo, erro.motivo));
     }
 }
+
+} // namespace korva::instalador

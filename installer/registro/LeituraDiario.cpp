@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+namespace korva::instalador {
+
 namespace {
 
 QString Decodifica(const QByteArray &texto) {
@@ -68,3 +70,5 @@ QByteArray LinhaArquivo(const ArquivoAnotado &arquivo) {
     return (arquivo.guardado ? "B\t" : "N\t") + pasta + '\t' +
            QUrl::toPercentEncoding(arquivo.caminho.nomes().join('/'));
 }
+
+} // namespace korva::instalador

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+namespace korva::instalador {
+
 // The folders a journal's entries lie in. The journal names an entry by its folder's kind and
 // a path inside it, never by a host path: the system folder, the program's own folder (the
 // database driver copied beside it), or the launchers' desktop of the user with that uid.
@@ -49,3 +51,5 @@ DiarioLido LeDiario(const QByteArray &conteudo);
 // The journal's line for a file: "N" (new) or "B" (replaced, its copy kept), the folder's kind
 // (with the desktop's owner) and the path inside it, percent-encoded.
 QByteArray LinhaArquivo(const ArquivoAnotado &arquivo);
+
+} // namespace korva::instalador

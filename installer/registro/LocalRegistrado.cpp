@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korva::instalador {
+
 namespace {
 
 // The name of a host path directly inside the folder; nothing otherwise.
@@ -95,3 +97,5 @@ LocalRegistrado LocaisRegistrados::Atalho(const QString &registrado) const {
         throw ErroLocalRegistrado("a área de trabalho que o contém mudou durante a execução");
     return {LocalRegistrado::Tipo::Atalho, std::move(aberta), *nome, caminho};
 }
+
+} // namespace korva::instalador

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+namespace korva::instalador {
+
 // Where a path read from the record is acted on: never its text on the host, always a folder
 // held open and a path inside it, so that no link and no ".." in the text leads out.
 
@@ -52,3 +54,5 @@ private:
 
     std::shared_ptr<const korva::PastaAberta> sistema;
 };
+
+} // namespace korva::instalador

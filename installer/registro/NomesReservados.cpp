@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace korva::instalador {
+
 bool NomeReservado(const QString &nome) {
     static const QRegularExpression fresco(QRegularExpression::anchoredPattern("\\..+\\.[0-9a-z]+"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -11,3 +13,5 @@ bool NomeReservado(const QString &nome) {
            nome.endsWith(kSufixoCopia, Qt::CaseInsensitive) ||
            nome.startsWith(".korva-", Qt::CaseInsensitive) || fresco.match(nome).hasMatch();
 }
+
+} // namespace korva::instalador

@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace korva::instalador {
+
 namespace {
 
 constexpr int kModoRegistro = 0640;
@@ -247,3 +249,5 @@ QHash<QString, QString> VersoesInstaladas(const korva::CaminhoWindows &pastaSist
     }
     return versoes;
 }
+
+} // namespace korva::instalador

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // What an installation left on a workstation, kept as <system folder>\KORVA_INSTALACAO.json
 // (docs/esquemas/instalacao.schema.json describes it). Its entries keep the Windows path texts
 // as the file stores them; LocaisRegistrados (LocalRegistrado.h) turns them into places.
@@ -107,3 +109,5 @@ ArquivoRegistrado ResumoArquivo(const korva::CaminhoWindows &caminho, const QStr
 // The installed version of each module the system folder's record lists, by program name in
 // upper case; empty without a readable record (the reason is logged).
 QHash<QString, QString> VersoesInstaladas(const korva::CaminhoWindows &pastaSistema);
+
+} // namespace korva::instalador

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace korva::instalador {
+
 using namespace resposta;
 
 namespace {
@@ -398,3 +400,5 @@ void Encerra(CodigoSaida codigo, const QString &mensagem, const QString &log,
 }
 
 } // namespace ResumoExecucao
+
+} // namespace korva::instalador

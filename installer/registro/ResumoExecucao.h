@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace korva::instalador {
+
 // A module whose installed version a maintenance run changed.
 struct ModuloAlterado {
     QString programa;
@@ -85,3 +87,5 @@ void Encerra(CodigoSaida codigo, const QString &mensagem, const QString &log,
 QByteArray Json(CodigoSaida codigo, const QString &mensagem, const QString &log);
 
 } // namespace ResumoExecucao
+
+} // namespace korva::instalador

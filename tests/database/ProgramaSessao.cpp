@@ -13,6 +13,8 @@
 
 #include <optional>
 
+using namespace korva::instalador;
+
 namespace {
 
 struct AplicacaoDoPrograma {

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using namespace korva::instalador;
+
 using namespace conexoes;
 
 namespace {

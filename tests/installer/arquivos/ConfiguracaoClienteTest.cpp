@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace korva::instalador;
+
 namespace {
 
 class ConfiguracaoClienteTest : public UnidadesDeTeste {

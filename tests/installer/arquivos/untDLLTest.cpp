@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva::instalador;
+
 TEST(ObtemVersaoArquivo, ModoBuildEmQualquerCaixaDaQuatroNumeros) {
     const QString programa = QCoreApplication::applicationFilePath();
     EXPECT_EQ(ObtemVersaoArquivo(programa, "BUILD"), "1.0.0.8");

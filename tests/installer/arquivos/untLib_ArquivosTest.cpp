@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace korva::instalador;
+
 using korva::AplicacaoGravadora;
 using korva::teste::EntradaZip;
 using korva::teste::GravaZip;

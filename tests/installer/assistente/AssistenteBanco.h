@@ -31,6 +31,8 @@
 
 #include <memory>
 
+using namespace korva::instalador;
+
 using korva::AplicacaoGravadora;
 using korva::teste::EntradaZip;
 using korva::teste::GravaZip;

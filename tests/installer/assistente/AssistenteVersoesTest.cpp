@@ -10,6 +10,8 @@
 
 #include <QFont>
 
+using namespace korva::instalador;
+
 using namespace assistente_banco;
 
 namespace {

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+using namespace korva::instalador;
+
 using namespace korva;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva::instalador;
+
 TEST(GradeDados, TextoLongoEstreitaASuaColunaEMostraOTextoNaDica) {
     const QString longo = QString("Módulo de nome muito comprido ").repeated(2).trimmed();
     QStandardItemModel modelo(1, 4);

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+using namespace korva::instalador;
+
 QWidget *RoteiroAssistente::componente(const char *nome) const {
     auto *w = form.findChild<QWidget *>(nome);
     if (!w)

@@ -3,13 +3,15 @@
 #include <QString>
 #include <QWidget>
 
+namespace korva::instalador {
 class TForm1;
+} // namespace korva::instalador
 
 // Drives the wizard as an operator does: clicks on radio items, buttons and grid rows, a drive
 // picked from the list, text typed key by key into the connection fields.
 class RoteiroAssistente {
 public:
-    explicit RoteiroAssistente(TForm1 &form) : form(form) {}
+    explicit RoteiroAssistente(korva::instalador::TForm1 &form) : form(form) {}
 
     // The component of that name; a missing one is an error of the script.
     QWidget *componente(const char *nome) const;
@@ -27,5 +29,5 @@ public:
     void clicaLinhaModulo(int linha);
 
 private:
-    TForm1 &form;
+    korva::instalador::TForm1 &form;
 };

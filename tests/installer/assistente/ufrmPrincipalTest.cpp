@@ -31,6 +31,8 @@
 
 #include <sys/file.h>
 
+using namespace korva::instalador;
+
 using korva::AplicacaoGravadora;
 using Tipo = korva::AplicacaoGravadora::Tipo;
 using namespace conexoes;

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace korva::instalador;
+
 using namespace resposta;
 
 namespace {

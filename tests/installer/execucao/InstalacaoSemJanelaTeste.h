@@ -43,6 +43,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace korva::instalador;
+
 namespace korva::teste::semjanela {
 
 inline const QString kSenha = qEnvironmentVariable("KORVA_DB_SENHA", "ortlesamp");

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace korva::instalador;
+
 namespace {
 
 class LogInstalacaoTest : public UnidadesDeTeste {

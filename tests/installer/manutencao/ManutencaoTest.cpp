@@ -34,6 +34,8 @@
 #include <functional>
 #include <memory>
 
+using namespace korva::instalador;
+
 using korva::teste::GravaZip;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva::instalador;
+
 namespace {
 
 // The server may return the versions of a module in any order.

@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace korva::instalador;
+
 namespace {
 
 // Records what the runner reports, in order.

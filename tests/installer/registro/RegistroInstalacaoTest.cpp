@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+using namespace korva::instalador;
+
 namespace {
 
 const QString kPasta = "D:\\KORVA\\JOQ";

@@ -23,6 +23,8 @@
 
 #include <sys/stat.h>
 
+using namespace korva::instalador;
+
 using namespace resposta;
 
 namespace {
