@@ -31,6 +31,8 @@
 #include <firebird/Interface.h>
 #include <unistd.h>
 
+using namespace korva;
+
 namespace {
 
 const char kConsulta[] = "SELECT ARQUIVO FROM UC_VERSAO WHERE UC_IDVERSAO = 1";

@@ -26,6 +26,8 @@
 
 #include <firebird/Interface.h>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <firebird/Interface.h>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 namespace {

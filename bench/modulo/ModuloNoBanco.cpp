@@ -6,6 +6,8 @@
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 
+using namespace korva;
+
 void GuardaModuloNoBanco(const BancoTeste &banco, int numero, const QString &nome,
                          const QString &programa, const QString &arquivo) {
     banco.isql(

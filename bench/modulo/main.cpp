@@ -47,6 +47,8 @@
 #include <cstdio>
 #include <string_view>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 namespace {

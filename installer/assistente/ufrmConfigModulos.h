@@ -7,10 +7,13 @@
 #include <QString>
 #include <QWidget>
 
-class ModeloGrade;
 class QLabel;
 class QPushButton;
+
+namespace korva {
+class ModeloGrade;
 class TClientDataSet;
+} // namespace korva
 
 namespace korva::instalador {
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+namespace korva {
 class EDatabaseError;
+} // namespace korva
 
 namespace korva::instalador {
 

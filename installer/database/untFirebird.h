@@ -3,7 +3,9 @@
 #include <QMap>
 #include <QString>
 
+namespace korva {
 class TSQLConnection;
+} // namespace korva
 
 namespace korva::instalador {
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva {
 class TSQLConnection;
 class TSQLDataSet;
+} // namespace korva
 
 namespace korva::instalador {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-class TClientDataSet;
 namespace korva {
 class Compactador;
+class TClientDataSet;
 } // namespace korva
 
 namespace korva::instalador {

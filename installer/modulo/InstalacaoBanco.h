@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
+namespace korva {
 class TClientDataSet;
+} // namespace korva
 
 namespace korva::instalador {
 

@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+namespace korva {
 class TClientDataSet;
+} // namespace korva
 
 namespace korva::instalador {
 

@@ -6,11 +6,11 @@
 
 #include <QString>
 
-class TSQLConnection;
-
 // What this workstation does with module signatures, for the whole run: the policy the run was
 // given (avisa until told otherwise) and the keys it trusts, read once.
 namespace korva {
+
+class TSQLConnection;
 
 void DefinePoliticaAssinatura(PoliticaAssinatura politica);
 PoliticaAssinatura PoliticaAssinaturaAtual();

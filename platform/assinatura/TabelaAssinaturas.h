@@ -6,13 +6,13 @@
 
 #include <optional>
 
-class TSQLConnection;
-
 // The signatures of module versions, in a table of their own beside the product's module
 // tables, which stay as they are: UC_VERSAO_ASSINATURA (UC_IDVERSAO, ASSINATURA in base64,
 // ID_CHAVE, SHA256 of the archive, DATA of publication). A database without it has no
 // signatures.
 namespace korva {
+
+class TSQLConnection;
 
 bool ExisteTabelaAssinaturas(TSQLConnection &conexao);
 // Creates the table in a transaction of its own when it is missing.

@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+namespace korva {
+
 #ifndef KORVA_PASTA_DRIVER_BUILD
 #define KORVA_PASTA_DRIVER_BUILD ""
 #endif
@@ -85,3 +87,5 @@ const DbxDriver &CarregaDriver(const QString &libraryName, const QString &getDri
                                  .arg(vendorLib, cliente, QString::fromUtf8(erro.texto)));
     return *driver;
 }
+
+} // namespace korva

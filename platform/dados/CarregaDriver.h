@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace korva {
+
 // Loads a driver library at run time and answers its table of operations, with the client
 // library loaded. Windows names map to this system's: "dbxfb.dll" is "libdbxfb.so" (looked
 // for beside the program first, then where the build keeps it) and
@@ -15,3 +17,5 @@ const DbxDriver &CarregaDriver(const QString &libraryName, const QString &getDri
 // The host file names for the Windows names above (a name without ".dll" stays as given).
 QString NomeBibliotecaDriver(const QString &libraryName);
 QString NomeBibliotecaCliente(const QString &vendorLib);
+
+} // namespace korva

@@ -2,6 +2,8 @@
 
 #include "platform/dados/DriverDbx.h"
 
+namespace korva {
+
 EDatabaseError::EDatabaseError(const QString &mensagem, int codigoIsc) : korva::Erro(mensagem) {
     if (codigoIsc != 0)
         codigos << codigoIsc;
@@ -27,3 +29,5 @@ QString EDatabaseError::detalhe() const {
                        .arg(estadoSql.isEmpty() ? QString("-") : estadoSql,
                             codigosTexto.isEmpty() ? QString("-") : codigosTexto.join(' '));
 }
+
+} // namespace korva

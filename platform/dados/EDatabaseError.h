@@ -7,6 +7,8 @@
 
 struct DbxErro;
 
+namespace korva {
+
 // The one error the database layer raises: its message is the server's own text (or the
 // layer's, for a driver that cannot be loaded), never a password. The server's whole answer
 // (every ISC code, SQLCODE, SQLSTATE and the full status text) travels along for the logs.
@@ -31,3 +33,5 @@ private:
     QString estadoSql;
     QString textoServidor;
 };
+
+} // namespace korva

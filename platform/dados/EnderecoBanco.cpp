@@ -1,5 +1,7 @@
 #include "platform/dados/EnderecoBanco.h"
 
+namespace korva {
+
 EnderecoBanco EnderecoDoBanco(const QString &database) {
     const qsizetype doisPontos = database.indexOf(':');
     if (doisPontos <= 1) // none, or a drive letter
@@ -9,3 +11,5 @@ EnderecoBanco EnderecoDoBanco(const QString &database) {
     return {servidor.section('/', 0, 0), porta.isEmpty() ? QStringLiteral("3050") : porta,
             database.mid(doisPontos + 1)};
 }
+
+} // namespace korva

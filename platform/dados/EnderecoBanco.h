@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace korva {
+
 // The server's status codes that the system reacts to (besides showing their text).
 inline constexpr qint64 kIscLogin = 335544472;           // login refused
 inline constexpr qint64 kIscErroES = 335544344;          // the database file cannot be opened
@@ -22,3 +24,5 @@ struct EnderecoBanco {
     QString caminho;
 };
 EnderecoBanco EnderecoDoBanco(const QString &database);
+
+} // namespace korva

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace korva {
+
 namespace {
 constexpr std::size_t kSegmento = 64 * 1024;
 }
@@ -41,3 +43,5 @@ void FonteBlobServidor::Le(
         receptor(buffer.data(), std::size_t(lidos));
     }
 }
+
+} // namespace korva

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+namespace korva {
+
 class TransacaoBanco;
 
 // A large object on the server, read in 64 KiB segments within the transaction that fetched
@@ -19,3 +21,5 @@ private:
     std::shared_ptr<TransacaoBanco> transacao;
     std::array<unsigned char, 8> id;
 };
+
+} // namespace korva

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace korva {
+
 namespace {
 
 // A name between double quotes: UTF-8 when its bytes are valid UTF-8, else the connection's
@@ -73,3 +75,5 @@ QString SemPosicoesForaDoTexto(const QString &mensagem, const QString &sql) {
     saida += QStringView(mensagem).mid(copiado);
     return saida;
 }
+
+} // namespace korva

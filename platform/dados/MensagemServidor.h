@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace korva {
+
 // The server's message texts as the user reads them.
 
 // A message of the server for a connection in a one-byte set. Its values come in that set, but
@@ -12,3 +14,5 @@ QString DecodificaMensagemServidor(const char *texto);
 // The message without the positions ("line 3, column 7") that lie outside the statement's
 // text: for an unterminated quote or comment the server gives a position it never set.
 QString SemPosicoesForaDoTexto(const QString &mensagem, const QString &sql);
+
+} // namespace korva

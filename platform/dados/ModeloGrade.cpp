@@ -2,6 +2,8 @@
 
 #include "platform/dados/TClientDataSet.h"
 
+namespace korva {
+
 ModeloGrade::ModeloGrade(TClientDataSet &dados, QObject *pai)
     : QAbstractTableModel(pai), dados(dados) {
     connect(&dados, &TClientDataSet::DadosAlterados, this, [this] {
@@ -33,3 +35,5 @@ QVariant ModeloGrade::headerData(int secao, Qt::Orientation orientacao, int pape
         return QAbstractTableModel::headerData(secao, orientacao, papel);
     return dados.Definicoes()[std::size_t(secao)].nome;
 }
+
+} // namespace korva

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+namespace korva {
+
 class TClientDataSet;
 
 // The rows of a client dataset as a table for grids: one column per field, headed by the
@@ -20,3 +22,5 @@ public:
 private:
     TClientDataSet &dados;
 };
+
+} // namespace korva

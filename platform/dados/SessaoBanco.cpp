@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace korva {
+
 void LevantaErroDbx(const DbxErro &erro, const QString &charset, const QString &sql) {
     // The driver's own texts are UTF-8. The server's come in the connection's set; without
     // one, as the metadata holds them (UTF-8), or as the bytes they are when not valid UTF-8.
@@ -145,3 +147,5 @@ bool TransacaoBanco::acompanhaServidor() {
     }
     return transacao != nullptr;
 }
+
+} // namespace korva

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace korva {
+
 // What an open connection shares with the transactions, commands and large objects made on
 // it: the driver's table, the attachment handle and the way texts cross. The attachment is
 // detached when the last holder lets go, so a large object read by a client dataset outlives
@@ -91,3 +93,5 @@ private:
 [[noreturn]] void LevantaErroDbx(const DbxErro &erro, const QString &charset,
                                  const QString &sql = QString());
 bool ConjuntoUtf8(const QString &charset);
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TLocalConnection.h"
 
+namespace korva {
+
 TClientDataSet::TClientDataSet(QObject *dono) : QObject(dono) {}
 
 void TClientDataSet::Open() {
@@ -107,3 +109,5 @@ TField TClientDataSet::FieldByName(const QString &nome) const {
 TField TClientDataSet::Fields(int indice) const {
     return Valor(atual, indice);
 }
+
+} // namespace korva

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace korva {
+
 class TLocalConnection;
 
 // Rows held in memory, fetched from a provider of a server module: the remote server is the
@@ -71,3 +73,5 @@ private:
     bool dadosPendentes = false;
     bool linhaPendente = false;
 };
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TSQLDataSet.h"
 
+namespace korva {
+
 TDataSetProvider::TDataSetProvider(QString nome, TSQLDataSet &dataSet, unsigned options)
     : nome(std::move(nome)), conjunto(dataSet), opcoes(options) {}
 
@@ -30,3 +32,5 @@ PacoteDados TDataSetProvider::Fornece(const QString &textoCliente) {
     conjunto.Close();
     return pacote;
 }
+
+} // namespace korva

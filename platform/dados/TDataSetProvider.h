@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace korva {
+
 class TSQLDataSet;
 
 enum TProviderOption : unsigned { poAllowCommandText = 1u << 0, poUseQuoteChar = 1u << 1 };
@@ -36,3 +38,5 @@ private:
     TSQLDataSet &conjunto;
     unsigned opcoes;
 };
+
+} // namespace korva

@@ -5,6 +5,8 @@
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TextoBanco.h"
 
+namespace korva {
+
 FonteBlob::~FonteBlob() = default;
 
 TField::TField(const DefinicaoCampo &definicao, const ValorCampo &valor)
@@ -128,3 +130,5 @@ void TField::SalvaEmArquivo(
     }
     arquivo.conclui();
 }
+
+} // namespace korva

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace korva {
+
 // A large object kept on the server and read on demand, in segments.
 class FonteBlob {
 public:
@@ -68,3 +70,5 @@ private:
     const DefinicaoCampo &definicao;
     const ValorCampo &valor;
 };
+
+} // namespace korva

@@ -5,6 +5,8 @@
 #include "platform/dados/SessaoBanco.h"
 #include "platform/dados/TSQLConnection.h"
 
+namespace korva {
+
 void TIBServerProperties::setActive(bool ativar) {
     ativo = ativar;
     if (!ativar)
@@ -34,3 +36,5 @@ void TIBServerProperties::FetchVersionInfo() {
     versao.ServerImplementation = QString::fromLatin1(lida.implementacao);
     versao.ServiceVersion = lida.versaoServico;
 }
+
+} // namespace korva

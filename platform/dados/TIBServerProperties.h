@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace korva {
+
 // The server's version read through the Firebird services manager. Params takes
 // "user_name=..." and "password=..." lines; Active attaches; FetchVersionInfo reads.
 // Failures raise EDatabaseError with the server's message.
@@ -30,3 +32,5 @@ private:
     bool ativo = false;
     TVersionInfo versao;
 };
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include "platform/dados/EDatabaseError.h"
 #include "platform/dados/TDataSetProvider.h"
 
+namespace korva {
+
 void TLocalConnection::RegistraProvedor(TDataSetProvider &provedor) {
     provedores.append(&provedor);
 }
@@ -20,3 +22,5 @@ QStringList TLocalConnection::NomesProvedores() const {
         nomes << provedor->Name();
     return nomes;
 }
+
+} // namespace korva

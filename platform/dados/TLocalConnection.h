@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace korva {
+
 class TDataSetProvider;
 
 // The in-process connection point of a server module: client datasets of the same process
@@ -26,3 +28,5 @@ private:
     QList<TDataSetProvider *> provedores;
     std::function<bool()> verificaConexao;
 };
+
+} // namespace korva

@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+namespace korva {
+
 namespace {
 
 constexpr int kTempoLimitePadrao = 15;
@@ -322,3 +324,5 @@ void TSQLConnection::ExecutaNaTransacao(const QString &sql) {
         throw ErroControleDeTransacao(QStringLiteral("Script"));
     ExecuteDirect(sql);
 }
+
+} // namespace korva

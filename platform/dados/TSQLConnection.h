@@ -7,6 +7,9 @@
 #include <memory>
 
 class QTimer;
+
+namespace korva {
+
 class SessaoBanco;
 class TransacaoBanco;
 
@@ -100,3 +103,5 @@ private:
     mutable std::shared_ptr<TransacaoBanco> leituraCompartilhada;
     std::unique_ptr<QTimer> ocioso;
 };
+
+} // namespace korva

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace korva {
+
 namespace {
 
 // The text with each ":Name" mark (outside quotes and comments) replaced by "?", and the
@@ -374,3 +376,5 @@ TField TSQLDataSet::FieldByName(const QString &nome) const {
         }
     throw EDatabaseError(QString("%1: campo '%2' não encontrado.").arg(Name, nome));
 }
+
+} // namespace korva

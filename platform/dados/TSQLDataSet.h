@@ -11,11 +11,14 @@
 #include <memory>
 #include <vector>
 
+struct DbxComando;
+
+namespace korva {
+
 class EDatabaseError;
 class SessaoBanco;
 class TSQLConnection;
 class TransacaoBanco;
-struct DbxComando;
 
 // Statements that begin or end a transaction are refused before they run: the layer keeps the
 // transaction. The error names the origin.
@@ -112,3 +115,5 @@ private:
     std::vector<DefinicaoCampo> definicoes;
     std::vector<ValorCampo> linha;
 };
+
+} // namespace korva

@@ -1,5 +1,7 @@
 #include "platform/dados/TStrings.h"
 
+namespace korva {
+
 namespace {
 
 qsizetype IndiceNome(const QStringList &linhas, const QString &nome) {
@@ -25,3 +27,5 @@ void TStrings::SetValue(const QString &nome, const QString &valor) {
     else
         linhas[i] = nome + '=' + valor;
 }
+
+} // namespace korva

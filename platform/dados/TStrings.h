@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva {
+
 // A list of "name=value" lines, as the connection's parameter list keeps them.
 class TStrings {
 public:
@@ -26,3 +28,5 @@ private:
     QStringList linhas;
     int atualizando = 0;
 };
+
+} // namespace korva

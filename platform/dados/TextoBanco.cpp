@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace korva {
+
 namespace {
 
 bool CaractereDeIdentificador(QChar c) {
@@ -200,3 +202,5 @@ QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const
                    "ISO8859_1 (Latin-1), que não tem esse caractere.")
         .arg(caractere, onde);
 }
+
+} // namespace korva

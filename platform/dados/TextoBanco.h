@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva {
+
 // Text in the product database's columns, ISO8859_1: one byte a character. Bytes 0x80-0x9F,
 // which Windows-1252 clients have stored for the characters of that code page (€, curly
 // quotes, dashes, ...), read back as those characters.
@@ -31,3 +33,5 @@ bool CaractereGravado(const QString &sql, qsizetype posicao);
 // when known, as written there or as used with it.
 QString MensagemCaractereInvalido(const QString &texto, qsizetype posicao, const QString &campo,
                                   bool gravado);
+
+} // namespace korva

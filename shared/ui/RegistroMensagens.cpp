@@ -2,6 +2,8 @@
 
 #include "platform/Aplicacao.h"
 
+namespace korva {
+
 Q_LOGGING_CATEGORY(lcMensagens, "korva.mensagens")
 
 namespace {
@@ -33,3 +35,5 @@ void RegistraMensagem(int numero, const QString &titulo, const QString &texto, u
                                               botao.isEmpty() ? QString("sem resposta")
                                                               : "resposta " + botao);
 }
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+namespace korva {
+
 Q_DECLARE_LOGGING_CATEGORY(lcMensagens)
 
 // One log line (category korva.mensagens) for a message put in front of the user: its number
@@ -11,3 +13,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcMensagens)
 // when nothing answered).
 void RegistraMensagem(int numero, const QString &titulo, const QString &texto, unsigned estilo,
                       const QString &resposta);
+
+} // namespace korva

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+namespace korva {
+
 bool RotuloElidido::Elidido() const {
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
@@ -33,3 +35,5 @@ void RotuloElidido::paintEvent(QPaintEvent *evento) {
                           fontMetrics().elidedText(text(), Qt::ElideRight, area.width()),
                           foregroundRole());
 }
+
+} // namespace korva

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace korva {
+
 // A one-line label that keeps its whole text (text() answers it) but, when the text is wider
 // than the label, shows it cut with "…" at the end and the whole text as its tooltip: a fixed
 // window keeps its size whatever a status, a name or a path holds.
@@ -18,3 +20,5 @@ protected:
     bool event(QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
 };
+
+} // namespace korva

@@ -6,6 +6,8 @@
 
 #include "platform/Aplicacao.h"
 
+namespace korva {
+
 using namespace korva;
 
 QString TextoMensagem(int Numero) {
@@ -57,3 +59,5 @@ int ExibeMensagem(int Numero, const QString &Texto, int Opcoes, const QString &T
     Registra(mensagem, resposta);
     return resposta;
 }
+
+} // namespace korva

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace korva {
+
 // The catalogue text of a message number, beginning with a line break (CR LF) so that it
 // stands on its own line; empty for a number outside the catalogue.
 QString TextoMensagem(int Numero);
@@ -30,3 +32,5 @@ int ExibeMensagem(int Numero, const QString &Texto, int Opcoes,
                   const QString &CaminhoArquivo = QString(), int TempoEspera = 0,
                   const QStringList &Botoes = QStringList(), int BotaoPadrao = 0,
                   bool MantemCursorPadrao = true, const QString &SQL = QString());
+
+} // namespace korva

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace korva {
+
 using korva::Maiuscula;
 using korva::Maiusculas;
 using korva::Minusculas;
@@ -116,3 +118,5 @@ QString RemoveNaoPermitidos(const QString &Texto) {
             resultado.append(c);
     return resultado;
 }
+
+} // namespace korva

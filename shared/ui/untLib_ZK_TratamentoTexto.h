@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace korva {
+
 // Name-style capitalisation of personal names, addresses and places written in Portuguese:
 // "JOÃO DA SILVA" gives "João da Silva", "pedro ii" gives "Pedro II", "rua br 101" gives
 // "Rua BR 101".
@@ -18,3 +20,5 @@ bool ValidaSomenteLetras(const QString &Texto, bool MostraMensagem, const QStrin
 // The text with every character dropped that is neither a permitted letter, a blank nor an
 // apostrophe; the kept characters keep their case.
 QString RemoveNaoPermitidos(const QString &Texto);
+
+} // namespace korva

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace korva;
+
 namespace {
 
 QString FalhaAoCarregar(const QString &biblioteca, const QString &funcao, const QString &cliente) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva;
+
 namespace {
 
 // The program idles a moment: its event loop runs, and the connections' timers fire.

@@ -5,6 +5,8 @@
 #include "platform/dados/TSQLConnection.h"
 #include "platform/dados/TSQLDataSet.h"
 
+using namespace korva;
+
 // A connection opened on the suite's database, and a one-value reader.
 inline void AbreConexaoTeste(TSQLConnection &conexao, const BancoTeste &banco) {
     conexao.Params.Add("Database=" + banco.local());

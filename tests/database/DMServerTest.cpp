@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 using korva::AplicacaoGravadora;

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace korva;
+
 namespace {
 
 class DadosTest : public testing::Test {

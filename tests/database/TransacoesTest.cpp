@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 namespace {

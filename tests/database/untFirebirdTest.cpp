@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 using korva::AplicacaoGravadora;

@@ -3,6 +3,8 @@
 
 #include "tests/installer/assistente/AssistenteBanco.h"
 
+using namespace korva;
+
 using namespace assistente_banco;
 
 TEST_F(AssistenteBancoTest, CamposVaziosFicamNaPaginaComFocoSemTocarNoArquivo) {

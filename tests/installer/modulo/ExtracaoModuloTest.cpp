@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace korva;
+
 using namespace korva::instalador;
 
 using korva::teste::EntradaZip;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korva;
+
 TEST(RotuloElidido, TextoQueNaoCabeECortadoNaTelaEFicaInteiro) {
     RotuloElidido rotulo("Conectando ao banco de dados...");
     rotulo.setFixedWidth(rotulo.fontMetrics().horizontalAdvance("Conectando ao banco"));
