@@ -211,7 +211,7 @@ QWidget *TForm1::NovaPagina(const QString &nome) {
 void TForm1::CriaPaginaSelecaoSistema() {
     TbShtSelecaoSistema = NovaPagina("TbShtSelecaoSistema");
     QStringList edicoes;
-    for (Edicao e : {Edicao::Tondera, Edicao::Falcira, Edicao::Joq})
+    for (Edicao e : kEdicoes)
         edicoes << DadosDaEdicao(e).legenda;
 
     RdGrpSelecaoSistema = new GrupoRadio(" Selecione o sistema ", edicoes, TbShtSelecaoSistema);

@@ -13,4 +13,8 @@ const DadosEdicao &DadosDaEdicao(Edicao edicao) {
     return edicoes.at(static_cast<std::size_t>(edicao));
 }
 
+QString TextoFirebird(GeracaoFirebird geracao) {
+    return geracao == GeracaoFirebird::Fb15 ? "1.5" : "2.5";
+}
+
 } // namespace korva::instalador

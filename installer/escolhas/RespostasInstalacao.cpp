@@ -38,7 +38,7 @@ QString Normalizado(const QString &texto) {
 }
 
 Edicao LeSistema(const QString &valor) {
-    for (Edicao e : {Edicao::Tondera, Edicao::Falcira, Edicao::Joq}) {
+    for (Edicao e : kEdicoes) {
         const DadosEdicao &dados = DadosDaEdicao(e);
         if (Normalizado(valor) == Normalizado(dados.legenda) ||
             Normalizado(valor) == Normalizado(dados.palavraPasta))
@@ -229,7 +229,7 @@ void GravaArquivoRespostas(const korva::CaminhoWindows &destino, const Respostas
     if (r.sistema)
         grava(Sistema, DadosDaEdicao(*r.sistema).legenda);
     if (r.firebird)
-        grava(Firebird, *r.firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5");
+        grava(Firebird, TextoFirebird(*r.firebird));
     if (r.unidade)
         grava(Unidade, QString(*r.unidade));
     if (r.dllsAntigas)

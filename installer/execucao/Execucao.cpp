@@ -44,7 +44,7 @@ QString TextoResposta(const RespostasInstalacao &r) {
     if (r.sistema)
         partes << Sistema + ' ' + DadosDaEdicao(*r.sistema).legenda;
     if (r.firebird)
-        partes << Firebird + ' ' + (*r.firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5");
+        partes << Firebird + ' ' + TextoFirebird(*r.firebird);
     if (r.unidade)
         partes << Unidade + ' ' + *r.unidade;
     if (r.dllsAntigas)

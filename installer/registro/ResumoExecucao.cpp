@@ -71,10 +71,6 @@ std::optional<korva::CaminhoWindows> PastaSistema(const RespostasInstalacao &esc
     return PastaDoSistema(*escolhas.unidade, *escolhas.sistema);
 }
 
-QString TextoFirebird(GeracaoFirebird firebird) {
-    return firebird == GeracaoFirebird::Fb15 ? "1.5" : "2.5";
-}
-
 QJsonObject EscolhasJson(const RespostasInstalacao &r) {
     QJsonObject o;
     if (r.sistema)
