@@ -169,9 +169,9 @@ ModeloModulos &Modelo(ModeloGrade *modelo) {
     return *static_cast<ModeloModulos *>(modelo);
 }
 
-void MostraInstaladas(ModeloGrade *modelo, const QString &gv_PastaExtracao) {
+void MostraInstaladas(ModeloGrade *modelo, const korva::CaminhoWindows &pastaExtracao) {
     Modelo(modelo).DefineInstaladas(
-        VersoesInstaladas(korva::CaminhoWindows(gv_PastaExtracao.chopped(1))));
+        VersoesInstaladas(korva::CaminhoWindows(pastaExtracao.texto().chopped(1))));
 }
 
 } // namespace
@@ -256,7 +256,7 @@ void TFrmConfigModulos::showEvent(QShowEvent *evento) {
 
 void TFrmConfigModulos::FormShow() {
     modulos.clear();
-    MostraInstaladas(DSModulos, gv_PastaExtracao);
+    MostraInstaladas(DSModulos, korva::CaminhoWindows(gv_PastaExtracao));
     const bool lida = AbreListaModulos(*DMServer, *CDSModulos);
     if (lida) {
         modulos = ModulosDaLista(*CDSModulos);
@@ -287,12 +287,13 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
         BtnExtrairArquivo->setEnabled(true);
         CDSModulos->EnableControls();
     };
+    const korva::CaminhoWindows pasta = korva::CaminhoWindows(gv_PastaExtracao);
     std::optional<Modulo> modulo;
     FimExtracao fim;
     try {
         modulo = ModuloAtual(*CDSModulos);
         RegistraEscolhaVersao(modulos, *modulo);
-        fim = ExtraiModulo(*DMServer, *CDSArquivo, korva::CaminhoWindows(gv_PastaExtracao), *modulo,
+        fim = ExtraiModulo(*DMServer, *CDSArquivo, pasta, *modulo,
                            [](const QString &texto) { AtualizaProcessando(texto); });
     } catch (...) {
         termina();
@@ -303,8 +304,8 @@ void TFrmConfigModulos::BtnExtrairArquivoClick() {
     termina();
     // The installation writes its record on the result; the column reads it then.
     emit ResultadoExtracao(EscolhaDoModulo(modulos, *modulo), fim.completa());
-    MostraInstaladas(DSModulos, gv_PastaExtracao);
-    InformaFimExtracao(fim, korva::CaminhoWindows(gv_PastaExtracao));
+    MostraInstaladas(DSModulos, pasta);
+    InformaFimExtracao(fim, pasta);
 }
 
 bool TFrmConfigModulos::ConfirmaVersao(const Modulo &escolhido) const {

@@ -49,9 +49,8 @@ korva::CaminhoInterno LocaisRegistrados::Resolvido(const korva::CaminhoInterno &
 }
 
 LocalRegistrado LocaisRegistrados::De(const QString &registrado) const {
-    const QString &caminho = registrado;
-    if (!caminho.startsWith('/')) {
-        const auto interno = korva::Abaixo(sistema->exibida(), korva::CaminhoWindows(caminho));
+    if (!registrado.startsWith('/')) {
+        const auto interno = korva::Abaixo(sistema->exibida(), korva::CaminhoWindows(registrado));
         if (!interno)
             throw ErroLocalRegistrado(QString("não é um caminho dentro da pasta do sistema %1")
                                           .arg(sistema->exibida().texto()));
@@ -60,26 +59,25 @@ LocalRegistrado LocaisRegistrados::De(const QString &registrado) const {
                 sistema->Exibe(resolvido).texto()};
     }
     const QString programa = QCoreApplication::applicationDirPath();
-    if (const auto nome = NomeEm(programa, caminho))
+    if (const auto nome = NomeEm(programa, registrado))
         return {LocalRegistrado::Tipo::Programa,
                 std::make_shared<const korva::PastaAberta>(
                     korva::PastaAberta::DoHost(korva::CaminhoLocal(programa))),
-                *nome, caminho};
-    if (!caminho.endsWith(".desktop"))
-        if (const auto nome = NomeEm(QFileInfo(caminho).path(), caminho))
-            return {LocalRegistrado::Tipo::OutroPrograma, nullptr, *nome, caminho};
-    return Atalho(caminho);
+                *nome, registrado};
+    if (!registrado.endsWith(".desktop"))
+        if (const auto nome = NomeEm(QFileInfo(registrado).path(), registrado))
+            return {LocalRegistrado::Tipo::OutroPrograma, nullptr, *nome, registrado};
+    return Atalho(registrado);
 }
 
 // A launcher lives in the desktop of the user who owns the folder holding it, and only when
 // that folder is the desktop the user's own settings name; the run removes it as root or as
 // that user.
 LocalRegistrado LocaisRegistrados::Atalho(const QString &registrado) const {
-    const QString &caminho = registrado;
-    const QString pasta = QFileInfo(caminho).path();
-    const auto nome = NomeEm(pasta, caminho);
+    const QString pasta = QFileInfo(registrado).path();
+    const auto nome = NomeEm(pasta, registrado);
     struct stat dados {};
-    if (!nome || !caminho.endsWith(".desktop") ||
+    if (!nome || !registrado.endsWith(".desktop") ||
         ::lstat(QFile::encodeName(pasta).constData(), &dados) != 0 || !S_ISDIR(dados.st_mode))
         throw ErroLocalRegistrado("não é um atalho na área de trabalho de um usuário");
     if (!MesaDoDono(pasta, dados.st_uid))
@@ -95,7 +93,7 @@ LocalRegistrado LocaisRegistrados::Atalho(const QString &registrado) const {
     if (::fstat(aberta->fd(), &aberto) != 0 || aberto.st_ino != dados.st_ino ||
         aberto.st_dev != dados.st_dev)
         throw ErroLocalRegistrado("a área de trabalho que o contém mudou durante a execução");
-    return {LocalRegistrado::Tipo::Atalho, std::move(aberta), *nome, caminho};
+    return {LocalRegistrado::Tipo::Atalho, std::move(aberta), *nome, registrado};
 }
 
 } // namespace korva::instalador
